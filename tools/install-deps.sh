@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run, test and benchmark.
+# Idempotent and quiet: when nothing is missing it prints nothing and touches nothing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config
+  zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libstb-dev
+  qt6-base-dev
+  libreoffice-dev libpoppler-cpp-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # run
+  libreoffice-writer-nogui libreoffice-impress-nogui
+  fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
+  xdg-utils
+  # tests: real PDF readers and a display for the window
+  qpdf poppler-utils mupdf-tools xvfb xauth
+  # benchmarks and table generators: comparison tools and metric sources
+  libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Run this script as root (or with sudo) to install them." >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
