@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "convert/Progress.h"
+#include "convert/Prompt.h"
+#include "convert/WatermarkSettings.h"
+
+namespace vellora {
+
+// The process-wide values the drivers read, held in one object handed to them
+// instead of in globals. The window fills it from its controls, the command line
+// from its flags, tests directly.
+struct ConversionContext {
+    // Private per-user folder for intermediate pictures; ends with '/'.
+    std::string WorkFolder;
+    bool OpenAfterConversion = false;
+    int ExportQuality = 100;
+    // Written as the Author of picture and presentation PDFs.
+    std::string DocumentAuthor = "Vellora Converter User";
+    // Read anew for every stamp, so changes made while converting take effect.
+    std::function<WatermarkControls()> WatermarkSource = [] { return WatermarkControls{}; };
+    IProgress* Progress = nullptr;
+    IPrompt* Prompt = nullptr;
+};
+
+} // namespace vellora
