@@ -6,6 +6,7 @@
 #include "convert/Progress.h"
 #include "convert/Prompt.h"
 #include "convert/WatermarkSettings.h"
+#include "platform/office/OfficeBridge.h"
 
 namespace vellora {
 
@@ -23,6 +24,8 @@ struct ConversionContext {
     std::function<WatermarkControls()> WatermarkSource = [] { return WatermarkControls{}; };
     IProgress* Progress = nullptr;
     IPrompt* Prompt = nullptr;
+    // The office suite, started on first use and kept for a whole batch; not owned.
+    IOfficeBridge* Office = nullptr;
 };
 
 } // namespace vellora

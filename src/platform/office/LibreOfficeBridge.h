@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/office/OfficeBridge.h"
+
+namespace vellora {
+
+class OfficeProcess;
+class UnoConnection;
+
+// The real office bridge: our own LibreOffice process, started on first use,
+// reused for every document until Shutdown (or destruction), started anew when
+// an earlier call had to kill it. Not thread-safe: one conversion at a time.
+class LibreOfficeBridge final : public IOfficeBridge {
+public:
+    explicit LibreOfficeBridge(OfficeOptions Options = {});
+    ~LibreOfficeBridge() override;
+
+    std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override;
+    void Shutdown() override;
+
+    // For the document kinds' own files (UnoConnection.h): the live connection,
+    // starting the office first when none runs.
+    UnoConnection& Connection();
+    // The running office's process id, or -1; for tests and diagnostics.
+    int OfficePid() const;
+
+private:
+    OfficeOptions Options_;
+    std::unique_ptr<OfficeProcess> Process_;
+    std::unique_ptr<UnoConnection> Connection_;
+};
+
+} // namespace vellora

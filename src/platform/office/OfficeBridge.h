@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace vellora {
+
+// Any failure of the office suite: it could not start, did not answer in time,
+// ended unexpectedly, or refused a document. The message is meant for the user.
+class OfficeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How our own office process is found, started and watched.
+struct OfficeOptions {
+    // The office program to start; empty means $VELLORA_OFFICE_PROGRAM, else the
+    // installed LibreOffice (soffice.bin, never the shell-script wrapper).
+    std::string Program;
+    // Folder under which each run keeps its private profile, pipe name and lock;
+    // empty means $TMPDIR/vellora-office/. Leftovers of killed runs are swept here.
+    std::string RootFolder;
+    // Longest wait for the office to start and accept our connection.
+    std::chrono::milliseconds StartTimeout{60000};
+    // Longest wait for any single call (open, export, close).
+    std::chrono::milliseconds CallTimeout{60000};
+};
+
+// One open presentation. The source file is opened read-only and never modified.
+class IPresentation {
+public:
+    virtual ~IPresentation() = default;
+    virtual int SlideCount() = 0;
+    // Writes slide Index (1-based) as a JPEG file of exactly Width x Height pixels.
+    virtual void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) = 0;
+    // Closes the document; also done by the destructor when not called.
+    virtual void Close() = 0;
+};
+
+// The office suite behind one small interface. The real implementation drives our
+// own LibreOffice process (LibreOfficeBridge.h); tests may put a stand-in behind it.
+// Document kinds each add one Open... call here and keep their implementation in
+// files of their own.
+class IOfficeBridge {
+public:
+    virtual ~IOfficeBridge() = default;
+    // Opens Path hidden and read-only; throws OfficeError when it is not a
+    // presentation the office can read.
+    virtual std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) = 0;
+    // Ends the office process now; the next Open... starts a new one.
+    virtual void Shutdown() = 0;
+};
+
+} // namespace vellora

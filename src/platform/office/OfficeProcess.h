@@ -1,0 +1,87 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/office/OfficeBridge.h"
+
+namespace vellora {
+
+// Our own office process: a private folder (profile, temporary files, log, lock),
+// one soffice.bin in its own process group, a watchdog that kills that group when a
+// call overruns, and nothing left behind when we end. Knows nothing of UNO.
+class OfficeProcess {
+public:
+    explicit OfficeProcess(OfficeOptions Options);
+    ~OfficeProcess();
+    OfficeProcess(const OfficeProcess&) = delete;
+    OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+    // Sweeps leftovers of killed runs, makes the private folder and starts the
+    // office. Throws OfficeError when the program cannot be started.
+    void Start();
+    // Starts the program again in the same private folder (a fresh profile makes
+    // the first start end at once with a request to restart).
+    void Restart();
+    // Asks nothing: kills the process group, reaps it and removes the private folder.
+    void Stop();
+
+    bool IsRunning() const;
+    // Exit status as waitpid reports it; meaningful once IsRunning() is false.
+    int ExitStatus() const;
+    pid_t Pid() const;
+    // Waits until the process has ended or Timeout passed; true when it ended.
+    bool WaitForExit(std::chrono::milliseconds Timeout);
+
+    const OfficeOptions& Options() const { return Options_; }
+    // The UNO address our office accepts connections on.
+    std::string ConnectionUrl() const;
+    const std::string& PrivateFolder() const { return Folder_; }
+
+    // While a Deadline lives, the watchdog kills the office when Timeout passes;
+    // a blocked call then fails at once and TimedOut() tells why.
+    class Deadline {
+    public:
+        Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout);
+        ~Deadline();
+        Deadline(const Deadline&) = delete;
+        Deadline& operator=(const Deadline&) = delete;
+        bool TimedOut() const;
+    private:
+        OfficeProcess& Owner_;
+    };
+
+    // Removes private folders and pipes of earlier runs under Root that no live
+    // run holds, killing an office of ours still running there.
+    static void SweepLeftovers(const std::string& Root);
+
+private:
+    void Spawn();
+    void KillGroup();
+    void WatchdogLoop();
+
+    OfficeOptions Options_;
+    std::string Folder_;     // ends with '/'
+    std::string PipeName_;
+    int LockFd_ = -1;
+
+    mutable std::mutex Mutex_;
+    std::condition_variable Changed_;
+    pid_t Pid_ = -1;
+    bool Running_ = false;
+    int ExitStatus_ = 0;
+    std::thread Keeper_;     // forks the office and lives as long as it does
+
+    std::chrono::steady_clock::time_point Deadline_{};
+    bool Armed_ = false;
+    bool TimedOut_ = false;
+    bool Quit_ = false;
+    std::thread Watchdog_;
+};
+
+} // namespace vellora

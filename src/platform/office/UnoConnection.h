@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/Exception.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include "platform/office/OfficeBridge.h"
+#include "platform/office/OfficeProcess.h"
+
+namespace vellora {
+
+// Our UNO connection to one running OfficeProcess. Every call into the office goes
+// through Guarded, which puts it under the time limit and turns every failure into
+// an OfficeError with a message for the user.
+class UnoConnection {
+public:
+    // Connects, waiting for the office to accept (restarting it once when a fresh
+    // profile asks for that). Throws OfficeError when it does not come up in time.
+    explicit UnoConnection(OfficeProcess& Process);
+
+    const css::uno::Reference<css::uno::XComponentContext>& Context() const { return Context_; }
+    const css::uno::Reference<css::frame::XDesktop2>& Desktop() const { return Desktop_; }
+    OfficeProcess& Process() { return Process_; }
+
+    // Runs Call under the call time limit. What names the step for the message
+    // ("opening /x/y.ppt").
+    template <class F>
+    auto Guarded(const std::string& What, F&& Call) -> decltype(Call()) {
+        OfficeProcess::Deadline Limit(Process_, Process_.Options().CallTimeout);
+        try {
+            return Call();
+        } catch (const css::uno::Exception& E) {
+            throw Failure(What, E.Message, Limit.TimedOut());
+        }
+    }
+
+    // Loads Path hidden and read-only, with macros and link updates off and no
+    // one to ask for a password, through the named import filter so a file of
+    // another kind is refused rather than guessed.
+    css::uno::Reference<css::lang::XComponent> LoadHidden(const std::string& Path,
+                                                          const std::string& FilterName);
+    // Closes a document loaded by LoadHidden; failures are ignored (the office
+    // may already be gone).
+    void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& Document);
+
+    // Asks the office to end and waits a little for it.
+    void Terminate(std::chrono::milliseconds Wait);
+
+    // file:// URL of a local path (made absolute).
+    static rtl::OUString FileUrl(const std::string& Path);
+    static rtl::OUString ToOUString(const std::string& Utf8);
+    static std::string ToUtf8(const rtl::OUString& Text);
+
+private:
+    OfficeError Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut);
+
+    OfficeProcess& Process_;
+    css::uno::Reference<css::uno::XComponentContext> Context_;
+    css::uno::Reference<css::frame::XDesktop2> Desktop_;
+};
+
+} // namespace vellora
