@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellora {
+
+// Where the bytes of a PDF file go. The document opens one per file through a
+// replaceable factory, so tests can make writing fail half way.
+class IPDFSink {
+public:
+    virtual ~IPDFSink() = default;
+    // Writes all bytes or raises with a message naming the file.
+    virtual void Write(const char* Data, std::size_t Length) = 0;
+    // Flushes and closes; raises when the system reports a failure.
+    virtual void Close() = 0;
+};
+
+// A file created (or truncated) for writing; raises EFileError naming the file when
+// it cannot be created, e.g. because its folder does not exist.
+class TPDFFileSink final : public IPDFSink {
+public:
+    explicit TPDFFileSink(const std::string& FileName);
+    ~TPDFFileSink() override;
+    void Write(const char* Data, std::size_t Length) override;
+    void Close() override;
+
+private:
+    std::string FFileName;
+    int FFd = -1;
+};
+
+// The one counting output of the writer: every byte of the file passes here, so an
+// object's offset is simply Position() when its header is written. Counted in 64
+// bits, so files past 2 GiB keep right offsets.
+class TPDFOutput {
+public:
+    explicit TPDFOutput(std::unique_ptr<IPDFSink> Sink);
+    void Write(std::string_view Bytes);
+    void Write(const void* Data, std::size_t Length);
+    std::uint64_t Position() const { return FPosition; }
+    void Close();
+
+private:
+    static constexpr std::size_t BufferSize = 65536;
+    void Flush();
+
+    std::unique_ptr<IPDFSink> FSink;
+    std::string FBuffer;
+    std::uint64_t FPosition = 0;
+};
+
+} // namespace vellora

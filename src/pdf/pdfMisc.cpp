@@ -1,0 +1,123 @@
+#include "pdf/pdfMisc.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace vellora {
+
+std::string FormatReal(long double Value)
+{
+    if (!std::isfinite(Value) || Value == 0)
+        return "0";
+    const bool Negative = Value < 0;
+
+    // 18 significant digits as d.ddddddddddddddddde±x, never touched by the locale.
+    char Sci[64];
+    const auto Res = std::to_chars(Sci, Sci + sizeof Sci, std::fabs(Value), std::chars_format::scientific, 17);
+    std::string_view Text(Sci, static_cast<std::size_t>(Res.ptr - Sci));
+    const std::size_t EPos = Text.find('e');
+    std::string Digits;
+    for (char Ch : Text.substr(0, EPos))
+        if (Ch != '.')
+            Digits += Ch;
+    int Exponent = 0;
+    std::from_chars(Text.data() + EPos + 1 + (Text[EPos + 1] == '+' ? 1 : 0), Text.data() + Text.size(), Exponent);
+
+    // Digit k of the expansion has weight 10^(Exponent - k). Collect the digits down to
+    // the fourth decimal as one integer string, and the fifth decimal for rounding.
+    auto DigitAt = [&](long long Weight) -> char {
+        const long long Index = Exponent - Weight;
+        if (Index < 0 || Index >= static_cast<long long>(Digits.size()))
+            return '0';
+        return Digits[static_cast<std::size_t>(Index)];
+    };
+    const long long TopWeight = Exponent > 0 ? Exponent : 0;
+    std::string Scaled; // value * 10^4, truncated, most significant first
+    for (long long W = TopWeight; W >= -4; --W)
+        Scaled += DigitAt(W);
+    if (DigitAt(-5) >= '5') {
+        std::size_t I = Scaled.size();
+        while (I > 0) {
+            --I;
+            if (Scaled[I] == '9') {
+                Scaled[I] = '0';
+            } else {
+                ++Scaled[I];
+                break;
+            }
+            if (I == 0)
+                Scaled.insert(Scaled.begin(), '1');
+        }
+    }
+
+    std::string IntPart = Scaled.substr(0, Scaled.size() - 4);
+    std::string Frac = Scaled.substr(Scaled.size() - 4);
+    const std::size_t FirstNonZero = IntPart.find_first_not_of('0');
+    IntPart = FirstNonZero == std::string::npos ? "0" : IntPart.substr(FirstNonZero);
+    while (!Frac.empty() && Frac.back() == '0')
+        Frac.pop_back();
+    if (IntPart == "0" && Frac.empty())
+        return "0";
+    std::string Out = Negative ? "-" : "";
+    Out += IntPart;
+    if (!Frac.empty())
+        Out += '.' + Frac;
+    return Out;
+}
+
+std::string IntToStrZero(std::int64_t N, int Width)
+{
+    std::string S = std::to_string(N);
+    if (static_cast<int>(S.size()) < Width)
+        S.insert(0, static_cast<std::size_t>(Width) - S.size(), '0');
+    return S;
+}
+
+std::string EscapeString(std::string_view S)
+{
+    std::string Out;
+    Out.reserve(S.size() + 8);
+    for (char Ch : S) {
+        switch (Ch) {
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '(': Out += "\\("; break;
+        case ')': Out += "\\)"; break;
+        case '\\': Out += "\\\\"; break;
+        default: Out += Ch;
+        }
+    }
+    return Out;
+}
+
+std::string ReplaceCharStr(std::string_view S, char C, std::string_view R)
+{
+    std::string Out;
+    Out.reserve(S.size());
+    for (char Ch : S) {
+        if (Ch == C)
+            Out += R;
+        else
+            Out += Ch;
+    }
+    return Out;
+}
+
+void NormalizeRect(int& Left, int& Top, int& Right, int& Bottom)
+{
+    if (Right < Left)
+        std::swap(Left, Right);
+    if (Bottom < Top)
+        std::swap(Top, Bottom);
+}
+
+void NormalizeRect(long double& Left, long double& Top, long double& Right, long double& Bottom)
+{
+    if (!(Left <= Right))
+        std::swap(Left, Right);
+    if (!(Top <= Bottom))
+        std::swap(Top, Bottom);
+}
+
+} // namespace vellora
