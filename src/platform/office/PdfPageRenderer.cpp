@@ -1,0 +1,128 @@
+#include "platform/office/PdfPageRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+namespace vellora {
+
+namespace {
+
+// poppler reports syntax problems on stderr by default; our callers get an
+// exception instead, so its chatter is dropped.
+void IgnorePopplerMessage(const std::string&, void*) {}
+
+struct QuietPoppler {
+    QuietPoppler() { poppler::set_debug_error_function(IgnorePopplerMessage, nullptr); }
+};
+
+std::unique_ptr<poppler::page> LoadPage(const poppler::document& Document, int Index,
+                                        const std::string& Path) {
+    std::unique_ptr<poppler::page> Page(Document.create_page(Index - 1));
+    if (!Page)
+        throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path + " cannot be read");
+    return Page;
+}
+
+PageSizePoints DisplayedSize(const poppler::page& Page) {
+    const poppler::rectf Box = Page.page_rect(poppler::crop_box);
+    const bool Turned = Page.orientation() == poppler::page::landscape ||
+                        Page.orientation() == poppler::page::seascape;
+    return Turned ? PageSizePoints{Box.height(), Box.width()} : PageSizePoints{Box.width(), Box.height()};
+}
+
+} // namespace
+
+PdfPageRenderer::PdfPageRenderer(const std::string& PdfPath) : Path_(PdfPath) {
+    static QuietPoppler Quiet;
+    Document_.reset(poppler::document::load_from_file(PdfPath));
+    if (!Document_)
+        throw PdfRenderError(PdfPath + " is not a readable PDF file");
+    if (Document_->is_locked())
+        throw PdfRenderError(PdfPath + " is encrypted");
+    if (Document_->pages() < 1)
+        throw PdfRenderError(PdfPath + " has no pages");
+}
+
+PdfPageRenderer::~PdfPageRenderer() = default;
+
+int PdfPageRenderer::PageCount() const { return Document_->pages(); }
+
+void PdfPageRenderer::CheckIndex(int Index) const {
+    if (Index < 1 || Index > PageCount())
+        throw PdfRenderError("Page " + std::to_string(Index) + " is outside 1.." +
+                             std::to_string(PageCount()) + " in " + Path_);
+}
+
+PageSizePoints PdfPageRenderer::PageSize(int Index) const {
+    CheckIndex(Index);
+    return DisplayedSize(*LoadPage(*Document_, Index, Path_));
+}
+
+RgbBitmap PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
+                                  int PixelHeight) const {
+    CheckIndex(Index);
+    if (PixelWidth < 1 || PixelHeight < 1 || PixelWidth > MaxSide || PixelHeight > MaxSide)
+        throw PdfRenderError("Picture size " + std::to_string(PixelWidth) + " x " +
+                             std::to_string(PixelHeight) + " is outside 1.." +
+                             std::to_string(MaxSide));
+    const auto Page = LoadPage(*Document_, Index, Path_);
+    const PageSizePoints Size = DisplayedSize(*Page);
+    constexpr double Slack = 0.5;
+    const bool Finite = std::isfinite(Area.X) && std::isfinite(Area.Y) &&
+                        std::isfinite(Area.Width) && std::isfinite(Area.Height);
+    if (!Finite || Area.Width <= 0 || Area.Height <= 0 || Area.X < -Slack || Area.Y < -Slack ||
+        Area.X + Area.Width > Size.Width + Slack || Area.Y + Area.Height > Size.Height + Slack)
+        throw PdfRenderError("The area to render lies outside page " + std::to_string(Index) +
+                             " of " + Path_);
+
+    // One resolution per axis makes the area exactly PixelWidth x PixelHeight.
+    const double XRes = PixelWidth * 72.0 / Area.Width;
+    const double YRes = PixelHeight * 72.0 / Area.Height;
+    // Whole page in pixels at those resolutions; the slice is kept inside it so
+    // rounding never makes poppler clip it.
+    const int PageW = std::max(PixelWidth, static_cast<int>(std::floor(Size.Width * XRes / 72.0)));
+    const int PageH = std::max(PixelHeight, static_cast<int>(std::floor(Size.Height * YRes / 72.0)));
+    const int Left = std::clamp(static_cast<int>(std::lround(Area.X * XRes / 72.0)), 0, PageW - PixelWidth);
+    const int Top = std::clamp(static_cast<int>(std::lround(Area.Y * YRes / 72.0)), 0, PageH - PixelHeight);
+
+    poppler::page_renderer Renderer;
+    Renderer.set_render_hints(poppler::page_renderer::antialiasing |
+                              poppler::page_renderer::text_antialiasing |
+                              poppler::page_renderer::text_hinting);
+    Renderer.set_paper_color(0xffffffff);
+    Renderer.set_image_format(poppler::image::format_argb32);
+    const poppler::image Image =
+        Renderer.render_page(Page.get(), XRes, YRes, Left, Top, PixelWidth, PixelHeight);
+    if (!Image.is_valid() || Image.format() != poppler::image::format_argb32 ||
+        Image.width() != PixelWidth || Image.height() != PixelHeight)
+        throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path_ +
+                             " could not be rendered at " + std::to_string(PixelWidth) + " x " +
+                             std::to_string(PixelHeight));
+
+    RgbBitmap Out;
+    Out.Width = PixelWidth;
+    Out.Height = PixelHeight;
+    Out.Pixels.resize(static_cast<std::size_t>(PixelWidth) * PixelHeight * 3);
+    const char* Data = Image.const_data();
+    std::uint8_t* Dest = Out.Pixels.data();
+    for (int Row = 0; Row < PixelHeight; ++Row) {
+        const char* Source = Data + static_cast<std::ptrdiff_t>(Row) * Image.bytes_per_row();
+        for (int Col = 0; Col < PixelWidth; ++Col) {
+            // Native-endian 0xAARRGGBB words; the paper is opaque, so alpha is dropped.
+            std::uint32_t Argb;
+            std::memcpy(&Argb, Source + Col * 4, 4);
+            *Dest++ = static_cast<std::uint8_t>(Argb >> 16);
+            *Dest++ = static_cast<std::uint8_t>(Argb >> 8);
+            *Dest++ = static_cast<std::uint8_t>(Argb);
+        }
+    }
+    return Out;
+}
+
+} // namespace vellora

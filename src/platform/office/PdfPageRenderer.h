@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace poppler {
+class document;
+}
+
+namespace vellora {
+
+// A PDF that cannot be read or a page area that cannot be rendered.
+class PdfRenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Pixels in rows from the top, three bytes (red, green, blue) per pixel.
+struct RgbBitmap {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Pixels;
+};
+
+// A rectangle on a page in points, measured from the page's top-left corner.
+struct PageArea {
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+};
+
+struct PageSizePoints {
+    double Width = 0;
+    double Height = 0;
+};
+
+// Renders areas of the pages of one PDF file (the office's own export of a
+// document) into bitmaps of an exact pixel size, scaling each axis on its own.
+class PdfPageRenderer {
+public:
+    // Largest bitmap side we render; a page picture is never near it.
+    static constexpr int MaxSide = 20000;
+
+    // Throws PdfRenderError when the file is missing, broken or encrypted.
+    explicit PdfPageRenderer(const std::string& PdfPath);
+    ~PdfPageRenderer();
+    PdfPageRenderer(const PdfPageRenderer&) = delete;
+    PdfPageRenderer& operator=(const PdfPageRenderer&) = delete;
+
+    int PageCount() const;
+    // Size of page Index (1-based) as displayed, in points.
+    PageSizePoints PageSize(int Index) const;
+    // Renders Area of page Index into a PixelWidth x PixelHeight bitmap. The area
+    // must lie on the page (half a point of slack for rounded margins).
+    RgbBitmap Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const;
+
+private:
+    void CheckIndex(int Index) const;
+
+    std::string Path_;
+    std::unique_ptr<poppler::document> Document_;
+};
+
+} // namespace vellora

@@ -1,0 +1,165 @@
+#include "platform/office/PdfPageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace vellora;
+
+namespace {
+
+// Writes a minimal PDF with one page per (width, height, content) entry.
+struct FixturePage {
+    int Width, Height;
+    std::string Content;
+};
+
+std::string MakePdf(const std::vector<FixturePage>& Pages) {
+    std::vector<std::string> Objects;
+    std::string Kids;
+    const int FirstPage = 3;
+    for (std::size_t i = 0; i < Pages.size(); ++i)
+        Kids += std::to_string(FirstPage + 2 * i) + " 0 R ";
+    Objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    Objects.push_back("<< /Type /Pages /Kids [" + Kids + "] /Count " + std::to_string(Pages.size()) + " >>");
+    for (std::size_t i = 0; i < Pages.size(); ++i) {
+        const auto& P = Pages[i];
+        Objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(P.Width) + " " +
+                          std::to_string(P.Height) + "] /Contents " + std::to_string(FirstPage + 2 * i + 1) +
+                          " 0 R >>");
+        Objects.push_back("<< /Length " + std::to_string(P.Content.size()) + " >>\nstream\n" + P.Content +
+                          "\nendstream");
+    }
+    std::ostringstream Out;
+    Out << "%PDF-1.3\n";
+    std::vector<std::size_t> Offsets;
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
+        Offsets.push_back(static_cast<std::size_t>(Out.tellp()));
+        Out << i + 1 << " 0 obj\n" << Objects[i] << "\nendobj\n";
+    }
+    const auto Xref = Out.tellp();
+    Out << "xref\n0 " << Objects.size() + 1 << "\n0000000000 65535 f \n";
+    for (auto O : Offsets) {
+        char Line[32];
+        std::snprintf(Line, sizeof Line, "%010zu 00000 n \n", O);
+        Out << Line;
+    }
+    Out << "trailer\n<< /Size " << Objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << Xref << "\n%%EOF\n";
+    return Out.str();
+}
+
+class PdfPageRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir_ = fs::temp_directory_path() / ("vellora-render-" + std::to_string(::getpid()));
+        fs::create_directories(Dir_);
+        // Page 1: 200 x 100 points with a black 50-point square whose top-left
+        // corner is at (50, 50) from the top-left. Page 2: a tall blank page.
+        Pdf_ = Write("pages.pdf", MakePdf({{200, 100, "0 0 0 rg 50 0 50 50 re f"}, {100, 300, ""}}));
+    }
+    void TearDown() override { fs::remove_all(Dir_); }
+
+    std::string Write(const std::string& Name, const std::string& Bytes) {
+        const auto Path = (Dir_ / Name).string();
+        std::ofstream(Path, std::ios::binary) << Bytes;
+        return Path;
+    }
+
+    static bool IsBlack(const RgbBitmap& B, int X, int Y) {
+        const auto* P = &B.Pixels[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
+        return P[0] < 40 && P[1] < 40 && P[2] < 40;
+    }
+    static bool IsWhite(const RgbBitmap& B, int X, int Y) {
+        const auto* P = &B.Pixels[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
+        return P[0] > 215 && P[1] > 215 && P[2] > 215;
+    }
+
+    fs::path Dir_;
+    std::string Pdf_;
+};
+
+TEST_F(PdfPageRendererTest, ReportsPagesAndTheirSizes) {
+    PdfPageRenderer R(Pdf_);
+    ASSERT_EQ(R.PageCount(), 2);
+    EXPECT_DOUBLE_EQ(R.PageSize(1).Width, 200);
+    EXPECT_DOUBLE_EQ(R.PageSize(1).Height, 100);
+    EXPECT_DOUBLE_EQ(R.PageSize(2).Width, 100);
+    EXPECT_DOUBLE_EQ(R.PageSize(2).Height, 300);
+}
+
+// Each axis is scaled on its own, so the bitmap has exactly the asked size and the
+// drawing lands where the area maps it, whatever the aspect ratio.
+TEST_F(PdfPageRendererTest, RendersAnAreaAtAnExactPixelSize) {
+    PdfPageRenderer R(Pdf_);
+    struct Probe {
+        int X, Y;
+        bool Black;
+    };
+    struct Case {
+        PageArea Area;
+        int W, H;
+        std::vector<Probe> Probes;
+    };
+    const Case Cases[] = {
+        {{0, 0, 200, 100}, 40, 10, {{15, 7, true}, {5, 5, false}}},        // squeezed flat
+        {{0, 0, 200, 100}, 481, 744, {{180, 600, true}, {300, 600, false}}},  // stretched tall
+        {{50, 50, 50, 50}, 7, 13, {{0, 0, true}, {6, 12, true}}},          // inside the square
+        {{100, 0, 100, 100}, 33, 33, {{0, 32, false}, {16, 16, false}}},   // right half: blank
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.W) + " x " + std::to_string(C.H));
+        const RgbBitmap B = R.Render(1, C.Area, C.W, C.H);
+        ASSERT_EQ(B.Width, C.W);
+        ASSERT_EQ(B.Height, C.H);
+        ASSERT_EQ(B.Pixels.size(), static_cast<std::size_t>(C.W) * C.H * 3);
+        for (const auto& P : C.Probes)
+            EXPECT_TRUE(P.Black ? IsBlack(B, P.X, P.Y) : IsWhite(B, P.X, P.Y)) << P.X << "," << P.Y;
+    }
+    // An area reaching the page's far corner renders without clipping.
+    const RgbBitmap Corner = R.Render(2, {33.3, 199.7, 66.7, 100.3}, 101, 299);
+    EXPECT_EQ(Corner.Width, 101);
+    EXPECT_EQ(Corner.Height, 299);
+    EXPECT_TRUE(IsWhite(Corner, 100, 298));
+}
+
+TEST_F(PdfPageRendererTest, RefusesUnreadableFiles) {
+    const std::string Truncated = MakePdf({{200, 100, ""}}).substr(0, 30);
+    const std::string Paths[] = {
+        (Dir_ / "missing.pdf").string(),
+        Write("random.pdf", std::string("\x13\x9a\xff\x00garbage bytes that are no PDF", 33)),
+        Write("truncated.pdf", Truncated),
+        Write("empty.pdf", ""),
+    };
+    for (const auto& P : Paths) {
+        SCOPED_TRACE(P);
+        try {
+            PdfPageRenderer R(P);
+            FAIL() << "opened";
+        } catch (const PdfRenderError& E) {
+            EXPECT_NE(std::string(E.what()).find(P), std::string::npos) << E.what();
+        }
+    }
+}
+
+TEST_F(PdfPageRendererTest, RefusesPagesAreasAndSizesOutOfBounds) {
+    PdfPageRenderer R(Pdf_);
+    EXPECT_THROW(R.PageSize(0), PdfRenderError);
+    EXPECT_THROW(R.PageSize(3), PdfRenderError);
+    EXPECT_THROW(R.Render(3, {0, 0, 10, 10}, 10, 10), PdfRenderError);
+    EXPECT_THROW(R.Render(-1, {0, 0, 10, 10}, 10, 10), PdfRenderError);
+    const PageArea BadAreas[] = {
+        {-5, 0, 10, 10}, {0, -5, 10, 10}, {150, 0, 60, 10}, {0, 60, 10, 50},
+        {0, 0, 0, 10},   {0, 0, 10, -1},  {0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
+    };
+    for (const auto& A : BadAreas) EXPECT_THROW(R.Render(1, A, 10, 10), PdfRenderError);
+    const int BadSizes[][2] = {{0, 10}, {10, 0}, {-3, 10}, {PdfPageRenderer::MaxSide + 1, 10}};
+    for (const auto& S : BadSizes) EXPECT_THROW(R.Render(1, {0, 0, 200, 100}, S[0], S[1]), PdfRenderError);
+}
+
+} // namespace
