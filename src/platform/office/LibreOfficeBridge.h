@@ -19,6 +19,7 @@ public:
     ~LibreOfficeBridge() override;
 
     std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override;
+    std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) override;
     void Shutdown() override;
 
     // For the document kinds' own files (UnoConnection.h): the live connection,

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/office/TextDocument.h"
+
 namespace vellora {
 
 // Any failure of the office suite: it could not start, did not answer in time,
@@ -49,6 +51,12 @@ public:
     // Opens Path hidden and read-only; throws OfficeError when it is not a
     // presentation the office can read.
     virtual std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) = 0;
+    // Opens Path hidden and read-only; throws OfficeError when it is not a Word
+    // document the office can read (damaged, password-protected, another kind).
+    // Not every stand-in handles text documents, hence the refusing default.
+    virtual std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) {
+        throw OfficeError("This office bridge cannot open " + Path + " as a text document");
+    }
     // Ends the office process now; the next Open... starts a new one.
     virtual void Shutdown() = 0;
 };

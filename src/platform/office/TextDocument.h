@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/office/PdfPageRenderer.h"
+
+namespace vellora {
+
+// One page's set-up in points. The margins are those of a Word page: the text
+// area inside them excludes the header and the footer.
+struct TextPageSetup {
+    float PageWidth = 0;
+    float PageHeight = 0;
+    float LeftMargin = 0;
+    float TopMargin = 0;
+    float RightMargin = 0;
+    float BottomMargin = 0;
+    bool Landscape = false;
+};
+
+// One open text document (a Word document), laid out by the office. The source
+// file is opened read-only and never modified. Pages are numbered from 1.
+class ITextDocument {
+public:
+    virtual ~ITextDocument() = default;
+    virtual int PageCount() = 0;
+    // Set-up of the page style that applies to page Index.
+    virtual TextPageSetup PageSetup(int Index) = 0;
+    // Page Index's text area (inside its margins) as exactly Width x Height pixels.
+    virtual RgbBitmap TextAreaPicture(int Index, int Width, int Height) = 0;
+    // The whole of page Index as exactly Width x Height pixels.
+    virtual RgbBitmap PagePicture(int Index, int Width, int Height) = 0;
+    // Closes without saving; also done by the destructor when not called.
+    virtual void Close() = 0;
+};
+
+} // namespace vellora
