@@ -205,6 +205,10 @@ private:
 } // namespace
 
 std::unique_ptr<ITextDocument> LibreOfficeBridge::OpenTextDocument(const std::string& Path) {
+    // The office turns an empty file into a new, empty document instead of refusing it.
+    std::error_code Ec;
+    if (std::filesystem::is_regular_file(Path, Ec) && std::filesystem::file_size(Path, Ec) == 0 && !Ec)
+        throw OfficeError(Path + " is empty, not a Word document");
     UnoConnection& Connection = this->Connection();
     Reference<css::lang::XComponent> Document;
     try {
@@ -223,7 +227,12 @@ std::unique_ptr<ITextDocument> LibreOfficeBridge::OpenTextDocument(const std::st
         Connection.CloseQuietly(Document);
         throw OfficeError(Path + " is not a Word document");
     }
-    return std::make_unique<LibreOfficeTextDocument>(Connection, Path, Document);
+    try {
+        return std::make_unique<LibreOfficeTextDocument>(Connection, Path, Document);
+    } catch (...) {
+        Connection.CloseQuietly(Document);
+        throw;
+    }
 }
 
 } // namespace vellora
