@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "convert/ConversionContext.h"
+#include "pdf/PDFDocument.h"
+
+namespace vellora {
+
+// The set-up every picture and presentation PDF receives before its first page:
+// file name, open-afterwards flag and Author from Context, no content compression,
+// outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
+void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context);
+
+// The Word set-up: the same without the open-afterwards flag (the Word driver sets
+// it itself) and without an Author (Word outputs keep the document's default).
+void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath);
+
+} // namespace vellora
