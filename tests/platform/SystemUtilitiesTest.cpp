@@ -118,6 +118,19 @@ TEST_F(Scratch, DeleteFolderTreeRefusesAPlainFile) {
     EXPECT_TRUE(fs::exists(root_ / "file"));
 }
 
+TEST_F(Scratch, DeleteFolderTreeExceptSparesKeptFilesAndTheirFolders) {
+    Touch(root_ / "tree/sub/source.jpg", "keep me");
+    Touch(root_ / "tree/sub/work.jpg");
+    Touch(root_ / "tree/other/x.jpg");
+    fs::create_symlink(root_ / "tree/sub/source.jpg", root_ / "alias.jpg");
+    EXPECT_EQ(DeleteFolderTreeExcept((root_ / "tree").string(), {(root_ / "alias.jpg").string()}), 0);
+    EXPECT_TRUE(fs::exists(root_ / "tree/sub/source.jpg"));
+    EXPECT_FALSE(fs::exists(root_ / "tree/sub/work.jpg"));
+    EXPECT_FALSE(fs::exists(root_ / "tree/other"));
+    EXPECT_EQ(DeleteFolderTreeExcept((root_ / "tree").string(), {}), 0);
+    EXPECT_FALSE(fs::exists(root_ / "tree"));
+}
+
 TEST_F(Scratch, PrivateFolderIsCreatedOwnerOnly) {
     const auto work = root_ / "work";
     EnsurePrivateFolder(work.string() + "/");

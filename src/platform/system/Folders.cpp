@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -37,10 +40,18 @@ std::vector<std::string> ListNames(DIR* Dir) {
     return names;
 }
 
-// Empties the folder open as DirFd and closes it; false at the first entry that
-// cannot be removed. Works relative to the open folder so that no path is resolved
-// twice and no link is followed.
-bool EmptyFolderAt(int DirFd) {
+// Files to spare, by device and inode, so that a path spelt differently still matches.
+using FileIds = std::set<std::pair<dev_t, ino_t>>;
+
+struct EmptyResult {
+    bool ok = true;   // everything not spared was removed
+    bool kept = false; // something was spared, so the folder itself must stay
+};
+
+// Empties the folder open as DirFd (sparing Keep) and closes it; stops at the first
+// entry that cannot be removed. Works relative to the open folder so that no path is
+// resolved twice and no link is followed.
+EmptyResult EmptyFolderAt(int DirFd, const FileIds& Keep) {
     // Give ourselves write and search rights on folders we own, as clearing a
     // read-only attribute would.
     struct stat self {};
@@ -50,28 +61,34 @@ bool EmptyFolderAt(int DirFd) {
     DIR* dir = ::fdopendir(DirFd);
     if (!dir) {
         ::close(DirFd);
-        return false;
+        return {false, false};
     }
-    bool ok = true;
+    EmptyResult result;
     for (const auto& name : ListNames(dir)) {
         struct stat st {};
         if (::fstatat(DirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
+            result.ok = false;
             break;
+        }
+        if (Keep.count({st.st_dev, st.st_ino}) != 0) {
+            result.kept = true;
+            continue;
         }
         if (S_ISDIR(st.st_mode)) {
             const int child = ::openat(DirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0 || !EmptyFolderAt(child) || ::unlinkat(DirFd, name.c_str(), AT_REMOVEDIR) != 0) {
-                ok = false;
+            const EmptyResult inner = child < 0 ? EmptyResult{false, false} : EmptyFolderAt(child, Keep);
+            result.kept = result.kept || inner.kept;
+            if (!inner.ok || (!inner.kept && ::unlinkat(DirFd, name.c_str(), AT_REMOVEDIR) != 0)) {
+                result.ok = false;
                 break;
             }
         } else if (::unlinkat(DirFd, name.c_str(), 0) != 0) {
-            ok = false;
+            result.ok = false;
             break;
         }
     }
     ::closedir(dir);
-    return ok;
+    return result;
 }
 
 void FindIn(const std::string& Folder, std::vector<std::string>& List, const std::string& UpperExt,
@@ -120,6 +137,10 @@ void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, c
 }
 
 int DeleteFolderTree(const std::string& Folder) {
+    return DeleteFolderTreeExcept(Folder, {});
+}
+
+int DeleteFolderTreeExcept(const std::string& Folder, const std::vector<std::string>& Keep) {
     std::string path = Folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) return -1;
@@ -128,8 +149,18 @@ int DeleteFolderTree(const std::string& Folder) {
     if (S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : -1;
     if (!S_ISDIR(st.st_mode)) return -1;
 
+    FileIds keep;
+    for (const auto& file : Keep) {
+        // Both the name itself and, when it is a link, the file it leads to.
+        struct stat kept {};
+        if (::lstat(file.c_str(), &kept) == 0) keep.insert({kept.st_dev, kept.st_ino});
+        if (::stat(file.c_str(), &kept) == 0) keep.insert({kept.st_dev, kept.st_ino});
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || !EmptyFolderAt(fd)) return -1;
+    if (fd < 0) return -1;
+    const EmptyResult result = EmptyFolderAt(fd, keep);
+    if (!result.ok) return -1;
+    if (result.kept) return 0;
     return ::rmdir(path.c_str()) == 0 ? 0 : -1;
 }
 

@@ -31,4 +31,9 @@ void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, c
 // removed (what was already removed stays removed). Never throws.
 int DeleteFolderTree(const std::string& Folder);
 
+// DeleteFolderTree sparing the files named in Keep (compared as files, not as
+// spellings): they, and the folders leading to them, stay. Used where a user's own
+// file may lie in a folder that is about to be emptied.
+int DeleteFolderTreeExcept(const std::string& Folder, const std::vector<std::string>& Keep);
+
 } // namespace vellora

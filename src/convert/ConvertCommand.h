@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/ConversionContext.h"
+
+namespace vellora {
+
+// Runs one conversion the way the Convert command does: refuses a working folder that
+// is a link or someone else's, empties Context.WorkFolder and creates it afresh as a
+// private folder, runs Driver, and empties the folder again, also when Driver throws
+// (the error then propagates). The files named in Keep (the sources) are spared
+// when the folder is emptied, so a picture that lies in the working folder survives.
+void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
+                       const std::function<void()>& Driver);
+
+} // namespace vellora

@@ -1,0 +1,88 @@
+#include "convert/InputChecks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellora {
+
+namespace {
+
+// Each kind words its messages a little differently; "%s" is the path.
+struct CheckMessages {
+    const char* EmptySource;
+    const char* MissingSource;
+    const char* EmptyTarget;
+    const char* ReplaceQuestion;
+    const char* CannotRemove;
+};
+
+constexpr CheckMessages kWordMessages{
+    "Word doc file can't for empty",
+    "%s Document file does not exist",
+    "pdfFiles can't for empty",
+    "%sFile already exists, is deleted?",
+    "%s Document file already exists, cannot be removed",
+};
+
+constexpr CheckMessages kPPTMessages{
+    "PPT Files can't for empty",
+    "%s Document file does not exist",
+    "pdf Files can't for empty",
+    "%sFile already exists, Is deleted?",
+    "%s Document file already exists, cannot be removed",
+};
+
+constexpr CheckMessages kPictureMessages{
+    "Picture files can't for empty",
+    "%sPicture file does not exist",
+    "pdfFiles can't for empty",
+    "%s File already exists, is deleted?",
+    "%sDocument file already exists, cannot be removed!",
+};
+
+std::string Format(const char* Template, const std::string& Path) {
+    std::string text = Template;
+    const auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, Path);
+    return text;
+}
+
+// A file, as opposed to a folder; links are followed.
+bool FileExists(const std::string& Path, struct stat& St) {
+    return ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+}
+
+bool Validate(const CheckMessages& Messages, const std::string& Source, const std::string& Target,
+              IPrompt& Prompt) {
+    struct stat source {};
+    struct stat target {};
+    if (Source.empty()) throw EInputError(Messages.EmptySource);
+    if (!FileExists(Source, source)) throw EInputError(Format(Messages.MissingSource, Source));
+    if (Target.empty()) throw EInputError(Messages.EmptyTarget);
+    if (!FileExists(Target, target)) return true;
+
+    // Replacing the target would delete the very file to be converted.
+    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino)
+        throw EInputError(Target + " is the file to be converted; choose another PDF file");
+
+    const std::string question = Format(Messages.ReplaceQuestion, Target);
+    if (!Prompt.ConfirmBox(question, question)) return false;
+    if (::unlink(Target.c_str()) != 0) throw EInputError(Format(Messages.CannotRemove, Target));
+    return true;
+}
+
+} // namespace
+
+bool ValidateWordInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
+    return Validate(kWordMessages, Source, Target, Prompt);
+}
+
+bool ValidatePPTInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
+    return Validate(kPPTMessages, Source, Target, Prompt);
+}
+
+bool ValidatePictureInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
+    return Validate(kPictureMessages, Source, Target, Prompt);
+}
+
+} // namespace vellora
