@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+
+#include "convert/Prompt.h"
+
+namespace vellora::cli {
+
+// Answers the conversion's questions from --yes instead of asking: OK with --yes,
+// otherwise Cancel, after saying on the error stream what was not done.
+class CliPrompt final : public IPrompt {
+public:
+    CliPrompt(bool Yes, std::ostream& Err) : yes_(Yes), err_(Err) {}
+    bool ConfirmBox(const std::string& Text, const std::string& Caption) override;
+    void ShowInformation(const std::string& Text) override;
+
+private:
+    bool yes_;
+    std::ostream& err_;
+};
+
+} // namespace vellora::cli
