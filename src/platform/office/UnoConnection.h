@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -34,6 +35,10 @@ public:
         OfficeProcess::Deadline Limit(Process_, Process_.Options().CallTimeout);
         try {
             return Call();
+        } catch (const css::lang::DisposedException& E) {
+            // The office went away under the call: give its end a moment to show.
+            Process_.WaitForExit(std::chrono::seconds(2));
+            throw Failure(What, E.Message, Limit.TimedOut());
         } catch (const css::uno::Exception& E) {
             throw Failure(What, E.Message, Limit.TimedOut());
         }

@@ -1,0 +1,37 @@
+#include "platform/office/LibreOfficeBridge.h"
+
+#include "platform/office/OfficeProcess.h"
+#include "platform/office/UnoConnection.h"
+
+namespace vellora {
+
+LibreOfficeBridge::LibreOfficeBridge(OfficeOptions Options) : Options_(std::move(Options)) {}
+
+LibreOfficeBridge::~LibreOfficeBridge() { Shutdown(); }
+
+UnoConnection& LibreOfficeBridge::Connection() {
+    if (Connection_ && Process_ && Process_->IsRunning()) return *Connection_;
+    // None yet, or an earlier call had to kill it: start afresh.
+    Connection_.reset();
+    if (!Process_) Process_ = std::make_unique<OfficeProcess>(Options_);
+    Process_->Start();
+    try {
+        Connection_ = std::make_unique<UnoConnection>(*Process_);
+    } catch (...) {
+        Process_->Stop();
+        throw;
+    }
+    return *Connection_;
+}
+
+void LibreOfficeBridge::Shutdown() {
+    if (Connection_) Connection_->Terminate(std::chrono::milliseconds(3000));
+    Connection_.reset();
+    if (Process_) Process_->Stop();
+}
+
+int LibreOfficeBridge::OfficePid() const {
+    return Process_ && Process_->IsRunning() ? Process_->Pid() : -1;
+}
+
+} // namespace vellora

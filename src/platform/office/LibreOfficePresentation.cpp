@@ -1,0 +1,113 @@
+#include <filesystem>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/drawing/GraphicExportFilter.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+
+#include "platform/office/LibreOfficeBridge.h"
+#include "platform/office/UnoConnection.h"
+
+namespace vellora {
+namespace {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+constexpr char PresentationFilter[] = "MS PowerPoint 97";
+constexpr char PresentationService[] = "com.sun.star.presentation.PresentationDocument";
+
+class LibreOfficePresentation final : public IPresentation {
+public:
+    LibreOfficePresentation(UnoConnection& Connection, std::string Path,
+                            Reference<css::lang::XComponent> Document)
+        : Connection_(Connection), Path_(std::move(Path)), Document_(std::move(Document)) {
+        Slides_ = Connection_.Guarded("reading the slides of " + Path_, [&] {
+            Reference<css::drawing::XDrawPagesSupplier> Supplier(Document_, UNO_QUERY_THROW);
+            return Reference<css::container::XIndexAccess>(Supplier->getDrawPages(), UNO_QUERY_THROW);
+        });
+    }
+    ~LibreOfficePresentation() override { Close(); }
+
+    int SlideCount() override {
+        return Connection_.Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
+    }
+
+    void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
+        if (Width <= 0 || Height <= 0) throw OfficeError("Slide pictures need a positive size");
+        const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
+        const auto Url = UnoConnection::FileUrl(JpegPath);
+        Connection_.Guarded(What, [&] {
+            if (Index < 1 || Index > Slides_->getCount())
+                throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
+            Reference<css::lang::XComponent> Slide(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
+            auto Filter = css::drawing::GraphicExportFilter::create(Connection_.Context());
+            Filter->setSourceDocument(Slide);
+
+            css::uno::Sequence<css::beans::PropertyValue> Data(3);
+            auto* D = Data.getArray();
+            D[0].Name = "PixelWidth";
+            D[0].Value <<= sal_Int32(Width);
+            D[1].Name = "PixelHeight";
+            D[1].Value <<= sal_Int32(Height);
+            D[2].Name = "Quality";
+            D[2].Value <<= sal_Int32(90);
+            css::uno::Sequence<css::beans::PropertyValue> Descriptor(3);
+            auto* P = Descriptor.getArray();
+            P[0].Name = "URL";
+            P[0].Value <<= Url;
+            P[1].Name = "MediaType";
+            P[1].Value <<= rtl::OUString("image/jpeg");
+            P[2].Name = "FilterData";
+            P[2].Value <<= Data;
+            if (!Filter->filter(Descriptor)) throw OfficeError("The office refused " + What);
+        });
+        std::error_code Ec;
+        if (std::filesystem::file_size(JpegPath, Ec) == 0 || Ec)
+            throw OfficeError("The office wrote no picture while " + What);
+    }
+
+    void Close() override {
+        Slides_.clear();
+        if (Document_.is()) Connection_.CloseQuietly(Document_);
+        Document_.clear();
+    }
+
+private:
+    UnoConnection& Connection_;
+    std::string Path_;
+    Reference<css::lang::XComponent> Document_;
+    Reference<css::container::XIndexAccess> Slides_;
+};
+
+} // namespace
+
+std::unique_ptr<IPresentation> LibreOfficeBridge::OpenPresentation(const std::string& Path) {
+    std::error_code Ec;
+    if (!std::filesystem::is_regular_file(Path, Ec)) throw OfficeError("Cannot open " + Path + ": no such file");
+    UnoConnection& Connection = this->Connection();
+    Reference<css::lang::XComponent> Document;
+    try {
+        Document = Connection.LoadHidden(Path, PresentationFilter);
+    } catch (const OfficeError& E) {
+        if (Connection.Process().IsRunning())
+            throw OfficeError(Path + " cannot be opened as a PowerPoint presentation (damaged, "
+                                     "password-protected or of another kind)");
+        throw;
+    }
+    const bool IsPresentation = Document.is() && Connection.Guarded("checking " + Path, [&] {
+        Reference<css::lang::XServiceInfo> Info(Document, UNO_QUERY);
+        return Info.is() && Info->supportsService(PresentationService);
+    });
+    if (!IsPresentation) {
+        Connection.CloseQuietly(Document);
+        throw OfficeError(Path + " is not a PowerPoint presentation");
+    }
+    return std::make_unique<LibreOfficePresentation>(Connection, Path, Document);
+}
+
+} // namespace vellora

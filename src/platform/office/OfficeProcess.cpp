@@ -1,0 +1,373 @@
+#include "platform/office/OfficeProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#ifndef VELLORA_LO_PROGRAM_DIR
+#define VELLORA_LO_PROGRAM_DIR "/usr/lib/libreoffice/program"
+#endif
+
+extern char** environ;
+
+namespace vellora {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ResolveProgram(const OfficeOptions& Options) {
+    if (!Options.Program.empty()) return Options.Program;
+    if (const char* Env = std::getenv("VELLORA_OFFICE_PROGRAM"); Env && *Env) return Env;
+    return VELLORA_LO_PROGRAM_DIR "/soffice.bin";
+}
+
+std::string ResolveRoot(const OfficeOptions& Options) {
+    std::string Root = Options.RootFolder;
+    if (Root.empty()) {
+        const char* Tmp = std::getenv("TMPDIR");
+        Root = std::string(Tmp && *Tmp ? Tmp : "/tmp");
+        if (Root.back() != '/') Root += '/';
+        Root += "vellora-office/";
+    }
+    if (Root.back() != '/') Root += '/';
+    return Root;
+}
+
+// file:// URL of an absolute path, every byte outside the unreserved set escaped.
+std::string FileUrl(const std::string& Path) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Url = "file://";
+    for (unsigned char C : Path) {
+        if (std::isalnum(C) || C == '/' || C == '-' || C == '.' || C == '_' || C == '~') {
+            Url += static_cast<char>(C);
+        } else {
+            Url += '%';
+            Url += Hex[C >> 4];
+            Url += Hex[C & 15];
+        }
+    }
+    return Url;
+}
+
+// The installed office's version ("7.4"); a profile that records it skips the
+// graphics self-tests an unknown profile runs on every start.
+std::string InstalledOfficeVersion() {
+    std::ifstream In(VELLORA_LO_PROGRAM_DIR "/../share/registry/main.xcd", std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    const std::string Text = All.str();
+    const std::string Key = "<prop oor:name=\"ooSetupVersion\">";
+    auto At = Text.find(Key);
+    if (At == std::string::npos) return {};
+    auto Open = Text.find("<value>", At);
+    auto Close = Open == std::string::npos ? Open : Text.find("</value>", Open);
+    if (Close == std::string::npos || Close - Open > 40) return {};
+    std::string Version = Text.substr(Open + 7, Close - Open - 7);
+    for (char C : Version)
+        if (!std::isdigit(static_cast<unsigned char>(C)) && C != '.') return {};
+    return Version;
+}
+
+void SeedProfile(const std::string& UserFolder) {
+    const std::string Version = InstalledOfficeVersion();
+    if (Version.empty()) return;
+    std::ofstream Out(UserFolder + "registrymodifications.xcu", std::ios::binary);
+    Out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+           "<item oor:path=\"/org.openoffice.Setup/Product\">"
+           "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>"
+        << Version << "</value></prop></item>\n</oor:items>\n";
+}
+
+std::string PipePath(const std::string& PipeName) {
+    // The office keeps its pipes in /tmp whatever TMPDIR says.
+    return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + PipeName;
+}
+
+std::string PipeNameFor(const std::string& Leaf) { return "vellora_" + Leaf; }
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    return All.str();
+}
+
+std::string UniqueLeaf() {
+    static std::atomic<unsigned> Counter{0};
+    std::random_device Random;
+    std::ostringstream Name;
+    Name << getpid() << '-' << Counter++ << '-' << std::hex << Random();
+    return Name.str();
+}
+
+} // namespace
+
+OfficeProcess::OfficeProcess(OfficeOptions Options) : Options_(std::move(Options)) {
+    Options_.Program = ResolveProgram(Options_);
+    Options_.RootFolder = ResolveRoot(Options_);
+}
+
+OfficeProcess::~OfficeProcess() {
+    Stop();
+    {
+        std::lock_guard Lock(Mutex_);
+        Quit_ = true;
+    }
+    Changed_.notify_all();
+    if (Watchdog_.joinable()) Watchdog_.join();
+}
+
+void OfficeProcess::Start() {
+    Stop();
+    std::error_code Ec;
+    fs::create_directories(Options_.RootFolder, Ec);
+    if (Ec)
+        throw OfficeError("Cannot create the office's private folder " + Options_.RootFolder + ": " +
+                          Ec.message());
+    SweepLeftovers(Options_.RootFolder);
+
+    // Built under a name the sweep ignores and renamed once locked, so a sweep
+    // running beside us never sees our folder unlocked.
+    const std::string Leaf = "run-" + UniqueLeaf();
+    const std::string Building = Options_.RootFolder + "new-" + Leaf + "/";
+    fs::create_directories(Building + "profile/user", Ec);
+    if (!Ec) fs::create_directories(Building + "tmp", Ec);
+    if (Ec) throw OfficeError("Cannot create the office's private folder " + Building + ": " + Ec.message());
+    LockFd_ = ::open((Building + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (LockFd_ < 0 || ::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
+        throw OfficeError("Cannot lock the office's private folder " + Building);
+    SeedProfile(Building + "profile/user/");
+    Folder_ = Options_.RootFolder + Leaf + "/";
+    fs::rename(Building, Folder_, Ec);
+    if (Ec) throw OfficeError("Cannot prepare the office's private folder " + Folder_ + ": " + Ec.message());
+    PipeName_ = PipeNameFor(Leaf);
+
+    if (!Watchdog_.joinable()) Watchdog_ = std::thread([this] { WatchdogLoop(); });
+    Spawn();
+}
+
+void OfficeProcess::Restart() {
+    KillGroup();
+    if (Keeper_.joinable()) Keeper_.join();
+    Spawn();
+}
+
+void OfficeProcess::Spawn() {
+    const std::string Program = Options_.Program;
+    std::vector<std::string> Args = {
+        Program,
+        "-env:UserInstallation=" + FileUrl(Folder_ + "profile"),
+        "--headless", "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck",
+        "--accept=pipe,name=" + PipeName_ + ";urp;StarOffice.ComponentContext",
+    };
+    std::vector<std::string> Env;
+    for (char** E = environ; *E; ++E) {
+        std::string_view Entry(*E);
+        if (Entry.starts_with("SAL_USE_VCLPLUGIN=") || Entry.starts_with("TMPDIR=")) continue;
+        Env.emplace_back(Entry);
+    }
+    Env.push_back("SAL_USE_VCLPLUGIN=svp");
+    Env.push_back("TMPDIR=" + Folder_ + "tmp");
+    std::vector<char*> Argv, Envp;
+    for (auto& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    for (auto& E : Env) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
+
+    const int Log = ::open((Folder_ + "office.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t Parent = getpid();
+    {
+        std::lock_guard Lock(Mutex_);
+        Pid_ = -1;
+        Running_ = false;
+    }
+    int ForkErrno = 0;
+    bool Forked = false;
+
+    // The child asks to be killed when its parent thread ends, so the thread that
+    // forks waits for the office and lives exactly as long as it does.
+    Keeper_ = std::thread([&, this] {
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != Parent) ::_exit(127);
+            if (Null >= 0) ::dup2(Null, 0);
+            if (Log >= 0) {
+                ::dup2(Log, 1);
+                ::dup2(Log, 2);
+            }
+            ::execve(Argv[0], Argv.data(), Envp.data());
+            ::_exit(127);
+        }
+        {
+            std::lock_guard Lock(Mutex_);
+            Forked = true;
+            if (Child < 0) {
+                ForkErrno = errno;
+            } else {
+                ::setpgid(Child, Child);  // also here, so a kill right away reaches the group
+                Pid_ = Child;
+                Running_ = true;
+            }
+        }
+        Changed_.notify_all();
+        if (Child < 0) return;
+        int Status = 0;
+        while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+        }
+        {
+            std::lock_guard Lock(Mutex_);
+            Running_ = false;
+            ExitStatus_ = Status;
+        }
+        Changed_.notify_all();
+    });
+    {
+        std::unique_lock Lock(Mutex_);
+        Changed_.wait(Lock, [&] { return Forked; });
+    }
+    if (Log >= 0) ::close(Log);
+    if (Null >= 0) ::close(Null);
+    if (ForkErrno != 0) {
+        Keeper_.join();
+        throw OfficeError(std::string("Cannot start the office: ") + std::strerror(ForkErrno));
+    }
+    std::ofstream(Folder_ + "office.pid") << Pid();
+}
+
+void OfficeProcess::KillGroup() {
+    std::lock_guard Lock(Mutex_);
+    if (Running_ && Pid_ > 0) ::kill(-Pid_, SIGKILL);
+}
+
+void OfficeProcess::Stop() {
+    KillGroup();
+    if (Keeper_.joinable()) Keeper_.join();
+    if (!Folder_.empty()) {
+        std::error_code Ec;
+        fs::remove(PipePath(PipeName_), Ec);
+        fs::remove_all(Folder_, Ec);
+        Folder_.clear();
+    }
+    if (LockFd_ >= 0) {
+        ::close(LockFd_);
+        LockFd_ = -1;
+    }
+}
+
+bool OfficeProcess::IsRunning() const {
+    std::lock_guard Lock(Mutex_);
+    return Running_;
+}
+
+int OfficeProcess::ExitStatus() const {
+    std::lock_guard Lock(Mutex_);
+    return ExitStatus_;
+}
+
+pid_t OfficeProcess::Pid() const {
+    std::lock_guard Lock(Mutex_);
+    return Pid_;
+}
+
+bool OfficeProcess::WaitForExit(std::chrono::milliseconds Timeout) {
+    std::unique_lock Lock(Mutex_);
+    return Changed_.wait_for(Lock, Timeout, [&] { return !Running_; });
+}
+
+std::string OfficeProcess::ConnectionUrl() const {
+    return "uno:pipe,name=" + PipeName_ + ";urp;StarOffice.ComponentContext";
+}
+
+void OfficeProcess::WatchdogLoop() {
+    std::unique_lock Lock(Mutex_);
+    while (!Quit_) {
+        if (!Armed_) {
+            Changed_.wait(Lock);
+            continue;
+        }
+        const auto When = Deadline_;
+        Changed_.wait_until(Lock, When);
+        if (Armed_ && Deadline_ == When && std::chrono::steady_clock::now() >= When) {
+            Armed_ = false;
+            TimedOut_ = true;
+            if (Running_ && Pid_ > 0) ::kill(-Pid_, SIGKILL);
+        }
+    }
+}
+
+OfficeProcess::Deadline::Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout) : Owner_(Owner) {
+    {
+        std::lock_guard Lock(Owner_.Mutex_);
+        Owner_.Armed_ = true;
+        Owner_.TimedOut_ = false;
+        Owner_.Deadline_ = std::chrono::steady_clock::now() + Timeout;
+    }
+    Owner_.Changed_.notify_all();
+}
+
+OfficeProcess::Deadline::~Deadline() {
+    {
+        std::lock_guard Lock(Owner_.Mutex_);
+        Owner_.Armed_ = false;
+    }
+    Owner_.Changed_.notify_all();
+}
+
+bool OfficeProcess::Deadline::TimedOut() const {
+    std::lock_guard Lock(Owner_.Mutex_);
+    return Owner_.TimedOut_;
+}
+
+void OfficeProcess::SweepLeftovers(const std::string& Root) {
+    std::error_code Ec;
+    for (const auto& Entry : fs::directory_iterator(Root, Ec)) {
+        const std::string Leaf = Entry.path().filename().string();
+        const std::string Folder = Entry.path().string() + "/";
+        if (Leaf.starts_with("new-")) {
+            // Half-built by a run killed while starting; one being built now is young.
+            auto Age = fs::file_time_type::clock::now() - fs::last_write_time(Entry.path(), Ec);
+            if (!Ec && Age > std::chrono::minutes(1)) fs::remove_all(Entry.path(), Ec);
+            continue;
+        }
+        if (!Leaf.starts_with("run-")) continue;
+        const int Fd = ::open((Folder + "lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (Fd < 0) continue;
+        const bool Stale = ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
+        if (Stale) {
+            // An office of that run may have outlived it; kill it only when its
+            // command line names this very folder, so nothing else is touched.
+            const pid_t Pid = std::atoi(ReadFile(Folder + "office.pid").c_str());
+            if (Pid > 1) {
+                const std::string Cmdline = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+                if (Cmdline.find(Folder + "profile") != std::string::npos ||
+                    Cmdline.find(PipeNameFor(Leaf)) != std::string::npos)
+                    ::kill(Pid, SIGKILL);
+            }
+            fs::remove(PipePath(PipeNameFor(Leaf)), Ec);
+            fs::remove_all(Entry.path(), Ec);
+        }
+        ::close(Fd);
+    }
+}
+
+} // namespace vellora

@@ -1,0 +1,197 @@
+#include "platform/office/UnoConnection.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
+#include <rtl/ustring.hxx>
+
+#ifndef VELLORA_LO_PROGRAM_DIR
+#define VELLORA_LO_PROGRAM_DIR "/usr/lib/libreoffice/program"
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The UNO runtime keeps its type descriptions for the life of the process on
+// purpose; the leak checker must not count them as ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:cppu_detail_getUnoType\nleak:libuno_cppu.so\nleak:libuno_sal.so\n";
+}
+#endif
+
+namespace vellora {
+namespace fs = std::filesystem;
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+// The local UNO runtime, bootstrapped once for the whole process.
+Reference<css::uno::XComponentContext> LocalContext() {
+    static Reference<css::uno::XComponentContext> Context;
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        // Without it the client runtime cannot find its type libraries and crashes.
+        ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" VELLORA_LO_PROGRAM_DIR "/fundamentalrc", 0);
+        try {
+            Context = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const css::uno::Exception& E) {
+            throw OfficeError("Cannot load the office's connection libraries: " +
+                              UnoConnection::ToUtf8(E.Message));
+        }
+    });
+    if (!Context.is()) throw OfficeError("Cannot load the office's connection libraries");
+    return Context;
+}
+
+std::string Seconds(std::chrono::milliseconds Time) {
+    std::ostringstream Text;
+    Text << static_cast<double>(Time.count()) / 1000.0;
+    return Text.str();
+}
+
+std::string LogTail(const std::string& Folder) {
+    std::ifstream In(Folder + "office.log", std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    std::string Text = All.str();
+    if (Text.size() > 300) Text = Text.substr(Text.size() - 300);
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
+    return Text;
+}
+
+// A fresh profile makes the office end once right after start, asking to be run again.
+constexpr int RestartRequested = 81;
+
+} // namespace
+
+UnoConnection::UnoConnection(OfficeProcess& Process) : Process_(Process) {
+    const auto Local = LocalContext();
+    const auto Limit = Process_.Options().StartTimeout;
+    const auto Until = std::chrono::steady_clock::now() + Limit;
+    const std::string Url = Process_.ConnectionUrl();
+    int Restarts = 0;
+    OfficeProcess::Deadline Watch(Process_, Limit);
+    try {
+        auto Resolver = css::bridge::UnoUrlResolver::create(Local);
+        for (;;) {
+            try {
+                Context_.set(Resolver->resolve(ToOUString(Url)), UNO_QUERY_THROW);
+                break;
+            } catch (const css::connection::NoConnectException&) {
+            }
+            if (!Process_.IsRunning()) {
+                const int Status = Process_.ExitStatus();
+                if (!Watch.TimedOut() && WIFEXITED(Status) && WEXITSTATUS(Status) == RestartRequested &&
+                    Restarts++ < 2) {
+                    Process_.Restart();
+                    continue;
+                }
+                if (Watch.TimedOut()) break;
+                std::string Message = "The office (" + Process_.Options().Program + ") ended while starting";
+                if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
+                const std::string Tail = LogTail(Process_.PrivateFolder());
+                if (!Tail.empty()) Message += ": " + Tail;
+                throw OfficeError(Message);
+            }
+            if (std::chrono::steady_clock::now() >= Until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!Context_.is())
+            throw OfficeError("The office (" + Process_.Options().Program + ") did not start within " +
+                              Seconds(Limit) + " seconds; it was stopped");
+        Desktop_ = css::frame::Desktop::create(Context_);
+    } catch (const css::uno::Exception& E) {
+        throw Failure("starting", E.Message, Watch.TimedOut());
+    }
+}
+
+OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut) {
+    if (TimedOut) {
+        // Killed by the watchdog; reaped before we report, so nothing is left running.
+        Process_.WaitForExit(std::chrono::seconds(5));
+        return OfficeError("The office did not answer within " + Seconds(Process_.Options().CallTimeout) +
+                           " seconds while " + What + "; it was stopped");
+    }
+    if (!Process_.IsRunning()) return OfficeError("The office ended unexpectedly while " + What);
+    std::string Text = ToUtf8(Message);
+    return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
+}
+
+Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Path,
+                                                          const std::string& FilterName) {
+    std::error_code Ec;
+    if (!fs::is_regular_file(Path, Ec)) throw OfficeError("Cannot open " + Path + ": no such file");
+    css::uno::Sequence<css::beans::PropertyValue> Properties(5);
+    auto* P = Properties.getArray();
+    P[0].Name = "Hidden";
+    P[0].Value <<= true;
+    P[1].Name = "ReadOnly";
+    P[1].Value <<= true;
+    P[2].Name = "MacroExecutionMode";
+    P[2].Value <<= sal_Int16(0);  // never run macros
+    P[3].Name = "UpdateDocMode";
+    P[3].Value <<= sal_Int16(0);  // never update links
+    P[4].Name = "FilterName";
+    P[4].Value <<= ToOUString(FilterName);
+    const auto Url = FileUrl(Path);
+    return Guarded("opening " + Path, [&] {
+        Reference<css::frame::XComponentLoader> Loader(Desktop_, UNO_QUERY_THROW);
+        return Loader->loadComponentFromURL(Url, "_blank", 0, Properties);
+    });
+}
+
+void UnoConnection::CloseQuietly(const Reference<css::lang::XComponent>& Document) {
+    if (!Document.is() || !Process_.IsRunning()) return;
+    try {
+        Guarded("closing a document", [&] {
+            Reference<css::util::XCloseable> Closeable(Document, css::uno::UNO_QUERY);
+            if (Closeable.is())
+                Closeable->close(true);
+            else
+                Document->dispose();
+        });
+    } catch (const std::exception&) {
+    }
+}
+
+void UnoConnection::Terminate(std::chrono::milliseconds Wait) {
+    if (!Process_.IsRunning()) return;
+    try {
+        OfficeProcess::Deadline Limit(Process_, Wait);
+        Desktop_->terminate();
+    } catch (const css::uno::Exception&) {
+        // The office disposes our bridge as it goes: expected.
+    }
+    Process_.WaitForExit(Wait);
+}
+
+rtl::OUString UnoConnection::FileUrl(const std::string& Path) {
+    std::error_code Ec;
+    const std::string Absolute = fs::absolute(Path, Ec).lexically_normal().string();
+    rtl::OUString Url;
+    if (osl::FileBase::getFileURLFromSystemPath(ToOUString(Absolute), Url) != osl::FileBase::E_None)
+        throw OfficeError("Cannot name " + Path + " for the office");
+    return Url;
+}
+
+rtl::OUString UnoConnection::ToOUString(const std::string& Utf8) {
+    return rtl::OUString(Utf8.data(), static_cast<sal_Int32>(Utf8.size()), RTL_TEXTENCODING_UTF8);
+}
+
+std::string UnoConnection::ToUtf8(const rtl::OUString& Text) {
+    const rtl::OString Bytes = rtl::OUStringToOString(Text, RTL_TEXTENCODING_UTF8);
+    return std::string(Bytes.getStr(), static_cast<std::size_t>(Bytes.getLength()));
+}
+
+} // namespace vellora

@@ -1,0 +1,240 @@
+// The real office bridge against our own LibreOffice process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/office/LibreOfficeBridge.h"
+#include "platform/office/OfficeProcess.h"
+
+namespace vellora {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    return All.str();
+}
+
+void WriteAll(const std::string& Path, const std::string& Bytes) {
+    std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+// Width and height from a JPEG's first start-of-frame marker.
+std::pair<int, int> JpegSize(const std::string& Path) {
+    const std::string J = ReadAll(Path);
+    std::size_t At = 2;
+    while (At + 9 < J.size()) {
+        if (static_cast<unsigned char>(J[At]) != 0xFF) return {-1, -1};
+        const unsigned Marker = static_cast<unsigned char>(J[At + 1]);
+        const unsigned Length = (static_cast<unsigned char>(J[At + 2]) << 8) | static_cast<unsigned char>(J[At + 3]);
+        if (Marker >= 0xC0 && Marker <= 0xC3) {
+            auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(J[I]); };
+            return {(Byte(At + 7) << 8) | Byte(At + 8), (Byte(At + 5) << 8) | Byte(At + 6)};
+        }
+        At += 2 + Length;
+    }
+    return {-1, -1};
+}
+
+bool ProcessAlive(int Pid) { return Pid > 0 && ::kill(Pid, 0) == 0; }
+
+bool NoRunFolders(const std::string& Root) {
+    std::error_code Ec;
+    for (const auto& E : fs::directory_iterator(Root, Ec))
+        if (E.path().filename().string().starts_with("run-")) return false;
+    return true;
+}
+
+std::string FreshFolder(const std::string& Name) {
+    const std::string Folder = fs::temp_directory_path().string() + "/vellora-test-" + Name + "-" +
+                               std::to_string(::getpid()) + "/";
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    return Folder;
+}
+
+// One office shared by the tests that only open and export.
+class OfficeBridgeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Scratch = FreshFolder("office");
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        Bridge = new LibreOfficeBridge(Options);
+    }
+    static void TearDownTestSuite() {
+        delete Bridge;
+        Bridge = nullptr;
+        fs::remove_all(Scratch);
+    }
+    static inline LibreOfficeBridge* Bridge = nullptr;
+    static inline std::string Scratch;
+};
+
+TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
+    const std::string Source = Fixtures + "slides7.ppt";
+    const std::string Before = ReadAll(Source);
+    auto Presentation = Bridge->OpenPresentation(Source);
+    ASSERT_EQ(Presentation->SlideCount(), 7);
+    struct Case { int Slide, W, H; };
+    for (const Case C : {Case{1, 720, 540}, Case{2, 280, 210}, Case{7, 220, 165}, Case{3, 101, 333}}) {
+        const std::string Jpeg = Scratch + "ppt" + std::to_string(C.Slide) + ".jpg";
+        Presentation->ExportSlide(C.Slide, Jpeg, C.W, C.H);
+        EXPECT_EQ(JpegSize(Jpeg), std::make_pair(C.W, C.H)) << "slide " << C.Slide;
+        fs::remove(Jpeg);
+    }
+    EXPECT_THROW(Presentation->ExportSlide(8, Scratch + "x.jpg", 10, 10), OfficeError);
+    Presentation->Close();
+    // Read-only: the source stays byte-identical and no lock file appears beside it.
+    EXPECT_EQ(ReadAll(Source), Before);
+    EXPECT_FALSE(fs::exists(Fixtures + ".~lock.slides7.ppt#"));
+}
+
+TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
+    WriteAll(Scratch + "text.ppt", "This is plain text, not a presentation.\n");
+    std::string Corrupt = ReadAll(Fixtures + "slides1.ppt");
+    Corrupt.resize(Corrupt.size() / 8);
+    for (std::size_t I = 512; I < Corrupt.size(); I += 7) Corrupt[I] = static_cast<char>(I * 31);
+    WriteAll(Scratch + "corrupt.ppt", Corrupt);
+    struct Case { std::string Path, Says; };
+    const Case Cases[] = {
+        {Scratch + "text.ppt", "text.ppt"},
+        {Scratch + "corrupt.ppt", "corrupt.ppt"},
+        {Fixtures + "slides-protected.ppt", "slides-protected.ppt"},
+        {Fixtures + "word-sections.doc", "word-sections.doc"},
+        {Scratch + "missing.ppt", "no such file"},
+    };
+    for (const auto& C : Cases) {
+        try {
+            Bridge->OpenPresentation(C.Path);
+            ADD_FAILURE() << C.Path << " opened";
+        } catch (const OfficeError& E) {
+            EXPECT_NE(std::string(E.what()).find(C.Says), std::string::npos) << E.what();
+        }
+    }
+    EXPECT_EQ(Bridge->OpenPresentation(Fixtures + "slides1.ppt")->SlideCount(), 1);
+}
+
+TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
+    const std::string Scratch = FreshFolder("hang");
+    const std::string Script = Scratch + "hanging-office";
+    WriteAll(Script, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 300\n");
+    fs::permissions(Script, fs::perms::owner_all);
+    OfficeOptions Options;
+    Options.Program = Script;
+    Options.RootFolder = Scratch + "office/";
+    Options.StartTimeout = 1500ms;
+    LibreOfficeBridge Bridge(Options);
+    const auto Began = std::chrono::steady_clock::now();
+    try {
+        Bridge.OpenPresentation(Fixtures + "slides1.ppt");
+        ADD_FAILURE() << "a hanging office was reported as started";
+    } catch (const OfficeError& E) {
+        EXPECT_NE(std::string(E.what()).find("did not start within 1.5 seconds"), std::string::npos) << E.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - Began, 10s);
+    const int Pid = std::atoi(ReadAll(Scratch + "pid").c_str());
+    EXPECT_GT(Pid, 0);
+    EXPECT_FALSE(ProcessAlive(Pid));
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
+TEST(OfficeProcessTest, AnOfficeThatCannotRunIsReported) {
+    const std::string Scratch = FreshFolder("missing");
+    OfficeOptions Options;
+    Options.Program = Scratch + "no-such-office";
+    Options.RootFolder = Scratch + "office/";
+    LibreOfficeBridge Bridge(Options);
+    try {
+        Bridge.OpenPresentation(Fixtures + "slides1.ppt");
+        ADD_FAILURE();
+    } catch (const OfficeError& E) {
+        EXPECT_NE(std::string(E.what()).find("ended while starting with exit code 127"), std::string::npos)
+            << E.what();
+    }
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
+// A stopped office answers nothing: the watchdog must kill it, the call must fail
+// with a clear message, and the next call must bring up a new office.
+TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
+    const std::string Scratch = FreshFolder("hung");
+    OfficeOptions Options;
+    Options.RootFolder = Scratch + "office/";
+    Options.CallTimeout = 1500ms;
+    LibreOfficeBridge Bridge(Options);
+    auto Presentation = Bridge.OpenPresentation(Fixtures + "slides4.ppt");
+    const int Hung = Bridge.OfficePid();
+    ASSERT_GT(Hung, 0);
+    ::kill(Hung, SIGSTOP);
+    try {
+        Presentation->ExportSlide(1, Scratch + "a.jpg", 100, 75);
+        ADD_FAILURE();
+    } catch (const OfficeError& E) {
+        EXPECT_NE(std::string(E.what()).find("did not answer within 1.5 seconds while exporting slide 1"),
+                  std::string::npos) << E.what();
+    }
+    EXPECT_FALSE(ProcessAlive(Hung));
+    Presentation.reset();
+
+    Presentation = Bridge.OpenPresentation(Fixtures + "slides4.ppt");
+    const int Crashed = Bridge.OfficePid();
+    ASSERT_GT(Crashed, 0);
+    EXPECT_NE(Crashed, Hung);
+    ::kill(Crashed, SIGKILL);
+    try {
+        Presentation->SlideCount();
+        ADD_FAILURE();
+    } catch (const OfficeError& E) {
+        EXPECT_NE(std::string(E.what()).find("ended unexpectedly while counting"), std::string::npos) << E.what();
+    }
+    Presentation.reset();
+    EXPECT_EQ(Bridge.OpenPresentation(Fixtures + "slides4.ppt")->SlideCount(), 4);
+    const int Last = Bridge.OfficePid();
+    Bridge.Shutdown();
+    EXPECT_FALSE(ProcessAlive(Last));
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
+TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
+    const std::string Root = FreshFolder("sweep");
+    fs::create_directories(Root + "run-stale");
+    WriteAll(Root + "run-stale/lock", "");
+    WriteAll(Root + "run-stale/office.pid", "999999999");
+    fs::create_directories(Root + "run-live");
+    const int Held = ::open((Root + "run-live/lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(Held, LOCK_EX), 0);
+    const std::string StalePipe = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_vellora_run-stale";
+    WriteAll(StalePipe, "");
+    fs::create_directories(Root + "unrelated");
+
+    OfficeProcess::SweepLeftovers(Root);
+    EXPECT_FALSE(fs::exists(Root + "run-stale"));
+    EXPECT_FALSE(fs::exists(StalePipe));
+    EXPECT_TRUE(fs::exists(Root + "run-live"));
+    EXPECT_TRUE(fs::exists(Root + "unrelated"));
+    ::close(Held);
+    fs::remove_all(Root);
+}
+
+} // namespace
+} // namespace vellora

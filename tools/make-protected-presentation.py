@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+# Writes the password-protected presentation fixture from a flat ODF source
+# (tests/fixtures/office/slides-protected.ppt: slides1.fodp, password "secret"):
+#   tools/make-protected-presentation.py SOURCE.fodp TARGET.ppt PASSWORD
+# LibreOffice stores no password in .ppt (or .pptx) files, so the result is an
+# encrypted OpenDocument presentation under a .ppt name: the converter must refuse
+# it with a clear error instead of waiting for a password nobody can type.
+# Drives a private LibreOffice instance over UNO (Debian package python3-uno; run
+# with Debian's python3).
+import os, shutil, subprocess, sys, tempfile, time
+import uno
+from com.sun.star.beans import PropertyValue
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: make-protected-presentation.py SOURCE.fodp TARGET.ppt PASSWORD")
+    source, target, password = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3])
+    private = tempfile.mkdtemp(prefix="protected-presentation-")
+    pipe = "vellora_fixture_%d" % os.getpid()
+    office = subprocess.Popen(
+        ["/usr/lib/libreoffice/program/soffice.bin",
+         "-env:UserInstallation=" + uno.systemPathToFileUrl(private + "/profile"),
+         "--headless", "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck",
+         "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        resolver = uno.getComponentContext().ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", uno.getComponentContext())
+        context = None
+        for _ in range(120):
+            try:
+                context = resolver.resolve(
+                    "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                break
+            except Exception:
+                if office.poll() is not None:  # a fresh profile restarts once
+                    office = subprocess.Popen(office.args, stdin=subprocess.DEVNULL,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(0.5)
+        if context is None:
+            sys.exit("the office did not start")
+        desktop = context.ServiceManager.createInstanceWithContext(
+            "com.sun.star.frame.Desktop", context)
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(source), "_blank", 0,
+                                           (prop("Hidden", True),))
+        doc.storeToURL(uno.systemPathToFileUrl(target),
+                       (prop("FilterName", "impress8"), prop("Password", password)))
+        doc.close(True)
+        try:
+            desktop.terminate()
+        except Exception:
+            pass  # the bridge goes away with the office
+        office.wait(timeout=10)
+    finally:
+        if office.poll() is None:
+            office.kill()
+        shutil.rmtree(private, ignore_errors=True)
+
+
+main()
