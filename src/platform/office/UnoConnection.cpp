@@ -21,14 +21,6 @@
 #define VELLORA_LO_PROGRAM_DIR "/usr/lib/libreoffice/program"
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-// The UNO runtime keeps its type descriptions for the life of the process on
-// purpose; the leak checker must not count them as ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:cppu_detail_getUnoType\nleak:libuno_cppu.so\nleak:libuno_sal.so\n";
-}
-#endif
-
 namespace vellora {
 namespace fs = std::filesystem;
 using css::uno::Reference;
