@@ -1,0 +1,36 @@
+#pragma once
+
+#include <random>
+
+#include "convert/WatermarkSettings.h"
+#include "pdf/PDFPage.h"
+
+namespace vellora {
+
+// Where the outline colour of each stamp comes from: three components 0..255 per
+// stamp. A seam so tests can pin the colours.
+class IStrokeColorSource {
+public:
+    virtual ~IStrokeColorSource() = default;
+    virtual int NextComponent() = 0;
+};
+
+// Uniform components from a generator seeded once per run.
+class RandomStrokeColors final : public IStrokeColorSource {
+public:
+    RandomStrokeColors();
+    int NextComponent() override;
+private:
+    std::mt19937 Generator_;
+    std::uniform_int_distribution<int> Component_{0, 255};
+};
+
+// Stamps Settings' text on Page, on top of what is drawn there: bold, filled and
+// outlined (render mode 2), filled in the font's colour, outlined in a fresh colour
+// from Colors, at the page centre moved by the offset. A text that is blank after
+// trimming draws nothing at all.
+void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors);
+// The same with the process-wide random colours.
+void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings);
+
+} // namespace vellora
