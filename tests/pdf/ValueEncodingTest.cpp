@@ -1,0 +1,123 @@
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <locale>
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "PdfTestSupport.h"
+#include "pdf/pdfMisc.h"
+
+using namespace vellora;
+
+TEST(FormatReal, RoundsAtTheFourthDecimalFromEighteenDigits)
+{
+    const struct {
+        long double Value;
+        const char* Expected;
+    } Cases[] = {
+        {0, "0"},
+        {612.0L, "612"},
+        {0.5L, "0.5"},
+        {-1.5L, "-1.5"},
+        {72.125L, "72.125"},
+        {100000.25L, "100000.25"},
+        {1.0L / 3, "0.3333"},
+        {2.0L / 3, "0.6667"},
+        {0.123456L, "0.1235"},
+        {0.00005L, "0.0001"},
+        {0.00005, "0.0001"},    // the double just above 5e-5
+        {0.000049999L, "0"},
+        {-0.00004L, "0"},       // never "-0"
+        {-0.00006L, "-0.0001"},
+        {9.99995L, "10"},       // the carry runs into the integer part
+        {-999.99996L, "-1000"},
+        {0.86602540378443864676L, "0.866"},
+        {1e20L, "100000000000000000000"},
+        {-2147483648.0L, "-2147483648"},
+        {1234567.123449L, "1234567.1234"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(FormatReal(C.Value), C.Expected) << "value " << static_cast<double>(C.Value);
+}
+
+TEST(FormatReal, NonFiniteValuesBecomeZero)
+{
+    EXPECT_EQ(FormatReal(std::numeric_limits<long double>::quiet_NaN()), "0");
+    EXPECT_EQ(FormatReal(-std::numeric_limits<long double>::infinity()), "0");
+}
+
+TEST(FormatReal, IgnoresACommaLocale)
+{
+    // Build a German locale of our own, so the test needs no locale installed.
+    test::TempDir Dir;
+    if (test::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", Dir.File("de_DE.UTF-8")}) != 0)
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    const std::string Saved = std::setlocale(LC_ALL, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc keeps a small allocation for a LOCPATH locale that it never frees.
+    __lsan_disable();
+#endif
+    ::setenv("LOCPATH", Dir.Path().c_str(), 1);
+    const bool Switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const std::locale SavedGlobal =
+        std::locale::global(Switched ? std::locale("de_DE.UTF-8") : std::locale::classic());
+    const std::string Separator = std::localeconv()->decimal_point;
+    const std::string Texts[] = {FormatReal(-1.5L), FormatReal(1234567.25L), FormatReal(2.0L / 3)};
+    std::locale::global(SavedGlobal);
+    std::setlocale(LC_ALL, Saved.c_str());
+    ::unsetenv("LOCPATH");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    ASSERT_TRUE(Switched);
+    ASSERT_EQ(Separator, ",");
+    EXPECT_EQ(Texts[0], "-1.5");
+    EXPECT_EQ(Texts[1], "1234567.25");
+    EXPECT_EQ(Texts[2], "0.6667");
+}
+
+TEST(IntToStrZero, PadsButNeverCuts)
+{
+    EXPECT_EQ(IntToStrZero(123, 10), "0000000123");
+    EXPECT_EQ(IntToStrZero(0, 5), "00000");
+    EXPECT_EQ(IntToStrZero(123456, 3), "123456");
+    EXPECT_EQ(IntToStrZero(4294967296LL, 10), "4294967296");
+}
+
+TEST(EscapeString, EscapesTheFiveSpecialBytesOnly)
+{
+    EXPECT_EQ(EscapeString("a()\\\r\n"), "a\\(\\)\\\\\\r\\n");
+    EXPECT_EQ(EscapeString("a()\\\r\n").size(), 11u);
+    const std::string Raw("\x00\t\x7F\xE9", 4);
+    EXPECT_EQ(EscapeString(Raw), Raw);
+    EXPECT_EQ(EscapeString(""), "");
+}
+
+TEST(ReplaceCharStr, ReplacesEveryOccurrence)
+{
+    EXPECT_EQ(ReplaceCharStr("Times New Roman", ' ', "#20"), "Times#20New#20Roman");
+    EXPECT_EQ(ReplaceCharStr(" a ", ' ', ""), "a");
+    EXPECT_EQ(ReplaceCharStr("Arial", ' ', "#20"), "Arial");
+}
+
+TEST(NormalizeRect, OrdersBothPairsInBothForms)
+{
+    int L = 50, T = 40, R = 10, B = 20;
+    NormalizeRect(L, T, R, B);
+    EXPECT_EQ(L, 10);
+    EXPECT_EQ(T, 20);
+    EXPECT_EQ(R, 50);
+    EXPECT_EQ(B, 40);
+
+    long double Lr = 1.5L, Tr = -2, Rr = -3.5L, Br = -2;
+    NormalizeRect(Lr, Tr, Rr, Br);
+    EXPECT_EQ(Lr, -3.5L);
+    EXPECT_EQ(Rr, 1.5L);
+    EXPECT_EQ(Tr, -2);
+    EXPECT_EQ(Br, -2);
+}
