@@ -1,0 +1,203 @@
+// Word documents through the real office bridge: page set-up, pictures, faults.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/office/LibreOfficeBridge.h"
+
+namespace vellora {
+namespace {
+namespace fs = std::filesystem;
+
+const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    return All.str();
+}
+
+void WriteAll(const std::string& Path, const std::string& Bytes) {
+    std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+// Share of dark pixels in a rectangle of a bitmap.
+double Ink(const RgbBitmap& B, int X0, int Y0, int X1, int Y1) {
+    int Dark = 0, All = 0;
+    for (int Y = Y0; Y < Y1; ++Y)
+        for (int X = X0; X < X1; ++X, ++All) {
+            const auto* P = &B.Pixels[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
+            Dark += (P[0] + P[1] + P[2]) < 384;
+        }
+    return All ? static_cast<double>(Dark) / All : 0;
+}
+
+class WordDocumentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Scratch = fs::temp_directory_path().string() + "/vellora-word-doc-" + std::to_string(::getpid()) + "/";
+        fs::remove_all(Scratch);
+        fs::create_directories(Scratch);
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        Bridge = new LibreOfficeBridge(Options);
+    }
+    static void TearDownTestSuite() {
+        delete Bridge;
+        Bridge = nullptr;
+        fs::remove_all(Scratch);
+    }
+    // A private copy, so lock files and changes would show beside it.
+    static std::string Copy(const std::string& Fixture, const std::string& As) {
+        fs::create_directories(Scratch + "docs");
+        const std::string Path = Scratch + "docs/" + As;
+        fs::copy_file(Fixtures + Fixture, Path, fs::copy_options::overwrite_existing);
+        return Path;
+    }
+    static inline std::string Scratch;
+    static inline LibreOfficeBridge* Bridge = nullptr;
+};
+
+// Portrait and landscape sections and a header: each page's set-up comes from the
+// page style that applies to it, with Word's margins (the header inside the top one).
+TEST_F(WordDocumentTest, ReadsEachPagesSetUp) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-sections.doc", "sections.doc"));
+    ASSERT_EQ(Doc->PageCount(), 4);
+    struct Expected {
+        float W, H, L, T, R, B;
+        bool Landscape;
+    };
+    const Expected Pages[] = {
+        {595.3f, 841.9f, 72, 72, 72, 72, false},
+        {595.3f, 841.9f, 72, 72, 72, 72, false},
+        {841.9f, 595.3f, 72, 72, 72, 72, true},
+        {595.3f, 841.9f, 72, 108, 72, 72, false},
+    };
+    for (int I = 1; I <= 4; ++I) {
+        SCOPED_TRACE("page " + std::to_string(I));
+        const TextPageSetup S = Doc->PageSetup(I);
+        const Expected& E = Pages[I - 1];
+        EXPECT_FLOAT_EQ(S.PageWidth, E.W);
+        EXPECT_FLOAT_EQ(S.PageHeight, E.H);
+        EXPECT_FLOAT_EQ(S.LeftMargin, E.L);
+        EXPECT_FLOAT_EQ(S.TopMargin, E.T);
+        EXPECT_FLOAT_EQ(S.RightMargin, E.R);
+        EXPECT_FLOAT_EQ(S.BottomMargin, E.B);
+        EXPECT_EQ(S.Landscape, E.Landscape);
+    }
+    EXPECT_THROW(Doc->PageSetup(0), OfficeError);
+    EXPECT_THROW(Doc->PageSetup(5), OfficeError);
+}
+
+// The text-area picture holds the page's text from its top-left corner; the whole-page
+// picture has the margins around it. Both come out at exactly the asked size.
+TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-sections.doc", "pictures.doc"));
+    const RgbBitmap Text = Doc->TextAreaPicture(1, 481, 744);
+    ASSERT_EQ(Text.Width, 481);
+    ASSERT_EQ(Text.Height, 744);
+    // First line ("PAGEONE ...") starts at the area's top-left; the lower half is blank.
+    EXPECT_GT(Ink(Text, 0, 0, 200, 20), 0.05);
+    EXPECT_EQ(Ink(Text, 0, 400, 481, 744), 0);
+
+    const RgbBitmap Landscape = Doc->TextAreaPicture(3, 600, 400);
+    EXPECT_EQ(Landscape.Width, 600);
+    EXPECT_GT(Ink(Landscape, 0, 0, 300, 25), 0.02);
+
+    const RgbBitmap Whole = Doc->PagePicture(1, 460, 643);
+    ASSERT_EQ(Whole.Width, 460);
+    ASSERT_EQ(Whole.Height, 643);
+    // 72-point margins are 55 pixels across and 54 down at this size: blank.
+    EXPECT_EQ(Ink(Whole, 0, 0, 460, 50), 0);
+    EXPECT_EQ(Ink(Whole, 0, 0, 50, 643), 0);
+    EXPECT_GT(Ink(Whole, 55, 55, 200, 70), 0.02);
+
+    EXPECT_THROW(Doc->TextAreaPicture(1, 0, 10), OfficeError);
+    EXPECT_THROW(Doc->PagePicture(9, 10, 10), OfficeError);
+}
+
+TEST_F(WordDocumentTest, LeavesTheSourceUntouchedAndUnlocked) {
+    const std::string Path = Copy("word-sections.doc", "untouched.doc");
+    const std::string Before = ReadAll(Path);
+    const auto Stamp = fs::last_write_time(Path);
+    {
+        auto Doc = Bridge->OpenTextDocument(Path);
+        Doc->TextAreaPicture(2, 100, 100);
+        EXPECT_FALSE(fs::exists(Scratch + "docs/.~lock.untouched.doc#"));
+        Doc->Close();
+    }
+    EXPECT_EQ(ReadAll(Path), Before);
+    EXPECT_EQ(fs::last_write_time(Path), Stamp);
+    for (const auto& E : fs::directory_iterator(Scratch + "docs"))
+        EXPECT_FALSE(E.path().filename().string().starts_with(".~lock")) << E.path();
+}
+
+// Files that are no readable Word document are refused with a message naming them,
+// and the office stays usable for the next document.
+TEST_F(WordDocumentTest, RefusesWhatIsNoWordDocument) {
+    const std::string Good = ReadAll(Fixtures + "word-sections.doc");
+    std::string Corrupt = Good;
+    // Keep the container's header, overwrite everything after it.
+    for (std::size_t I = 512; I < Corrupt.size(); ++I) Corrupt[I] = static_cast<char>(I * 7);
+    std::mt19937 Random(6);
+    std::string Noise(8192, '\0');
+    for (auto& C : Noise) C = static_cast<char>(Random());
+    const std::string Slides =
+        "<?xml version=\"1.0\"?><office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" office:version=\"1.3\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body>"
+        "<office:presentation><draw:page draw:name=\"S1\"/></office:presentation></office:body>"
+        "</office:document>";
+    fs::create_directories(Scratch + "docs");
+    struct Case {
+        std::string Name, Bytes;
+    };
+    const Case Cases[] = {
+        {"corrupt.doc", Corrupt},
+        {"truncated.doc", Good.substr(0, Good.size() / 3)},
+        {"random.doc", Noise},
+        {"empty.doc", ""},
+        {"presentation.doc", Slides},
+        {"protected.doc", ReadAll(Fixtures + "word-protected.doc")},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Path = Scratch + "docs/" + C.Name;
+        WriteAll(Path, C.Bytes);
+        try {
+            Bridge->OpenTextDocument(Path);
+            ADD_FAILURE() << "opened";
+        } catch (const OfficeError& E) {
+            EXPECT_NE(std::string(E.what()).find(Path), std::string::npos) << E.what();
+        }
+    }
+    EXPECT_THROW(Bridge->OpenTextDocument(Scratch + "docs/missing.doc"), OfficeError);
+    EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "after.doc"))->PageCount(), 4);
+}
+
+TEST_F(WordDocumentTest, ShutdownLeavesNoOfficeProcess) {
+    LibreOfficeBridge Own([] {
+        OfficeOptions O;
+        O.RootFolder = Scratch + "own-office/";
+        return O;
+    }());
+    Own.OpenTextDocument(Copy("word-sections.doc", "own.doc"))->PageCount();
+    const int Pid = Own.OfficePid();
+    ASSERT_GT(Pid, 0);
+    Own.Shutdown();
+    EXPECT_EQ(Own.OfficePid(), -1);
+    EXPECT_NE(::kill(Pid, 0), 0);
+}
+
+} // namespace
+} // namespace vellora
