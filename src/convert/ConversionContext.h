@@ -10,6 +10,8 @@
 
 namespace vellora {
 
+class IStrokeColorSource;
+
 // The process-wide values the drivers read, held in one object handed to them
 // instead of in globals. The window fills it from its controls, the command line
 // from its flags, tests directly.
@@ -26,6 +28,8 @@ struct ConversionContext {
     IPrompt* Prompt = nullptr;
     // The office suite, started on first use and kept for a whole batch; not owned.
     IOfficeBridge* Office = nullptr;
+    // Outline colours of the watermark stamps; null means pseudo-random ones.
+    IStrokeColorSource* StrokeColors = nullptr;
 };
 
 } // namespace vellora
