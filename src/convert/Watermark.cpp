@@ -43,4 +43,12 @@ void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings) {
     DrawWatermark(Page, Settings, Colors);
 }
 
+void StampWatermark(TPDFPage& Page, const ConversionContext& Context) {
+    const WatermarkSettings Settings = ReadWatermarkSettings(Context.WatermarkSource());
+    if (Context.StrokeColors)
+        DrawWatermark(Page, Settings, *Context.StrokeColors);
+    else
+        DrawWatermark(Page, Settings);
+}
+
 } // namespace vellora

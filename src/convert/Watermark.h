@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "convert/ConversionContext.h"
 #include "convert/WatermarkSettings.h"
 #include "pdf/PDFPage.h"
 
@@ -32,5 +33,8 @@ private:
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors);
 // The same with the process-wide random colours.
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings);
+// The drivers' stamp: the settings read from Context's watermark source right now,
+// the colours from Context.StrokeColors when set.
+void StampWatermark(TPDFPage& Page, const ConversionContext& Context);
 
 } // namespace vellora

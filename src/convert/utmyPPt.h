@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "convert/ConversionContext.h"
+#include "platform/office/OfficeBridge.h"
+
+namespace vellora {
+
+// Renders a presentation's slides through the office: every slide becomes the JPEG
+// file WorkFolder + "ppt" + number + ".jpg" of W x H pixels.
+class TmyPowerPoint {
+public:
+    // Uses Context.Office, which must be set, and Context's work folder and progress.
+    explicit TmyPowerPoint(ConversionContext& Context);
+    ~TmyPowerPoint();
+    TmyPowerPoint(const TmyPowerPoint&) = delete;
+    TmyPowerPoint& operator=(const TmyPowerPoint&) = delete;
+
+    // Opens FileName read-only, starts the progress at twice the slide count, writes
+    // one file per slide with one step each, and closes the presentation.
+    void ExportSlides(const std::string& FileName, int W, int H);
+
+private:
+    ConversionContext& Context_;
+    std::unique_ptr<IPresentation> Presentation_;
+};
+
+// The path of slide file Number (1-based) in WorkFolder.
+std::string SlideFilePath(const std::string& WorkFolder, int Number);
+
+// Lays the slide files of Context.WorkFolder onto landscape A4 pages, N to a page,
+// each page stamped with the watermark after its slides, deleting each file once
+// placed; one progress step per slide and the progress ended in every case. A
+// failure abandons the target, so no half-written file is left behind.
+void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context);
+
+// The whole conversion as the Convert command runs it: picture size, export, layout.
+void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N,
+                         ConversionContext& Context);
+
+} // namespace vellora
