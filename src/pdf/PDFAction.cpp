@@ -1,15 +1,42 @@
 #include "pdf/PDFAction.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pdf/PDFDocument.h"
 
 namespace vellora {
 
+namespace {
+
+TPDFPage& OwnerOf(TPDFPage* Page)
+{
+    if (!Page)
+        throw TPDFException("Annotation must have TPDFPage as owner");
+    return *Page;
+}
+
+} // namespace
+
 void TPDFAction::Prepare()
 {
     if (ObjNum <= 0 && Document)
         ObjNum = Document->GetNextObjectNumber();
+}
+
+void TPDFURLAction::SetURL(const std::string& Value)
+{
+    if (Value.empty())
+        throw TPDFException("URL cannot be empty");
+    FURL = Value;
+}
+
+void TPDFURLAction::Save()
+{
+    Document->StartObj(ObjNum);
+    Document->WriteText("/S /URI /URI (" + EscapeString(FURL) + ")");
+    Document->CloseDict();
+    Document->CloseObj();
 }
 
 int TPDFActions::Add(std::unique_ptr<TPDFAction> Action)
@@ -23,6 +50,54 @@ int TPDFActions::IndexOf(const TPDFAction* Action) const
 {
     const auto It = std::find_if(FItems.begin(), FItems.end(), [&](const auto& Item) { return Item.get() == Action; });
     return It == FItems.end() ? -1 : static_cast<int>(It - FItems.begin());
+}
+
+TPDFCustomAnnotation::TPDFCustomAnnotation(TPDFPage* Owner) : Page(OwnerOf(Owner)) {}
+
+TPDFActionAnnotation* TPDFActionAnnotation::Create(TPDFPage* Page)
+{
+    std::unique_ptr<TPDFActionAnnotation> Annotation(new TPDFActionAnnotation(Page));
+    Annotation->ObjNum = Page->Document().GetNextObjectNumber();
+    Annotation->Border = "[0 0 1]";
+    Annotation->Color = 65535;
+    Annotation->Flags = 0;
+    TPDFActionAnnotation* Added = Annotation.get();
+    Page->Annotations().push_back(std::move(Annotation));
+    return Added;
+}
+
+void TPDFActionAnnotation::SetBox(const TRect& Rect)
+{
+    long double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+    NormalizeRect(L, T, R, B);
+    // Nearest integer, halves to the even neighbour (the default rounding mode).
+    auto Round = [](long double V) { return static_cast<int>(std::nearbyint(V)); };
+    Left = Round(Page.ToPDFX(L));
+    Right = Round(Page.ToPDFX(R));
+    Top = Round(Page.ToPDFY(T));
+    Bottom = Round(Page.ToPDFY(B));
+}
+
+void TPDFActionAnnotation::SetAction(std::unique_ptr<TPDFAction> Value)
+{
+    Action = Page.Document().AppendAction(std::move(Value));
+}
+
+void TPDFActionAnnotation::Save()
+{
+    TPDFDocument& Doc = Page.Document();
+    Doc.StartObj(ObjNum);
+    Doc.WriteText("/Type /Annot");
+    Doc.WriteText("/Subtype /Link");
+    Doc.WriteText("/Border " + Border);
+    Doc.WriteText("/F " + std::to_string(GetFlags()));
+    Doc.WriteText("/C [" + FormatReal((Color & 0xFF) / 255.0L) + " " + FormatReal(((Color >> 8) & 0xFF) / 255.0L) +
+                  " " + FormatReal(((Color >> 16) & 0xFF) / 255.0L) + " ]");
+    Doc.WriteText("/Rect [" + std::to_string(Left) + " " + std::to_string(Bottom) + " " + std::to_string(Right) +
+                  " " + std::to_string(Top) + "]");
+    Doc.WriteText("/A " + std::to_string(Action ? Action->ObjNum : 0) + " 0 R");
+    Doc.CloseDict();
+    Doc.CloseObj();
 }
 
 } // namespace vellora

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdfMisc.h"
+
 namespace vellora {
 
 class TPDFDocument;
@@ -21,6 +23,18 @@ public:
 
     TPDFDocument* Document = nullptr;
     int ObjNum = 0;
+};
+
+// Opens a web address.
+class TPDFURLAction : public TPDFAction {
+public:
+    // An empty address raises "URL cannot be empty".
+    void SetURL(const std::string& Value);
+    const std::string& URL() const { return FURL; }
+    void Save() override;
+
+private:
+    std::string FURL;
 };
 
 // The document's actions, in the order they are written; owns them.
@@ -42,7 +56,8 @@ private:
 // coordinates.
 class TPDFCustomAnnotation {
 public:
-    explicit TPDFCustomAnnotation(TPDFPage& Page) : Page(Page) {}
+    // No page raises "Annotation must have TPDFPage as owner".
+    explicit TPDFCustomAnnotation(TPDFPage* Owner);
     virtual ~TPDFCustomAnnotation() = default;
     virtual void Save() = 0;
 
@@ -57,10 +72,21 @@ public:
 // A link annotation that runs an action when clicked.
 class TPDFActionAnnotation : public TPDFCustomAnnotation {
 public:
-    using TPDFCustomAnnotation::TPDFCustomAnnotation;
-    void Save() override {}
+    // A new link on Page (which owns it): numbered at once, yellow, border
+    // "[0 0 1]". No page raises "Annotation must have TPDFPage as owner".
+    static TPDFActionAnnotation* Create(TPDFPage* Page);
+
+    // The rectangle in page units, stored in PDF coordinates.
+    void SetBox(const TRect& Rect);
+    // Registers the action with the document, then links to it.
+    void SetAction(std::unique_ptr<TPDFAction> Value);
+    int GetFlags() const { return Flags & 0x7F; }
+    void Save() override;
 
     TPDFAction* Action = nullptr; // owned by the document's action list
+
+private:
+    using TPDFCustomAnnotation::TPDFCustomAnnotation;
 };
 
 } // namespace vellora

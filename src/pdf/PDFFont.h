@@ -1,23 +1,43 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/fonts/FontCatalogue.h"
 
 namespace vellora {
 
 class TPDFDocument;
 
-// A font resource of the document. Pages select fonts through the page's text
-// operations and list them under "/Font"; the document writes each font once at the
-// end (Save).
+// The 14 standard fonts, by standard index 0..13.
+const char* StandardFontName(int StdIndex);
+// Ascent in 1/1000 em used to place text of a standard font.
+int StandardFontAscent(int StdIndex);
+
+// A font resource of the document: one of the 14 standard fonts (never
+// embedded), or an installed TrueType face used as a simple font with WinAnsi
+// codes (embedded as a subset unless the document lists it as not embedded).
+// Pages select fonts through their text operations and list them under "/Font";
+// the document writes each referenced font once at the end (Save).
 class TPDFFont {
 public:
     virtual ~TPDFFont() = default;
 
-    // Writes the font's objects; called once per font at the end of the document.
+    // Writes the font's objects; nothing when no page referenced it.
     virtual void Save(TPDFDocument& Document);
+    // Reads the face's metrics from the catalogue; failures leave zero metrics.
+    void LoadMetrics();
+    // Adds every byte of Text to UsedChars (TrueType fonts only).
+    void MarkUsedChars(std::string_view Text);
+    // Standard fonts: the table's ascent; TrueType fonts: Ascent.
+    int GetAscent() const;
+    // Width of code C in 1/1000 em: the standard table or Widths.
+    int CharWidth(std::uint8_t C) const;
 
     int ObjNum = -1;          // assigned by the first page written after selection
     std::string Name;         // face name (TrueType fonts)
@@ -25,22 +45,46 @@ public:
     bool IsStandard = false;
     std::string ResName;      // "F0".."F13" or "TT1", "TT2", ...
     std::uint8_t StdIndex = 0;
+    std::array<int, 256> Widths{};   // TrueType: advance of each code in 1/1000 em
+    int Ascent = 0;           // text-metric ascent and descent in 1/1000 em
+    int Descent = 0;
+    bool Embed = true;
+    OutlineTextMetrics OutlineMetrics;
+    std::bitset<256> UsedChars;
+    std::uint8_t MinChar = 255;
+    std::uint8_t MaxChar = 0;
     bool Referenced = false;  // selected on some page; only these are written
+    bool IsSymbol = false;    // requested as "WINGDINGS"
+    bool FixedPitch = false;
+    // Where the face's metrics and tables come from.
+    const FontCatalogue* Catalogue = &SystemFontCatalogue();
 };
+
+// TrueType family lookup with style fallbacks, the way the font enumeration of
+// the original platform answers it. On success Name takes the installed
+// family's spelling and Style the style found.
+bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_t& Style);
 
 // The document's font registry; owns its fonts, in creation order.
 class TPDFFonts {
 public:
     explicit TPDFFonts(TPDFDocument& Document) : FDocument(Document) {}
+    // Finds or creates the font for a face name and style; never fails: a face
+    // not installed as TrueType gives Helvetica in that style.
+    TPDFFont* GetFont(const std::string& Name, std::uint8_t Style);
     TPDFFont* Add(std::unique_ptr<TPDFFont> Font);
     void Clear() { FItems.clear(); }
     int Count() const { return static_cast<int>(FItems.size()); }
     TPDFFont* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
     TPDFDocument& Document() const { return FDocument; }
+    // The installed fonts consulted; tests put a catalogue of their own here.
+    void SetCatalogue(const FontCatalogue& Catalogue) { FCatalogue = &Catalogue; }
+    const FontCatalogue& Catalogue() const { return *FCatalogue; }
 
 private:
     TPDFDocument& FDocument;
     std::vector<std::unique_ptr<TPDFFont>> FItems;
+    const FontCatalogue* FCatalogue = &SystemFontCatalogue();
 };
 
 } // namespace vellora
