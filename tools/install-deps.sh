@@ -18,6 +18,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools xvfb xauth
   # benchmarks and table generators: comparison tools and metric sources
   libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
+  # fuzz targets (built with -DVELLORA_FUZZ=ON)
+  clang libclang-rt-14-dev
   # fixture generators: tools/make-protected-doc.py drives the office over UNO
   python3-uno
 )
