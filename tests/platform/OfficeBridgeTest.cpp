@@ -236,5 +236,18 @@ TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     fs::remove_all(Root);
 }
 
+TEST(OfficeOptionsTest, TimeLimitFromTheEnvironment) {
+    ::unsetenv("VELLORA_OFFICE_TIMEOUT");
+    EXPECT_EQ(OfficeOptionsFromEnvironment().CallTimeout, OfficeOptions{}.CallTimeout);
+    ::setenv("VELLORA_OFFICE_TIMEOUT", "7", 1);
+    EXPECT_EQ(OfficeOptionsFromEnvironment().StartTimeout, 7s);
+    EXPECT_EQ(OfficeOptionsFromEnvironment().CallTimeout, 7s);
+    for (const char* Bad : {"0", "-3", "2.5", "7s", "3601", "99999999999999999999"}) {
+        ::setenv("VELLORA_OFFICE_TIMEOUT", Bad, 1);
+        EXPECT_THROW(OfficeOptionsFromEnvironment(), OfficeError) << Bad;
+    }
+    ::unsetenv("VELLORA_OFFICE_TIMEOUT");
+}
+
 } // namespace
 } // namespace vellora

@@ -1,9 +1,26 @@
 #include "platform/office/LibreOfficeBridge.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "platform/office/OfficeProcess.h"
 #include "platform/office/UnoConnection.h"
 
 namespace vellora {
+
+OfficeOptions OfficeOptionsFromEnvironment() {
+    OfficeOptions Options;
+    const char* Text = std::getenv("VELLORA_OFFICE_TIMEOUT");
+    if (!Text || !*Text) return Options;
+    char* End = nullptr;
+    errno = 0;
+    const long Seconds = std::strtol(Text, &End, 10);
+    if (errno != 0 || *End != '\0' || Seconds < 1 || Seconds > 3600)
+        throw OfficeError(std::string("VELLORA_OFFICE_TIMEOUT must be whole seconds from 1 to 3600, not '") + Text +
+                          "'");
+    Options.StartTimeout = Options.CallTimeout = std::chrono::seconds(Seconds);
+    return Options;
+}
 
 LibreOfficeBridge::LibreOfficeBridge(OfficeOptions Options) : Options_(std::move(Options)) {}
 

@@ -30,6 +30,10 @@ struct OfficeOptions {
     std::chrono::milliseconds CallTimeout{60000};
 };
 
+// The default options, with VELLORA_OFFICE_TIMEOUT (whole seconds, 1..3600) setting
+// both time limits when present; an invalid value throws OfficeError.
+OfficeOptions OfficeOptionsFromEnvironment();
+
 // One open presentation. The source file is opened read-only and never modified.
 class IPresentation {
 public:
