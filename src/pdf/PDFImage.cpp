@@ -34,12 +34,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName)
         errno = EISDIR;
         throw Fail("read");
     }
-    std::vector<std::uint8_t> Bytes;
-    if (St.st_size > 0)
-        Bytes.reserve(static_cast<std::size_t>(St.st_size));
-    std::uint8_t Chunk[65536];
+    // Read straight into the image's buffer. The size is only a first guess, as the
+    // file may change while we read; a probe read confirms the end.
+    std::vector<std::uint8_t> Bytes(St.st_size > 0 ? static_cast<std::size_t>(St.st_size) : 0);
+    std::size_t Used = 0;
     for (;;) {
-        const ssize_t Got = ::read(Fd, Chunk, sizeof Chunk);
+        std::uint8_t Probe[4096];
+        const bool Full = Used == Bytes.size();
+        const ssize_t Got = Full ? ::read(Fd, Probe, sizeof Probe) : ::read(Fd, Bytes.data() + Used, Bytes.size() - Used);
         if (Got < 0) {
             if (errno == EINTR)
                 continue;
@@ -47,8 +49,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName)
         }
         if (Got == 0)
             break;
-        Bytes.insert(Bytes.end(), Chunk, Chunk + Got);
+        if (Full)
+            Bytes.insert(Bytes.end(), Probe, Probe + Got);
+        Used += static_cast<std::size_t>(Got);
     }
+    Bytes.resize(Used);
     return Bytes;
 }
 
