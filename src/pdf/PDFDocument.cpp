@@ -66,7 +66,17 @@ TPDFDocument::TPDFDocument(TClock Clock)
 {
 }
 
-TPDFDocument::~TPDFDocument() = default;
+TPDFDocument::~TPDFDocument()
+{
+    // A document dropped half way (its caller failed) must not leave a partial file
+    // that looks like a result.
+    if (FPrinting) {
+        try {
+            Abort();
+        } catch (...) {
+        }
+    }
+}
 
 // --- Properties -----------------------------------------------------------------
 

@@ -56,6 +56,7 @@ public:
 
     // The clock gives the creation date (read here) and the file identifier's time.
     explicit TPDFDocument(TClock Clock = LocalNow);
+    // Aborts a file still being written, deleting it.
     ~TPDFDocument();
     TPDFDocument(const TPDFDocument&) = delete;
     TPDFDocument& operator=(const TPDFDocument&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -27,8 +28,19 @@ constexpr PaperSize PaperSizes[20] = {
 
 const char PageInProgress[] = "Page in progress";
 
-// Round to nearest, halves to even (the current rounding mode's default).
-int RoundEven(long double Value) { return static_cast<int>(std::nearbyint(Value)); }
+// Round to nearest, halves to even (the current rounding mode's default), held
+// within the range of int so nonsense sizes cannot overflow.
+int RoundEven(long double Value)
+{
+    if (std::isnan(Value))
+        return 0;
+    const long double Rounded = std::nearbyint(Value);
+    if (Rounded >= static_cast<long double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (Rounded <= static_cast<long double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(Rounded);
+}
 
 std::string Operands(std::initializer_list<long double> Values, std::string_view Operator)
 {

@@ -371,6 +371,18 @@ TEST(Document, AbortDeletesThePartialFile)
     EXPECT_EQ(Doc.CurrentPage(), nullptr);
 }
 
+TEST(Document, DroppingAPrintingDocumentDeletesItsFile)
+{
+    TempDir Dir;
+    {
+        TPDFDocument Doc(FixedTime);
+        Doc.SetFileName(Dir.File("a.pdf"));
+        Doc.BeginDoc();
+        ASSERT_TRUE(std::filesystem::exists(Dir.File("a.pdf")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("a.pdf")));
+}
+
 TEST(Document, TwoCyclesOnOneObjectWriteTwoIndependentFiles)
 {
     TempDir Dir;

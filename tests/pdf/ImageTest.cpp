@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,4 +175,29 @@ TEST(Image, OnlyPlainJpegOptionsAreAccepted)
     EXPECT_THROW(Doc.AddImageFromFile(Dir.File("a.jpg"), icJPEG, -1, false, 0xFFFFFF), TPDFException);
     EXPECT_EQ(Doc.Images().Count(), 0);
     Doc.Abort();
+}
+
+TEST(Image, DamagedHeadersNeverReadOutOfBounds)
+{
+    // Every prefix and many single-byte changes of real headers either read or fail
+    // with EJpegError; the sanitizer build catches any stray read.
+    std::mt19937 Random(7);
+    for (const JpegSpec& Spec : {JpegSpec{.Components = 3, .Progressive = true}, JpegSpec{.Components = 4}}) {
+        const std::string Jpeg = MakeJpeg(Spec);
+        auto Read = [](const std::string& Bytes) {
+            // A copy of exactly the bytes under test, so any read past them is caught.
+            std::vector<std::uint8_t> Exact(Bytes.begin(), Bytes.end());
+            try {
+                ReadJpegInfo(Exact.data(), Exact.size(), "damaged.jpg");
+            } catch (const EJpegError&) {
+            }
+        };
+        for (std::size_t Length = 0; Length <= std::min<std::size_t>(Jpeg.size(), 700); ++Length)
+            Read(Jpeg.substr(0, Length));
+        for (int I = 0; I < 3000; ++I) {
+            std::string Bytes = Jpeg.substr(0, std::min<std::size_t>(Jpeg.size(), 700));
+            Bytes[Random() % Bytes.size()] = static_cast<char>(Random());
+            Read(Bytes);
+        }
+    }
 }
