@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "convert/ConversionContext.h"
+#include "pdf/PDFDocument.h"
+#include "platform/office/OfficeBridge.h"
+
+namespace vellora {
+
+// The screen whose fixed rectangle the screen-capture method pictures.
+struct ScreenSize {
+    int Width = 1024;
+    int Height = 768;
+};
+
+// The Word driver: a Word document laid out by the office, turned page by page into
+// pictures placed on the pages of a PDF file (WordPDFDocument). One driver serves one
+// conversion: create, OpenDocument, one Export..., destroy.
+class TMyWord {
+public:
+    // The message shown when the office cannot be started; the next call then fails.
+    static constexpr const char* NoWordMessage = "No installation word or install word version is wrong";
+    // The screen-capture rectangle: 460 pixels wide, centred, from y = 85 to 40 pixels
+    // above the screen's bottom.
+    static constexpr int CaptureWidth = 460;
+    static constexpr int CaptureTop = 85;
+    static constexpr int CaptureBottomGap = 40;
+
+    // ConnectWord. Visible has no effect: the office always runs without a window.
+    TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible);
+    // Closes the document without saving. The office itself is kept for the next
+    // conversion; its owner ends it.
+    ~TMyWord();
+    TMyWord(const TMyWord&) = delete;
+    TMyWord& operator=(const TMyWord&) = delete;
+
+    // Opens FileName hidden; the office never writes to it, so ReadOnly is always
+    // in effect.
+    void OpenDocument(const std::string& FileName, bool ReadOnly);
+    // The number of the last page.
+    int PageCount();
+    // Page PageNo's set-up in points and its picture, kept for SaveClipboardPageImage
+    // the way Word leaves a copied page on the clipboard.
+    void CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin,
+                           float& TopMargin, float& RightMargin, float& BottomMargin, bool& Landscape);
+    // Saves the kept picture at 0.8 of its size (JPEG at ExportQuality, or a bitmap
+    // for a ".bmp" name) and returns that size.
+    void SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height);
+    // Word turns automatic list numbers into text before copying pages; the office's
+    // page pictures already show the numbers, so there is nothing to do (nor to undo).
+    void ConvertListNumbersToText() {}
+    void UndoListNumbers() {}
+    // Closes the document; the office never saves it, whatever SaveChanges says.
+    void CloseActiveDocument(bool SaveChanges);
+
+    // Method 1: each page's text-area picture placed inside the page's margins.
+    void ExportByClipboard(const std::string& TargetPath);
+    // Method 0: each whole page pictured at the capture rectangle's size of Screen.
+    void ExportByScreen(const std::string& TargetPath);
+
+    // The size of the page picture Word would put on the clipboard for a text area of
+    // the given size in points: 96 pixels per inch, rounded to whole pixels.
+    static int MetafilePixels(float Points);
+
+    bool AutoLaunch = false;
+    ScreenSize Screen;
+    // Makes WordPDFDocument; tests give a document with a fixed clock.
+    std::function<std::unique_ptr<TPDFDocument>()> CreatePDFDocument = [] {
+        return std::make_unique<TPDFDocument>();
+    };
+
+private:
+    struct ClipboardPicture {
+        int PageNo = 0;
+        int Width = 0;   // pixels at 96 per inch
+        int Height = 0;
+    };
+
+    void ConnectWord(bool Visible);
+    ITextDocument& Document();
+    IProgress& Progress();
+    void CreateWorkFolder();
+    void StampWatermark();
+
+    IOfficeBridge& Office_;
+    const ConversionContext& Context_;
+    std::unique_ptr<ITextDocument> Document_;
+    std::optional<ClipboardPicture> Clipboard_;
+    std::unique_ptr<TPDFDocument> WordPDFDocument;
+};
+
+} // namespace vellora

@@ -1,0 +1,419 @@
+// The Word driver against a stand-in office: placement, pictures, watermark,
+// progress, clean-up after failures, and the running-Word guard.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csetjmp>
+#include <deque>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../pdf/PdfTestSupport.h"
+#include "WordStandIn.h"
+#include "convert/WordGuard.h"
+#include "convert/WordToPDF.h"
+#include "convert/utMyword.h"
+#include "platform/office/LibreOfficeBridge.h"
+
+namespace vellora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingProgress final : public IProgress {
+public:
+    void ProgressStart(int Steps) override { Calls.push_back("start " + std::to_string(Steps)); }
+    bool ProgressStep(int Delta) override {
+        Calls.push_back("step " + std::to_string(Delta));
+        return false;
+    }
+    void ProgressEnd() override { Calls.push_back("end"); }
+    std::vector<std::string> Calls;
+};
+
+class RecordingPrompt final : public IPrompt {
+public:
+    bool ConfirmBox(const std::string& Text, const std::string& Caption) override {
+        Asked.push_back(Text + "|" + Caption);
+        return Answer;
+    }
+    void ShowInformation(const std::string& Text) override { Told.push_back(Text); }
+    bool Answer = true;
+    std::vector<std::string> Asked, Told;
+};
+
+// The page content streams of a file written without compression, in page order.
+std::vector<std::string> PageContents(const std::string& Pdf) {
+    std::vector<std::string> Out;
+    static const std::regex Stream("<</Length \\d+\r\n>>\r\nstream\r\n(q\r\n[\\s\\S]*?)endstream");
+    for (std::sregex_iterator I(Pdf.begin(), Pdf.end(), Stream), End; I != End; ++I) Out.push_back((*I)[1]);
+    return Out;
+}
+
+std::vector<std::string> MediaBoxes(const std::string& Pdf) {
+    std::vector<std::string> Out;
+    static const std::regex Box("/MediaBox \\[0 0 (\\d+ \\d+)\\]");
+    for (std::sregex_iterator I(Pdf.begin(), Pdf.end(), Box), End; I != End; ++I) Out.push_back((*I)[1]);
+    return Out;
+}
+
+int Count(const std::string& Text, const std::string& Part) {
+    int N = 0;
+    for (auto At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1)) ++N;
+    return N;
+}
+
+// Decodes a whole JPEG file with libjpeg; returns its size, or {-1, -1} when broken.
+std::pair<int, int> DecodeJpeg(const std::string& Path) {
+    struct Error {
+        jpeg_error_mgr Manager;
+        std::jmp_buf Back;
+    };
+    const std::string Bytes = ReadFile(Path);
+    if (Bytes.empty()) return {-1, -1};
+    jpeg_decompress_struct Info{};
+    Error E{};
+    Info.err = jpeg_std_error(&E.Manager);
+    E.Manager.error_exit = [](j_common_ptr C) { std::longjmp(reinterpret_cast<Error*>(C->err)->Back, 1); };
+    if (setjmp(E.Back)) {
+        jpeg_destroy_decompress(&Info);
+        return {-1, -1};
+    }
+    jpeg_create_decompress(&Info);
+    jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
+    jpeg_read_header(&Info, TRUE);
+    jpeg_start_decompress(&Info);
+    std::vector<unsigned char> Row(static_cast<std::size_t>(Info.output_width) * Info.output_components);
+    while (Info.output_scanline < Info.output_height) {
+        JSAMPROW R = Row.data();
+        jpeg_read_scanlines(&Info, &R, 1);
+    }
+    jpeg_finish_decompress(&Info);
+    const std::pair<int, int> Size{static_cast<int>(Info.output_width), static_cast<int>(Info.output_height)};
+    jpeg_destroy_decompress(&Info);
+    return Size;
+}
+
+class WordDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Context.WorkFolder = Dir.File("work") + "/";
+        Context.Progress = &Progress;
+        Context.Prompt = &Prompt;
+        Context.Office = &Office;
+        Context.WatermarkSource = [] {
+            WatermarkControls W;
+            W.Text = "STAMP";
+            return W;
+        };
+        Source = Dir.File("sections.doc");
+        WriteFile(Source, "stand-in");
+        Office.Documents[Source] = {Portrait(), Landscape(), Portrait(108)};
+        Target = Dir.File("out.pdf");
+    }
+
+    std::unique_ptr<TMyWord> Open() {
+        auto Word = std::make_unique<TMyWord>(Office, Context, false);
+        Word->CreatePDFDocument = [] {
+            auto Doc = std::make_unique<TPDFDocument>(FixedTime);
+            Quiet(*Doc);
+            return Doc;
+        };
+        Word->OpenDocument(Source, true);
+        return Word;
+    }
+
+    std::vector<std::string> WorkFiles() const {
+        std::vector<std::string> Names;
+        std::error_code Ec;
+        for (const auto& E : fs::directory_iterator(Context.WorkFolder, Ec)) Names.push_back(E.path().filename());
+        return Names;
+    }
+
+    TempDir Dir;
+    StandInOffice Office;
+    RecordingProgress Progress;
+    RecordingPrompt Prompt;
+    ConversionContext Context;
+    std::string Source, Target;
+};
+
+// A4 with 72-point margins: text width Trunc(451.3) = 451, the picture 0.8 of the
+// 96-per-inch text area (602 x 931 -> 481 x 744), drawn at (52, 52), 491 wide and
+// Trunc(451 * 744 / 481) + 40 = 737 high. The landscape page turns its PDF page; the
+// header page's text starts at 108, so its picture sits below the header at 88.
+TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
+    Open()->ExportByClipboard(Target);
+
+    const std::string Pdf = ReadFile(Target);
+    EXPECT_EQ(QpdfProblems(Dir, Target), "");
+    EXPECT_EQ(MediaBoxes(Pdf), (std::vector<std::string>{"595 842", "842 595", "595 842"}));
+    const auto Contents = PageContents(Pdf);
+    ASSERT_EQ(Contents.size(), 3u);
+    const std::string Placements[] = {
+        "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 737 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 52 53 cm\r\n737 0 0 490 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 701 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
+    };
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE("page " + std::to_string(I + 1));
+        EXPECT_EQ(Contents[I].substr(0, Placements[I].size()), Placements[I]);
+        // The watermark lies on top of the picture, once.
+        EXPECT_EQ(Count(Contents[I], "STAMP"), 1);
+        EXPECT_GT(Contents[I].find("STAMP"), Contents[I].find("Do"));
+    }
+    const std::vector<std::tuple<int, int, int, bool>> Asked = {
+        {1, 481, 744, false}, {2, 744, 481, false}, {3, 481, 706, false}};
+    ASSERT_EQ(Office.Log.Pictures.size(), Asked.size());
+    for (std::size_t I = 0; I < Asked.size(); ++I) {
+        const auto& P = Office.Log.Pictures[I];
+        EXPECT_EQ(std::make_tuple(P.Index, P.Width, P.Height, P.WholePage), Asked[I]);
+    }
+    EXPECT_EQ(Progress.Calls, (std::vector<std::string>{"start 3", "step 1", "step 1", "step 1", "end"}));
+    EXPECT_EQ(Office.Log.Closed, 1);
+    // One working picture, reused for every page and left for the folder's owner.
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"p.jpg"});
+}
+
+// The capture rectangle of a 1280 x 1024 screen is 460 x 899; every whole-page
+// picture is drawn at (20, 10) at the page's size and its file deleted.
+TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
+    auto Word = Open();
+    Word->Screen = {1280, 1024};
+    Word->ExportByScreen(Target);
+
+    const std::string Pdf = ReadFile(Target);
+    EXPECT_EQ(QpdfProblems(Dir, Target), "");
+    EXPECT_EQ(MediaBoxes(Pdf), (std::vector<std::string>{"595 842", "842 595", "595 842"}));
+    const auto Contents = PageContents(Pdf);
+    ASSERT_EQ(Contents.size(), 3u);
+    const std::string Placements[] = {
+        "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n595 0 0 842 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n842 0 0 595 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n595 0 0 842 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
+    };
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(Contents[I].substr(0, Placements[I].size()), Placements[I]);
+        EXPECT_EQ(Count(Contents[I], "STAMP"), 1);
+    }
+    ASSERT_EQ(Office.Log.Pictures.size(), 3u);
+    for (const auto& P : Office.Log.Pictures) {
+        EXPECT_TRUE(P.WholePage);
+        EXPECT_EQ(P.Width, 460);
+        EXPECT_EQ(P.Height, 899);
+    }
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
+    Office.Documents[Source] = {Portrait()};
+    std::map<int, std::string> Pictures;
+    for (int Quality : {1, 100}) {
+        Context.ExportQuality = Quality;
+        Open()->ExportByClipboard(Target);
+        EXPECT_EQ(QpdfProblems(Dir, Target), "");
+        const std::string Picture = Context.WorkFolder + "p.jpg";
+        EXPECT_EQ(DecodeJpeg(Picture), std::make_pair(481, 744)) << "quality " << Quality;
+        Pictures[Quality] = ReadFile(Picture);
+        // The JPEG goes into the PDF unchanged.
+        EXPECT_NE(ReadFile(Target).find(Pictures[Quality]), std::string::npos);
+        fs::remove(Target);
+    }
+    EXPECT_NE(Pictures[1], Pictures[100]);
+}
+
+// A failure after the target was created leaves no target, closes the document and
+// ends the progress display, for both methods.
+TEST_F(WordDriverTest, FailureLeavesNoTarget) {
+    for (bool Screen : {false, true}) {
+        SCOPED_TRACE(Screen ? "screen" : "clipboard");
+        fs::remove_all(Context.WorkFolder);
+        Office.FailOnPicture = 2;
+        Office.Log = {};
+        Progress.Calls.clear();
+        auto Word = Open();
+        EXPECT_THROW(Screen ? Word->ExportByScreen(Target) : Word->ExportByClipboard(Target), OfficeError);
+        EXPECT_FALSE(fs::exists(Target));
+        ASSERT_FALSE(Progress.Calls.empty());
+        EXPECT_EQ(Progress.Calls.back(), "end");
+        if (!Screen) {
+            EXPECT_EQ(Office.Log.Closed, 1);
+        }
+        Word.reset();
+        EXPECT_EQ(Office.Log.Closed, 1);
+        // No page picture of the failed run is left over by the screen method.
+        if (Screen) {
+            EXPECT_TRUE(WorkFiles().empty());
+        }
+    }
+}
+
+TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
+    // Screens too small for the fixed capture rectangle.
+    for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}}) {
+        auto Word = Open();
+        Word->Screen = S;
+        EXPECT_THROW(Word->ExportByScreen(Target), std::runtime_error);
+        EXPECT_FALSE(fs::exists(Target));
+    }
+    // Saving before any page was copied.
+    {
+        auto Word = Open();
+        int W = 0, H = 0;
+        EXPECT_THROW(Word->SaveClipboardPageImage(Dir.File("x.jpg"), W, H), std::runtime_error);
+    }
+    // No document open.
+    TMyWord Unopened(Office, Context, false);
+    EXPECT_THROW(Unopened.ExportByClipboard(Target), OfficeError);
+    EXPECT_FALSE(fs::exists(Target));
+    // A source the office refuses.
+    EXPECT_THROW(Unopened.OpenDocument(Dir.File("other.doc"), true), OfficeError);
+}
+
+// SaveClipboardPageImage writes a bitmap for a ".bmp" name in any case, JPEG otherwise.
+TEST_F(WordDriverTest, SavesBitmapsForBmpNames) {
+    auto Word = Open();
+    float PW, PH, L, T, R, B;
+    bool Landscape;
+    Word->CopyPageAsPicture(1, PW, PH, L, T, R, B, Landscape);
+    EXPECT_FLOAT_EQ(PW, 595.3f);
+    EXPECT_FALSE(Landscape);
+    const std::pair<std::string, bool> Names[] = {
+        {"page.bmp", true}, {"page.BMP", true}, {"page.jpg", false}, {"page.bmp.jpg", false}, {"page", false}};
+    for (const auto& [Name, Bitmap] : Names) {
+        SCOPED_TRACE(Name);
+        int W = 0, H = 0;
+        Word->SaveClipboardPageImage(Dir.File(Name), W, H);
+        EXPECT_EQ(W, 481);
+        EXPECT_EQ(H, 744);
+        const std::string Bytes = ReadFile(Dir.File(Name));
+        if (Bitmap) {
+            // 54 header bytes, then rows of 481 * 3 bytes padded to 1444.
+            EXPECT_EQ(Bytes.substr(0, 2), "BM");
+            EXPECT_EQ(Bytes.size(), 54u + 1444u * 744u);
+        } else {
+            EXPECT_EQ(DecodeJpeg(Dir.File(Name)), std::make_pair(481, 744));
+        }
+    }
+}
+
+TEST_F(WordDriverTest, ConvertWordRunsTheChosenMethodAfterItsChecks) {
+    // An unknown method converts nothing.
+    EXPECT_FALSE(ConvertWord(7, Source, Target, Context));
+    EXPECT_EQ(Office.Log.Opened, 0);
+    // An existing target the user keeps: nothing converted.
+    WriteFile(Target, "keep me");
+    Prompt.Answer = false;
+    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source, Target, Context));
+    EXPECT_EQ(ReadFile(Target), "keep me");
+    // Replaced on OK, by either method.
+    Prompt.Answer = true;
+    for (int Method : {WordMethodClipboard, WordMethodScreen}) {
+        WriteFile(Target, "old");
+        EXPECT_TRUE(ConvertWord(Method, Source, Target, Context));
+        EXPECT_EQ(MediaBoxes(ReadFile(Target)).size(), 3u);
+    }
+    EXPECT_EQ(Office.Log.Opened, 2);
+    EXPECT_EQ(Office.Log.Closed, 2);
+}
+
+// The guard's two messages and the kill, for each state of a running Word.
+TEST(WordGuardTest, TellsThenAsksThenEndsWord) {
+    const std::string Notice = "Word Has been in operation, please Save yourself files, shut down word";
+    const std::string Question = "Word has been in operation, whether to need to program management closed word";
+    struct Case {
+        std::string Name;
+        std::deque<bool> Running;  // answers of successive IsRunning calls
+        bool Answer;
+        bool Result;
+        bool Told, Asked, Killed;
+    };
+    const Case Cases[] = {
+        {"not running", {false, false}, true, true, false, false, false},
+        {"closed after the notice", {true, false}, true, true, true, false, false},
+        {"still running, OK", {true, true}, true, true, true, true, true},
+        {"still running, Cancel", {true, true}, false, false, true, true, false},
+        {"started after the notice", {false, true}, true, true, false, true, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RecordingPrompt P;
+        P.Answer = C.Answer;
+        std::deque<bool> Running = C.Running;
+        std::vector<std::string> Checked, Killed;
+        WordProcessOps Ops{[&](const std::string& N) {
+                               Checked.push_back(N);
+                               const bool R = Running.front();
+                               Running.pop_front();
+                               return R;
+                           },
+                           [&](const std::string& N) {
+                               Killed.push_back(N);
+                               return true;
+                           }};
+        EXPECT_EQ(CheckWordNotRunning(P, Ops), C.Result);
+        EXPECT_EQ(Checked, (std::vector<std::string>{"winword.exe", "winword.exe"}));
+        EXPECT_EQ(P.Told, C.Told ? std::vector<std::string>{Notice} : std::vector<std::string>{});
+        EXPECT_EQ(P.Asked, C.Asked ? std::vector<std::string>{Question + "|" + Question} : std::vector<std::string>{});
+        EXPECT_EQ(Killed, C.Killed ? std::vector<std::string>{"winword.exe"} : std::vector<std::string>{});
+    }
+}
+
+// The real process checks: a program named winword.exe is found and, on OK, ended.
+TEST(WordGuardTest, EndsARealWinwordProcessOnOk) {
+    TempDir Dir;
+    const std::string Fake = Dir.File("winword.exe");
+    fs::copy_file("/bin/sleep", Fake);
+    const auto Start = [&] {
+        pid_t Pid = 0;
+        char* Argv[] = {const_cast<char*>(Fake.c_str()), const_cast<char*>("30"), nullptr};
+        EXPECT_EQ(posix_spawn(&Pid, Fake.c_str(), nullptr, nullptr, Argv, environ), 0);
+        return Pid;
+    };
+    const auto Reaped = [](pid_t Pid) {
+        for (int I = 0; I < 100; ++I) {
+            int Status = 0;
+            if (::waitpid(Pid, &Status, WNOHANG) == Pid) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    RecordingPrompt P;
+    P.Answer = false;
+    const pid_t Kept = Start();
+    EXPECT_FALSE(CheckWordNotRunning(P));
+    EXPECT_EQ(::kill(Kept, 0), 0);
+    ::kill(Kept, SIGKILL);
+    ASSERT_TRUE(Reaped(Kept));
+
+    P.Answer = true;
+    const pid_t Ended = Start();
+    EXPECT_TRUE(CheckWordNotRunning(P));
+    EXPECT_TRUE(Reaped(Ended));
+    EXPECT_EQ(P.Told.size(), 2u);
+}
+
+// When our own office cannot start, ConnectWord shows its notice and the next call
+// reports the failure.
+TEST(WordConnectTest, ShowsTheNoWordNoticeWhenTheOfficeCannotStart) {
+    TempDir Dir;
+    OfficeOptions Options;
+    Options.Program = Dir.File("no-such-office");
+    Options.RootFolder = Dir.File("office") + "/";
+    LibreOfficeBridge Office(Options);
+    RecordingPrompt P;
+    ConversionContext Context;
+    Context.Prompt = &P;
+    TMyWord Word(Office, Context, false);
+    EXPECT_EQ(P.Told, std::vector<std::string>{"No installation word or install word version is wrong"});
+    const std::string Doc = Dir.File("a.doc");
+    WriteFile(Doc, "x");
+    EXPECT_THROW(Word.OpenDocument(Doc, true), OfficeError);
+}
+
+} // namespace
+} // namespace vellora::test

@@ -1,0 +1,83 @@
+#pragma once
+
+// A stand-in office for the Word driver's tests: text documents whose page set-ups
+// the test chooses and whose pictures are plain grey bitmaps of the asked size.
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/office/OfficeBridge.h"
+
+namespace vellora::test {
+
+// A4 in Word's figures.
+constexpr float A4W = 595.3f;
+constexpr float A4H = 841.9f;
+
+inline TextPageSetup Portrait(float Top = 72) { return {A4W, A4H, 72, Top, 72, 72, false}; }
+inline TextPageSetup Landscape() { return {A4H, A4W, 72, 72, 72, 72, true}; }
+
+struct PictureRequest {
+    int Index, Width, Height;
+    bool WholePage;
+};
+
+struct StandInLog {
+    std::vector<PictureRequest> Pictures;
+    int Opened = 0;
+    int Closed = 0;
+};
+
+class StandInTextDocument final : public ITextDocument {
+public:
+    StandInTextDocument(std::vector<TextPageSetup> Pages, StandInLog& Log, int FailOnPicture)
+        : Pages_(std::move(Pages)), Log_(Log), FailOnPicture_(FailOnPicture) {}
+    ~StandInTextDocument() override { Close(); }
+    int PageCount() override { return static_cast<int>(Pages_.size()); }
+    TextPageSetup PageSetup(int Index) override { return Pages_.at(static_cast<std::size_t>(Index - 1)); }
+    RgbBitmap TextAreaPicture(int Index, int Width, int Height) override { return Picture(Index, Width, Height, false); }
+    RgbBitmap PagePicture(int Index, int Width, int Height) override { return Picture(Index, Width, Height, true); }
+    void Close() override {
+        if (!Closed_) ++Log_.Closed;
+        Closed_ = true;
+    }
+
+private:
+    RgbBitmap Picture(int Index, int Width, int Height, bool WholePage) {
+        Log_.Pictures.push_back({Index, Width, Height, WholePage});
+        if (Index == FailOnPicture_) throw OfficeError("The stand-in office failed on page " + std::to_string(Index));
+        RgbBitmap B;
+        B.Width = Width;
+        B.Height = Height;
+        B.Pixels.assign(static_cast<std::size_t>(Width) * Height * 3, static_cast<std::uint8_t>(40 * Index));
+        return B;
+    }
+
+    std::vector<TextPageSetup> Pages_;
+    StandInLog& Log_;
+    int FailOnPicture_;
+    bool Closed_ = false;
+};
+
+class StandInOffice final : public IOfficeBridge {
+public:
+    // Documents by path; any other path is refused as the real office refuses it.
+    std::map<std::string, std::vector<TextPageSetup>> Documents;
+    int FailOnPicture = 0;
+    StandInLog Log;
+
+    std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override {
+        throw OfficeError(Path + " is not a PowerPoint presentation");
+    }
+    std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) override {
+        const auto Found = Documents.find(Path);
+        if (Found == Documents.end()) throw OfficeError(Path + " is not a Word document");
+        ++Log.Opened;
+        return std::make_unique<StandInTextDocument>(Found->second, Log, FailOnPicture);
+    }
+    void Shutdown() override {}
+};
+
+} // namespace vellora::test
