@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "pdf/WinAnsi.h"
+
 namespace vellora {
 namespace {
 
@@ -14,6 +16,35 @@ bool IsBlank(std::string_view Text) {
     for (char C : Text)
         if (static_cast<unsigned char>(C) > ' ') return false;
     return true;
+}
+
+// The text arrives as UTF-8 (as typed); page text is Windows-1252. Characters the
+// code page lacks, and malformed bytes, become '?'.
+std::string ToWinAnsi(std::string_view Utf8) {
+    std::string Out;
+    std::size_t I = 0;
+    while (I < Utf8.size()) {
+        const unsigned char Lead = static_cast<unsigned char>(Utf8[I]);
+        int Length = Lead < 0x80 ? 1 : (Lead >> 5) == 6 ? 2 : (Lead >> 4) == 14 ? 3 : (Lead >> 3) == 30 ? 4 : 0;
+        std::uint32_t Code = Length == 1 ? Lead : Length == 2 ? Lead & 0x1F : Length == 3 ? Lead & 0x0F : Lead & 0x07;
+        bool Valid = Length > 0 && I + Length <= Utf8.size();
+        for (int K = 1; Valid && K < Length; ++K) {
+            const unsigned char Next = static_cast<unsigned char>(Utf8[I + K]);
+            if ((Next >> 6) != 2) Valid = false;
+            Code = (Code << 6) | (Next & 0x3F);
+        }
+        if (!Valid) {
+            Out += '?';
+            ++I;
+            continue;
+        }
+        I += Length;
+        const std::uint8_t Byte = Code < 0x80 ? static_cast<std::uint8_t>(Code)
+                                  : Code <= 0xFFFF ? UnicodeToWinAnsi(static_cast<std::uint16_t>(Code))
+                                                   : 0;
+        Out += Byte ? static_cast<char>(Byte) : '?';
+    }
+    return Out;
 }
 
 } // namespace
@@ -35,7 +66,7 @@ void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeCol
     // Y grows downward, so any offset moves the text up; its sign picks left or right.
     const long double Offset = Settings.WatermarkOffset;
     Page.TextOut(Page.Width() / 2.0L - Offset, Page.Height() / 2.0L - std::abs(Offset),
-                 Settings.WatermarkAngle, Settings.WatermarkText);
+                 Settings.WatermarkAngle, ToWinAnsi(Settings.WatermarkText));
 }
 
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings) {

@@ -29,7 +29,8 @@ private:
 // Stamps Settings' text on Page, on top of what is drawn there: bold, filled and
 // outlined (render mode 2), filled in the font's colour, outlined in a fresh colour
 // from Colors, at the page centre moved by the offset. A text that is blank after
-// trimming draws nothing at all.
+// trimming draws nothing at all. The text is UTF-8; what Windows-1252 cannot show
+// is drawn as '?'.
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors);
 // The same with the process-wide random colours.
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings);

@@ -1,0 +1,206 @@
+// The PowerPoint driver with a stand-in office: slide files, layout, watermark per
+// page, progress, and what a failure leaves behind.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert/SlideLayout.h"
+#include "convert/Watermark.h"
+#include "convert/utmyPPt.h"
+#include "PptPdfContent.h"
+#include "platform/image/JpegEncoder.h"
+
+namespace vellora {
+namespace {
+namespace fs = std::filesystem;
+using test::LinesEndingWith;
+using test::PageContents;
+
+struct Export { int Slide, W, H; };
+
+// Slides as solid JPEG pictures of the asked size; FailOnSlide > 0 makes that
+// slide's export fail like a dying office.
+class StandInPresentation final : public IPresentation {
+public:
+    StandInPresentation(int Slides, int FailOnSlide, std::vector<Export>& Log)
+        : Slides_(Slides), FailOnSlide_(FailOnSlide), Log_(Log) {}
+    int SlideCount() override { return Slides_; }
+    void ExportSlide(int Index, const std::string& Path, int W, int H) override {
+        Log_.push_back({Index, W, H});
+        if (Index == FailOnSlide_) throw OfficeError("The office ended unexpectedly while exporting slide");
+        Picture P;
+        P.Width = W;
+        P.Height = H;
+        P.Rgb.assign(static_cast<std::size_t>(W) * H * 3, static_cast<std::uint8_t>(30 * Index));
+        std::FILE* Out = std::fopen(Path.c_str(), "wb");
+        ASSERT_NE(Out, nullptr);
+        EncodeJpeg(P, 75, Out, Path);
+        std::fclose(Out);
+    }
+    void Close() override {}
+private:
+    int Slides_, FailOnSlide_;
+    std::vector<Export>& Log_;
+};
+
+class StandInOffice final : public IOfficeBridge {
+public:
+    int Slides = 1;
+    int FailOnSlide = 0;
+    std::vector<Export> Exports;
+    std::unique_ptr<IPresentation> OpenPresentation(const std::string&) override {
+        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, Exports);
+    }
+    void Shutdown() override {}
+};
+
+class RecordingProgress final : public IProgress {
+public:
+    std::string Calls;
+    void ProgressStart(int Steps) override { Calls += "start " + std::to_string(Steps) + ";"; }
+    bool ProgressStep(int Delta) override { Calls += std::to_string(Delta); return false; }
+    void ProgressEnd() override { Calls += ";end"; }
+};
+
+// Outline components 1, 2, 3, 4, ... so every stamp's colour is known.
+class CountingColors final : public IStrokeColorSource {
+public:
+    int NextComponent() override { return ++Last; }
+    int Last = 0;
+};
+
+class PptSlidesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root = fs::temp_directory_path().string() + "/vellora-ppt-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(Root);
+        Context.WorkFolder = Root + "work/";
+        Context.Office = &Office;
+        Context.Progress = &Progress;
+        Context.StrokeColors = &Colors;
+        Context.WatermarkSource = [this] { return Watermark; };
+        fs::create_directories(Context.WorkFolder);
+        Target = Root + "out.pdf";
+        WriteSource();
+    }
+    void TearDown() override { fs::remove_all(Root); }
+    void WriteSource() { std::ofstream(Root + "deck.ppt") << "stand-in"; }
+    bool WorkFolderEmpty() const { return fs::is_empty(Context.WorkFolder); }
+
+    std::string Root, Target;
+    StandInOffice Office;
+    RecordingProgress Progress;
+    CountingColors Colors;
+    WatermarkControls Watermark;
+    ConversionContext Context;
+};
+
+// Every slides-per-page value on one full page: picture size and the two "cm"
+// lines of every slide (translation to the cell's lower-left corner, then size).
+TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
+    struct Case { int N; std::vector<std::string> Cm; };
+    const Case Cases[] = {
+        {1, {"1 0 0 1 61 27.5 cm", "720 0 0 540 0 0 cm"}},
+        {2, {"1 0 0 1 281 326.6667 cm", "280 0 0 210 0 0 cm", "1 0 0 1 281 58.3333 cm", "280 0 0 210 0 0 cm"}},
+        {3, {"1 0 0 1 155.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 155.5 215 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 155.5 25 cm", "220 0 0 165 0 0 cm"}},
+        {4, {"1 0 0 1 94 326.6667 cm", "280 0 0 210 0 0 cm", "1 0 0 1 468 326.6667 cm", "280 0 0 210 0 0 cm",
+             "1 0 0 1 94 58.3333 cm", "280 0 0 210 0 0 cm", "1 0 0 1 468 58.3333 cm", "280 0 0 210 0 0 cm"}},
+        {6, {"1 0 0 1 134 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 405 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 134 215 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 215 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 134 25 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 25 cm", "220 0 0 165 0 0 cm"}},
+        {9, {"1 0 0 1 45.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 311 405 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 576.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 45.5 215 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 311 215 cm", "220 0 0 165 0 0 cm", "1 0 0 1 576.5 215 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 45.5 25 cm", "220 0 0 165 0 0 cm", "1 0 0 1 311 25 cm", "220 0 0 165 0 0 cm",
+             "1 0 0 1 576.5 25 cm", "220 0 0 165 0 0 cm"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE("N = " + std::to_string(C.N));
+        Office.Slides = C.N;
+        Office.Exports.clear();
+        ConvertPresentation(Root + "deck.ppt", Target, C.N, Context);
+        int W = 0, H = 0;
+        GetSlideImageSize(C.N, W, H);
+        ASSERT_EQ(Office.Exports.size(), static_cast<std::size_t>(C.N));
+        for (const Export& E : Office.Exports) EXPECT_EQ(std::make_pair(E.W, E.H), std::make_pair(W, H));
+        const auto Pages = PageContents(Target);
+        ASSERT_EQ(Pages.size(), 1u);
+        EXPECT_EQ(LinesEndingWith(Pages[0], " cm"), C.Cm);
+        EXPECT_TRUE(WorkFolderEmpty());
+        fs::remove(Target);
+    }
+}
+
+TEST_F(PptSlidesTest, SevenSlidesThreeToAPageMakeThreePagesEachStampedOnce) {
+    Office.Slides = 7;
+    Watermark.Text = "DRAFT";
+    ConvertPresentation(Root + "deck.ppt", Target, 3, Context);
+    const auto Pages = PageContents(Target);
+    ASSERT_EQ(Pages.size(), 3u);
+    const std::size_t SlidesOn[] = {3, 3, 1};
+    for (std::size_t P = 0; P < 3; ++P) {
+        EXPECT_EQ(LinesEndingWith(Pages[P], " Do").size(), SlidesOn[P]) << "page " << P + 1;
+        EXPECT_EQ(LinesEndingWith(Pages[P], " Tj").size() + LinesEndingWith(Pages[P], " TJ").size(), 1u)
+            << "page " << P + 1;
+        // The stamp comes after the page's pictures, so it lies on top of them.
+        std::size_t LastPicture = 0, Text = 0;
+        for (std::size_t L = 0; L < Pages[P].size(); ++L) {
+            if (Pages[P][L].ends_with(" Do")) LastPicture = L;
+            if (Pages[P][L].ends_with(" Tj")) Text = L;
+        }
+        EXPECT_GT(Text, LastPicture) << "page " << P + 1;
+    }
+    // A fresh outline colour for every stamp.
+    EXPECT_EQ(LinesEndingWith(Pages[0], " RG"), std::vector<std::string>{"0.0039 0.0078 0.0117 RG"});
+    EXPECT_EQ(LinesEndingWith(Pages[2], " RG"), std::vector<std::string>{"0.0273 0.0313 0.0352 RG"});
+    EXPECT_EQ(Progress.Calls, "start 14;11111111111111;end");
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(PptSlidesTest, APresentationWithoutSlidesGivesOneStampedEmptyPage) {
+    Office.Slides = 0;
+    Watermark.Text = "DRAFT";
+    ConvertPresentation(Root + "deck.ppt", Target, 4, Context);
+    const auto Pages = PageContents(Target);
+    ASSERT_EQ(Pages.size(), 1u);
+    EXPECT_TRUE(LinesEndingWith(Pages[0], " Do").empty());
+    EXPECT_EQ(LinesEndingWith(Pages[0], " Tf").size(), 1u);
+    EXPECT_EQ(Progress.Calls, "start 0;;end");
+}
+
+TEST_F(PptSlidesTest, SlideFilesAreDeletedAsTheyArePlaced) {
+    Office.Slides = 3;
+    TmyPowerPoint(Context).ExportSlides(Root + "deck.ppt", 220, 165);
+    for (int I = 1; I <= 3; ++I) EXPECT_TRUE(fs::exists(Context.WorkFolder + "ppt" + std::to_string(I) + ".jpg"));
+    // A missing slide file fails in the image loader; the target is abandoned.
+    fs::remove(Context.WorkFolder + "ppt2.jpg");
+    std::ofstream(Context.WorkFolder + "other.JPG") << "x";
+    EXPECT_ANY_THROW(BuildSlidesPDF(Target, 9, 220, 165, Context));
+    EXPECT_FALSE(fs::exists(Context.WorkFolder + "ppt1.jpg"));
+    EXPECT_TRUE(fs::exists(Context.WorkFolder + "ppt3.jpg"));
+    EXPECT_FALSE(fs::exists(Target));
+    EXPECT_EQ(Progress.Calls, "start 6;1111;end");
+}
+
+TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
+    Office.Slides = 4;
+    Office.FailOnSlide = 3;
+    EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
+    EXPECT_FALSE(fs::exists(Target));
+    EXPECT_EQ(Progress.Calls, "start 8;11;end");
+}
+
+TEST_F(PptSlidesTest, WithoutAnOfficeTheConversionSaysSo) {
+    Context.Office = nullptr;
+    EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
+}
+
+} // namespace
+} // namespace vellora
