@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/image/Picture.h"
+
+namespace vellora {
+
+// The EXIF orientation (1 to 8) held in the payload of a JPEG APP1 segment; 1
+// (upright) when the segment is not EXIF, has no orientation or a value out of range.
+int ReadExifOrientation(const std::uint8_t* Data, std::size_t Size);
+
+// Whether the orientation turns the picture by a quarter, swapping width and height.
+inline bool SwapsSides(int Orientation) {
+    return Orientation >= 5 && Orientation <= 8;
+}
+
+// The picture as it is meant to be seen: turned and mirrored as the orientation says.
+Picture ApplyOrientation(const Picture& Stored, int Orientation);
+
+} // namespace vellora

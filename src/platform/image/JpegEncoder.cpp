@@ -1,0 +1,64 @@
+#include "platform/image/JpegEncoder.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace vellora {
+
+namespace {
+
+struct EncoderErrors {
+    jpeg_error_mgr Base;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+extern "C" void OnEncoderError(j_common_ptr Info) {
+    auto* errors = reinterpret_cast<EncoderErrors*>(Info->err);
+    errors->Base.format_message(Info, errors->Message);
+    std::longjmp(errors->Jump, 1);
+}
+
+// Keeps only plain C objects alive across libjpeg's jump; returns false on error.
+bool Encode(jpeg_compress_struct& C, EncoderErrors& Errors, const Picture& Source, int Quality, std::FILE* Out) {
+    if (setjmp(Errors.Jump) != 0) return false;
+    jpeg_create_compress(&C);
+    jpeg_stdio_dest(&C, Out);
+    C.image_width = static_cast<JDIMENSION>(Source.Width);
+    C.image_height = static_cast<JDIMENSION>(Source.Height);
+    C.input_components = 3;
+    C.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&C);
+    jpeg_set_quality(&C, Quality, TRUE);
+    jpeg_start_compress(&C, TRUE);
+    while (C.next_scanline < C.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(Source.Rgb.data()) +
+                       static_cast<std::size_t>(C.next_scanline) * Source.Width * 3;
+        jpeg_write_scanlines(&C, &row, 1);
+    }
+    jpeg_finish_compress(&C);
+    return true;
+}
+
+} // namespace
+
+void EncodeJpeg(const Picture& Source, int Quality, std::FILE* Out, const std::string& Name) {
+    if (Source.Width < 1 || Source.Height < 1 ||
+        Source.Rgb.size() != static_cast<std::size_t>(Source.Width) * Source.Height * 3)
+        throw EPictureError("\"" + Name + "\": nothing to write (empty picture)");
+    jpeg_compress_struct c;
+    EncoderErrors errors;
+    std::memset(&c, 0, sizeof c);
+    std::memset(&errors, 0, sizeof errors);
+    c.err = jpeg_std_error(&errors.Base);
+    errors.Base.error_exit = OnEncoderError;
+    const bool ok = Encode(c, errors, Source, Quality, Out);
+    jpeg_destroy_compress(&c);
+    if (!ok) throw EPictureError("\"" + Name + "\" cannot be written: " + errors.Message);
+    if (std::fflush(Out) != 0 || std::ferror(Out))
+        throw EPictureError("\"" + Name + "\" cannot be written: " + std::strerror(errno));
+}
+
+} // namespace vellora

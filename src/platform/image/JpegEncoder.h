@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/image/Picture.h"
+
+namespace vellora {
+
+// Writes the picture as a baseline JPEG (YCbCr, 4:2:0) at the given quality to an
+// open file; Name only appears in error messages.
+void EncodeJpeg(const Picture& Source, int Quality, std::FILE* Out, const std::string& Name);
+
+} // namespace vellora
