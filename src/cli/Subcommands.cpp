@@ -2,10 +2,17 @@
 
 namespace vellora::cli {
 
-// Each kind lives in its own file and is registered here with one line.
+// Each kind lives in its own file (PictureCommand.cpp, ...) and is registered here:
+// its factory declared and called, in the order --help lists the kinds.
+std::unique_ptr<FileCommand> MakePictureCommand();
+std::unique_ptr<FileCommand> MakePptCommand();
+std::unique_ptr<FileCommand> MakeWordCommand();
 
 std::vector<std::unique_ptr<FileCommand>> MakeFileCommands() {
     std::vector<std::unique_ptr<FileCommand>> commands;
+    commands.push_back(MakePictureCommand());
+    commands.push_back(MakePptCommand());
+    commands.push_back(MakeWordCommand());
     return commands;
 }
 

@@ -1,0 +1,44 @@
+#include "cli/FileCommand.h"
+#include "convert/InputChecks.h"
+#include "convert/PictureToPDF.h"
+
+#include <map>
+
+namespace vellora::cli {
+
+namespace {
+
+// `picture`: one picture per PDF page of A4, A3 or A2.
+class PictureCommand final : public FileCommand {
+public:
+    std::string Name() const override { return "picture"; }
+    std::string Description() const override { return "Convert JPEG, PNG or BMP pictures to one-page PDFs"; }
+    std::string SourceDescription() const override { return "JPEG, PNG or BMP pictures"; }
+
+    void AddOptions(CLI::App& Subcommand) override {
+        // The paper index of the picture page: 0 A4, 1 A3, 2 A2.
+        const std::map<std::string, int> papers{{"A4", 0}, {"A3", 1}, {"A2", 2}};
+        Subcommand.add_option("--paper", paperIndex_, "Paper size of the page: A4 (default), A3 or A2")
+            ->transform(CLI::CheckedTransformer(papers, CLI::ignore_case))
+            ->option_text("A4|A3|A2");
+    }
+
+    bool Validate(const std::string& Source, const std::string& Target, IPrompt& Prompt) override {
+        return ValidatePictureInput(Source, Target, Prompt);
+    }
+
+    void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) override {
+        ConvertPictureToPDF(paperIndex_, Source, Target, Context);
+    }
+
+private:
+    int paperIndex_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FileCommand> MakePictureCommand() {
+    return std::make_unique<PictureCommand>();
+}
+
+} // namespace vellora::cli

@@ -1,0 +1,142 @@
+#include "convert/PictureToPDF.h"
+
+#include "convert/DocumentSetup.h"
+#include "pdf/PDFDocument.h"
+#include "platform/image/JpegEncoder.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/image/Resampler.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/Shell.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace vellora {
+
+namespace {
+
+constexpr int kWorkingJpegQuality = 90;
+// Where the picture is drawn: 30 from the left, 20 from the top, and its size
+// reduced by 60 and 40.
+constexpr int kLeft = 30;
+constexpr int kTop = 20;
+
+// A new, empty file in the working folder: mkstemps never reuses an existing name,
+// so the working file can never be the source, wherever the source lies.
+struct WorkingFile {
+    std::string Path;
+    std::FILE* Stream = nullptr;
+
+    explicit WorkingFile(const std::string& Folder) {
+        std::string pattern = Folder + "picture-XXXXXX.jpg";
+        const int fd = ::mkstemps(pattern.data(), 4);
+        if (fd < 0) throw EPictureError("Cannot create a working file in " + Folder + ": " + std::strerror(errno));
+        Path = pattern;
+        Stream = ::fdopen(fd, "wb");
+        if (!Stream) {
+            ::close(fd);
+            ::unlink(Path.c_str());
+            throw EPictureError("Cannot write the working file " + Path);
+        }
+    }
+    void Close() {
+        if (Stream && std::fclose(Stream) != 0) {
+            Stream = nullptr;
+            throw EPictureError("Cannot write the working file " + Path + ": " + std::strerror(errno));
+        }
+        Stream = nullptr;
+    }
+    ~WorkingFile() {
+        if (Stream) std::fclose(Stream);
+        ::unlink(Path.c_str());
+    }
+};
+
+void SetPaperSize(TPDFPage& Page, int PaperIndex) {
+    switch (PaperIndex) {
+    case 0: Page.SetPageSize(2); break; // A4
+    case 1: Page.SetPageSize(3); break; // A3
+    default:                            // A2, as a custom size
+        Page.SetWidth(1190);
+        Page.SetHeight(1684);
+        break;
+    }
+}
+
+PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std::string& WorkingPath,
+                        TPDFPage& Page) {
+    const PictureDecoder decoder(SourcePath);
+    const int w = decoder.Info().Width;
+    const int h = decoder.Info().Height;
+    if (w >= h) Page.SetOrientation(1);
+    const PictureFit fit = FitPictureSize(w, h, Page.Width(), Page.Height());
+    const Picture scaled = ResizePicture(decoder.Decode(fit.ScaledWidth, fit.ScaledHeight), fit.ScaledWidth,
+                                         fit.ScaledHeight);
+    EncodeJpeg(scaled, kWorkingJpegQuality, Out, WorkingPath);
+    return fit;
+}
+
+} // namespace
+
+PictureFit FitPictureSize(int W, int H, int PW, int PH) {
+    const double widthRatio = static_cast<double>(W) / PW;
+    const double heightRatio = static_cast<double>(H) / PH;
+    const double ratio = std::max(widthRatio, heightRatio);
+    // The other side's quotient in extended precision, as the picture page has
+    // always computed it (1000 / (2000 / 842) is 421.00000000000001, not 420.99...).
+    auto scaled = [ratio](int Side, int Limit) {
+        const long double exact = static_cast<long double>(Side) / static_cast<long double>(ratio);
+        return std::clamp(static_cast<int>(exact), 1, Limit);
+    };
+    if (widthRatio >= heightRatio) return {PW, scaled(H, PH)};
+    return {scaled(W, PW), PH};
+}
+
+PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(WorkingPath.c_str(), "wb"), &std::fclose);
+    if (!out) throw EPictureError("Cannot create the working file " + WorkingPath + ": " + std::strerror(errno));
+    const PictureFit fit = FitAndEncode(SourcePath, out.get(), WorkingPath, Page);
+    if (std::fclose(out.release()) != 0)
+        throw EPictureError("Cannot write the working file " + WorkingPath + ": " + std::strerror(errno));
+    return fit;
+}
+
+void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
+                         const ConversionContext& Context) {
+    EnsurePrivateFolder(Context.WorkFolder);
+    TPDFDocument document;
+    // The desktop's "open"; a failure is told to the user, the PDF stays valid.
+    document.SetShellOpener([&Context](const std::string& FileName) {
+        const int result = ShellOpen(FileName, "open");
+        if (result <= 32 && Context.Prompt) {
+            const ShellOpenMessage message = ShellOpenError(result, FileName);
+            Context.Prompt->ShowInformation(message.Caption + ": " + message.Text);
+        }
+    });
+    PrepareDocument(document, TargetPath, Context);
+    try {
+        TPDFPage& page = *document.CurrentPage();
+        SetPaperSize(page, PaperIndex);
+        PictureFit fit;
+        int index = 0;
+        {
+            WorkingFile working(Context.WorkFolder);
+            fit = FitAndEncode(SourcePath, working.Stream, working.Path, page);
+            working.Close();
+            index = document.AddImageFromFile(working.Path, icJPEG, -1, false, -1);
+        } // the working file is deleted here
+        page.DrawImage(index, kLeft, kTop, std::max(fit.ScaledWidth - 2 * kLeft, 1),
+                       std::max(fit.ScaledHeight - 2 * kTop, 1), 0);
+        document.EndDoc();
+    } catch (...) {
+        if (document.Printing()) document.Abort();
+        throw;
+    }
+}
+
+} // namespace vellora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "convert/ConversionContext.h"
+#include "pdf/PDFPage.h"
+
+namespace vellora {
+
+// The pixel size of a picture of W × H on a page of PW × PH: scaled by one ratio,
+// the larger of W / PW and H / PH, so the whole picture fits on the page; the side
+// that limits the ratio fills its page side exactly, the other side is truncated.
+// Neither side is ever below 1.
+struct PictureFit {
+    int ScaledWidth = 0;
+    int ScaledHeight = 0;
+};
+PictureFit FitPictureSize(int W, int H, int PW, int PH);
+
+// Reads the picture at SourcePath (JPEG, PNG or BMP, turned upright by its EXIF
+// orientation), turns Page to landscape when the upright picture is at least as
+// wide as high, scales the picture to the page (FitPictureSize) and writes it as a
+// quality-90 JPEG to WorkingPath, which must not be the source. Returns the pixel
+// size written.
+PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page);
+
+// Turns one picture into a one-page PDF at TargetPath. PaperIndex 0 is A4, 1 A3,
+// anything else A2. The working JPEG goes into Context.WorkFolder under a new name
+// and is deleted again; on any error after the document was begun the half-written
+// target is deleted and the error propagates.
+void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
+                         const ConversionContext& Context);
+
+} // namespace vellora
