@@ -1,0 +1,208 @@
+// Word documents to PDF end to end: the real office, the driver, the PDF writer, and
+// real readers (qpdf, pdftoppm) on what comes out.
+#include <signal.h>
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "../pdf/PdfTestSupport.h"
+#include "convert/WordToPDF.h"
+#include "platform/office/LibreOfficeBridge.h"
+
+namespace vellora::test {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
+
+class SilentPrompt final : public IPrompt {
+public:
+    bool ConfirmBox(const std::string&, const std::string&) override { return true; }
+    void ShowInformation(const std::string& Text) override { Told.push_back(Text); }
+    std::vector<std::string> Told;
+};
+
+std::vector<std::string> Matches(const std::string& Text, const std::string& Pattern) {
+    std::vector<std::string> Out;
+    const std::regex R(Pattern);
+    for (std::sregex_iterator I(Text.begin(), Text.end(), R), End; I != End; ++I) Out.push_back((*I)[1]);
+    return Out;
+}
+
+// A grey rendering of one page at 72 pixels per inch, one pixel per point.
+struct Gray {
+    int Width = 0, Height = 0;
+    std::string Pixels;
+    // Share of dark pixels in [X0, X1) x [Y0, Y1).
+    double Ink(int X0, int Y0, int X1, int Y1) const {
+        int Dark = 0, All = 0;
+        for (int Y = Y0; Y < Y1; ++Y)
+            for (int X = X0; X < X1; ++X, ++All) Dark += static_cast<unsigned char>(Pixels[Y * Width + X]) < 128;
+        return All ? static_cast<double>(Dark) / All : 0;
+    }
+};
+
+Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
+    const std::string Prefix = Dir.File("render");
+    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", "72", "-f", std::to_string(Page), "-l", std::to_string(Page),
+                          "-singlefile", Pdf, Prefix}),
+              0);
+    const std::string Bytes = ReadFile(Prefix + ".pgm");
+    std::smatch M;
+    static const std::regex Header("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s");
+    Gray G;
+    if (!std::regex_search(Bytes, M, Header)) return G;
+    G.Width = std::stoi(M[1]);
+    G.Height = std::stoi(M[2]);
+    G.Pixels = Bytes.substr(static_cast<std::size_t>(M.length(0)));
+    EXPECT_EQ(G.Pixels.size(), static_cast<std::size_t>(G.Width) * G.Height);
+    return G;
+}
+
+class WordToPdfTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Scratch = new TempDir;
+        OfficeOptions Options;
+        Options.RootFolder = Scratch->File("office") + "/";
+        Office = new LibreOfficeBridge(Options);
+    }
+    static void TearDownTestSuite() {
+        delete Office;
+        delete Scratch;
+    }
+    void SetUp() override {
+        Context.WorkFolder = Dir.File("work") + "/";
+        Context.Prompt = &Prompt;
+        Context.Office = Office;
+        Source = Dir.File("sections.doc");
+        fs::copy_file(Fixtures + "word-sections.doc", Source);
+    }
+    void Stamp(const std::string& Text) {
+        Context.WatermarkSource = [Text] {
+            WatermarkControls W;
+            W.Text = Text;
+            W.Font.Size = 30;
+            return W;
+        };
+    }
+
+    static inline TempDir* Scratch = nullptr;
+    static inline LibreOfficeBridge* Office = nullptr;
+    TempDir Dir;
+    SilentPrompt Prompt;
+    ConversionContext Context;
+    std::string Source;
+};
+
+// Portrait, landscape and header pages, by both methods: one PDF page per document
+// page, the landscape one turned, the watermark once on each, a file readers accept.
+TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
+    Stamp("WORDMARK");
+    const std::string SourceBytes = ReadFile(Source);
+    for (bool Screen : {false, true}) {
+        SCOPED_TRACE(Screen ? "screen" : "clipboard");
+        const std::string Target = Dir.File(Screen ? "screen.pdf" : "clipboard.pdf");
+        if (Screen)
+            ExportWordScreen(Source, Target, Context, {1024, 768});
+        else
+            ExportWordClipboard(Source, Target, Context);
+        EXPECT_EQ(QpdfProblems(Dir, Target), "");
+        const std::string Pdf = ReadFile(Target);
+        EXPECT_EQ(Matches(Pdf, "/MediaBox \\[0 0 (\\d+ \\d+)\\]"),
+                  (std::vector<std::string>{"595 842", "595 842", "842 595", "595 842"}));
+        const auto Contents = Matches(Pdf, "stream\r\n(q\r\n[\\s\\S]*?)endstream");
+        ASSERT_EQ(Contents.size(), 4u);
+        for (const auto& C : Contents) EXPECT_EQ(Matches(C, "(\\(WORDMARK\\))").size(), 1u) << C;
+        if (!Screen) {
+            // A4 with 72-point margins: drawn at (52, 52), 491 wide; the header page's
+            // text starts at 108, so its picture is placed at 88, below the header.
+            EXPECT_NE(Contents[0].find("1 0 0 1 52 53 cm\r\n491 0 0 737 0 0 cm\r\n"), std::string::npos);
+            EXPECT_NE(Contents[2].find("1 0 0 1 52 53 cm\r\n737 0 0 490 0 0 cm\r\n"), std::string::npos);
+            EXPECT_NE(Contents[3].find("1 0 0 1 52 53 cm\r\n491 0 0 701 0 0 cm\r\n"), std::string::npos);
+        }
+    }
+    // The source is untouched and no lock file was left beside it.
+    EXPECT_EQ(ReadFile(Source), SourceBytes);
+    for (const auto& E : fs::directory_iterator(Dir.Path()))
+        EXPECT_FALSE(E.path().filename().string().starts_with(".~lock")) << E.path();
+}
+
+// The rendered PDF shows the document's text where its text area was drawn: the
+// first lines at the top-left of the picture, nothing in the margins.
+TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
+    const std::string Target = Dir.File("render.pdf");
+    ExportWordClipboard(Source, Target, Context);
+    const Gray Page = RenderPage(Dir, Target, 1);
+    ASSERT_EQ(Page.Width, 595);
+    ASSERT_EQ(Page.Height, 842);
+    // The picture spans (52, 52) to (543, 789); the text area inside it starts about
+    // 20 points in, and the page's first line ("PAGEONE ...") with it.
+    EXPECT_GT(Page.Ink(72, 72, 250, 95), 0.04);
+    // Three numbered items below it, indented.
+    EXPECT_GT(Page.Ink(90, 95, 250, 175), 0.02);
+    // Margins and the lower page are blank.
+    EXPECT_EQ(Page.Ink(0, 0, 595, 50), 0);
+    EXPECT_EQ(Page.Ink(0, 0, 50, 842), 0);
+    EXPECT_EQ(Page.Ink(0, 300, 595, 842), 0);
+
+    // The header page's picture starts below where its header stands.
+    const Gray Fourth = RenderPage(Dir, Target, 4);
+    EXPECT_EQ(Fourth.Ink(0, 0, 595, 85), 0);
+    EXPECT_GT(Fourth.Ink(72, 88, 250, 115), 0.04);
+}
+
+// Files that are no readable Word document fail with a clear message, leave no
+// target, and the office ends without a trace when asked.
+TEST_F(WordToPdfTest, FaultsLeaveNoTargetAndNoOffice) {
+    const std::string Good = ReadFile(Fixtures + "word-sections.doc");
+    std::string Corrupt = Good;
+    for (std::size_t I = 512; I < Corrupt.size(); ++I) Corrupt[I] = static_cast<char>(I * 7);
+    std::string Noise(4096, '\0');
+    for (std::size_t I = 0; I < Noise.size(); ++I) Noise[I] = static_cast<char>((I * 2654435761u) >> 13);
+    const std::string Slides =
+        "<?xml version=\"1.0\"?><office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" office:version=\"1.3\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body>"
+        "<office:presentation><draw:page draw:name=\"S1\"/></office:presentation></office:body>"
+        "</office:document>";
+    const std::pair<std::string, std::string> Cases[] = {
+        {"corrupt.doc", Corrupt},
+        {"random.doc", Noise},
+        {"presentation.doc", Slides},
+        {"protected.doc", ReadFile(Fixtures + "word-protected.doc")},
+    };
+    OfficeOptions Options;
+    Options.RootFolder = Dir.File("own-office") + "/";
+    LibreOfficeBridge Own(Options);
+    Context.Office = &Own;
+    for (const auto& [Name, Bytes] : Cases) {
+        SCOPED_TRACE(Name);
+        const std::string Path = Dir.File(Name);
+        WriteFile(Path, Bytes);
+        const std::string Target = Dir.File(Name + ".pdf");
+        for (bool Screen : {false, true}) {
+            try {
+                if (Screen)
+                    ExportWordScreen(Path, Target, Context);
+                else
+                    ExportWordClipboard(Path, Target, Context);
+                ADD_FAILURE() << "converted";
+            } catch (const OfficeError& E) {
+                EXPECT_NE(std::string(E.what()).find(Path), std::string::npos) << E.what();
+            }
+            EXPECT_FALSE(fs::exists(Target));
+        }
+        EXPECT_EQ(ReadFile(Path), Bytes);
+    }
+    const int Pid = Own.OfficePid();
+    ASSERT_GT(Pid, 0);
+    Own.Shutdown();
+    EXPECT_NE(::kill(Pid, 0), 0);
+    EXPECT_TRUE(Prompt.Told.empty());
+}
+
+} // namespace
+} // namespace vellora::test
