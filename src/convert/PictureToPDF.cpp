@@ -84,17 +84,16 @@ PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std
 } // namespace
 
 PictureFit FitPictureSize(int W, int H, int PW, int PH) {
-    const double widthRatio = static_cast<double>(W) / PW;
-    const double heightRatio = static_cast<double>(H) / PH;
-    const double ratio = std::max(widthRatio, heightRatio);
-    // The other side's quotient in extended precision, as the picture page has
-    // always computed it (1000 / (2000 / 842) is 421.00000000000001, not 420.99...).
-    auto scaled = [ratio](int Side, int Limit) {
-        const long double exact = static_cast<long double>(Side) / static_cast<long double>(ratio);
-        return std::clamp(static_cast<int>(exact), 1, Limit);
+    // The side with the larger ratio limits the picture and fills its page side. The
+    // other side is Side / Ratio, computed exactly as Side * PageSide / LimitingSide:
+    // a floating ratio can land a hair below a whole number (a 1 x 1 picture would
+    // come out 594 x 595 on A4).
+    const bool widthLimits = static_cast<long long>(W) * PH >= static_cast<long long>(H) * PW;
+    auto other = [](int Side, int PageSide, int Limiting) {
+        return std::clamp(static_cast<int>(static_cast<long long>(Side) * PageSide / Limiting), 1, PageSide);
     };
-    if (widthRatio >= heightRatio) return {PW, scaled(H, PH)};
-    return {scaled(W, PW), PH};
+    if (widthLimits) return {PW, other(H, PW, W)};
+    return {other(W, PH, H), PH};
 }
 
 PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page) {

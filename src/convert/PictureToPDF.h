@@ -9,8 +9,8 @@ namespace vellora {
 
 // The pixel size of a picture of W × H on a page of PW × PH: scaled by one ratio,
 // the larger of W / PW and H / PH, so the whole picture fits on the page; the side
-// that limits the ratio fills its page side exactly, the other side is truncated.
-// Neither side is ever below 1.
+// that limits the ratio fills its page side exactly, the other side is truncated
+// (1000 x 2000 on A4 gives 421 x 842). Neither side is ever below 1.
 struct PictureFit {
     int ScaledWidth = 0;
     int ScaledHeight = 0;

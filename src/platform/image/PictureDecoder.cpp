@@ -68,9 +68,10 @@ extern "C" void OnDecoderError(j_common_ptr Info) {
 }
 
 extern "C" void OnDecoderMessage(j_common_ptr Info, int Level) {
-    // Data ending early would otherwise be filled with grey and pass as a picture.
+    // Missing data would otherwise be filled with grey and pass as a picture: the file
+    // ends early, or a marker stands where picture data should be.
     auto* errors = reinterpret_cast<JpegErrors*>(Info->err);
-    if (Level < 0 && errors->Base.msg_code == JWRN_JPEG_EOF) {
+    if (Level < 0 && (errors->Base.msg_code == JWRN_JPEG_EOF || errors->Base.msg_code == JWRN_HIT_MARKER)) {
         std::snprintf(errors->Message, sizeof errors->Message, "the picture data ends early (file cut short?)");
         std::longjmp(errors->Jump, 1);
     }
