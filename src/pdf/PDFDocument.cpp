@@ -98,6 +98,7 @@ int TPDFDocument::GetNextObjectNumber()
 
 void TPDFDocument::StartObj(int& ObjNum)
 {
+    CheckOutput();
     if (ObjNum < 1)
         ObjNum = GetNextObjectNumber();
     if (ObjNum > FObjectCount)
@@ -108,12 +109,17 @@ void TPDFDocument::StartObj(int& ObjNum)
 
 void TPDFDocument::WriteText(std::string_view Text, bool NewLine)
 {
+    CheckOutput();
     FOutput->Write(Text);
     if (NewLine)
         FOutput->Write(CRLF, 2);
 }
 
-void TPDFDocument::WriteBytes(const void* Data, std::size_t Length) { FOutput->Write(Data, Length); }
+void TPDFDocument::WriteBytes(const void* Data, std::size_t Length)
+{
+    CheckOutput();
+    FOutput->Write(Data, Length);
+}
 
 void TPDFDocument::CloseDict() { WriteText(">>"); }
 void TPDFDocument::CloseObj() { WriteText("endobj"); }
@@ -125,6 +131,12 @@ void TPDFDocument::CloseStream() { WriteText("endstream"); }
 void TPDFDocument::CheckPrinting() const
 {
     if (!FPrinting)
+        throw TPDFException(NotActivated);
+}
+
+void TPDFDocument::CheckOutput() const
+{
+    if (!FOutput)
         throw TPDFException(NotActivated);
 }
 

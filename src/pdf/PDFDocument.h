@@ -146,6 +146,8 @@ private:
     void SaveXRef();
     void SaveTrailer();
     void CheckPrinting() const;
+    // Writing is only possible while a file is open.
+    void CheckOutput() const;
 
     std::vector<std::uint64_t> FOffsets;
     int FObjectCount = 0;

@@ -344,6 +344,9 @@ TEST(Document, LifecycleCallsOutOfTurnRaise)
     EXPECT_EQ(PDFErrorOf([&] { Doc.EndDoc(); }), NotActivated);
     EXPECT_EQ(PDFErrorOf([&] { Doc.Abort(); }), NotActivated);
     EXPECT_EQ(PDFErrorOf([&] { Doc.AddImageFromFile(Dir.File("none.jpg")); }), NotActivated);
+    int Unnumbered = 0;
+    EXPECT_EQ(PDFErrorOf([&] { Doc.StartObj(Unnumbered); }), NotActivated);
+    EXPECT_EQ(PDFErrorOf([&] { Doc.WriteText("x"); }), NotActivated);
     EXPECT_FALSE(std::filesystem::exists(Dir.File("a.pdf")));
 
     Doc.BeginDoc();
