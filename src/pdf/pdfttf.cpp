@@ -268,10 +268,10 @@ void TAnsiFontSubset::LoadTables(const FontTableSource& Source)
         if (g + 1 >= locaEntries)
             break;
         const std::size_t start = location(g), end = location(g + 1);
-        if (end <= start || end > Glyf_.size())
+        if (end <= start || end > Glyf_.size() || end > 0xFFFFFFFFu)
             continue;
-        Glyphs_[g].Offset = start;
-        Glyphs_[g].Length = end - start;
+        Glyphs_[g].Offset = static_cast<std::uint32_t>(start);
+        Glyphs_[g].Length = static_cast<std::uint32_t>(end - start);
     }
 }
 
@@ -312,7 +312,24 @@ std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
 {
     constexpr std::uint32_t kNone = 0x10000;
     std::vector<std::uint32_t> first(Glyphs_.size(), kNone);
-    // next[c]: the lowest code >= c not yet visited (with path halving).
+    auto visit = [&](std::size_t i, std::uint32_t c) {
+        const std::uint16_t g = GlyphInSegment(i, static_cast<std::uint16_t>(c));
+        if (g < first.size() && first[g] == kNone)
+            first[g] = c;
+    };
+    // Segments in ascending order without overlap, as fonts lay them out: no
+    // code can have been visited before.
+    bool ordered = true;
+    for (std::size_t i = 0; i < SegCount_ && ordered; ++i)
+        ordered = StartCode_[i] <= EndCode_[i] && (i == 0 || EndCode_[i - 1] < StartCode_[i]);
+    if (ordered) {
+        for (std::size_t i = 0; i < SegCount_; ++i)
+            for (std::uint32_t c = StartCode_[i]; c <= EndCode_[i]; ++c)
+                visit(i, c);
+        return first;
+    }
+    // Otherwise skip covered codes: next[c] is the lowest code >= c not yet
+    // visited (with path halving), so the whole pass stays linear.
     std::vector<std::uint32_t> next(0x10001);
     std::iota(next.begin(), next.end(), 0u);
     auto find = [&](std::uint32_t c) {
@@ -326,9 +343,7 @@ std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
         if (StartCode_[i] > EndCode_[i])
             continue;
         for (std::uint32_t c = find(StartCode_[i]); c <= EndCode_[i]; c = find(c)) {
-            const std::uint16_t g = GlyphInSegment(i, static_cast<std::uint16_t>(c));
-            if (g < first.size() && first[g] == kNone)
-                first[g] = c;
+            visit(i, c);
             next[c] = c + 1;
         }
     }

@@ -26,8 +26,8 @@ public:
 
 private:
     struct Glyph {
-        std::size_t Offset = 0; // into Glyf_
-        std::size_t Length = 0;
+        std::uint32_t Offset = 0; // into Glyf_
+        std::uint32_t Length = 0;
         bool Used = false;
     };
 

@@ -370,6 +370,17 @@ TEST(FontSubset, HostileCompositesEndWithoutHarm)
     }
 }
 
+TEST(FontSubset, SegmentsOutOfOrderMapEachCodeThroughItsFirstSegment)
+{
+    // Code 66 comes first in the map and 65 second; a third segment repeats
+    // 65 for another glyph, which the first segment holding 65 overrules.
+    SyntheticFont font{{{}, OnePointGlyph(), OnePointGlyph(), OnePointGlyph()}, {{66, 1}, {65, 2}, {65, 3}}};
+    const ParsedSubset parsed = Parse(Subset(font.Build(), {65, 66, 67}));
+    EXPECT_EQ(Get16(parsed.Tables.at("maxp"), 4), 5);
+    EXPECT_EQ(parsed.Tables.at("cmap")[26 + 65], 4);
+    EXPECT_EQ(parsed.Tables.at("cmap")[26 + 66], 3);
+}
+
 TEST(FontSubset, GlyphsOutsideTheGlyphTableAreLeftOut)
 {
     SyntheticFont font{{{}, OnePointGlyph(), OnePointGlyph()}, {{65, 1}, {66, 2}}};

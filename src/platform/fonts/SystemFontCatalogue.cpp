@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -159,7 +160,7 @@ public:
             FcChar8* format = nullptr;
             const bool trueTypeFormat = FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
                                         std::string(reinterpret_cast<const char*>(format)) == "TrueType";
-            face.IsTrueType = trueTypeFormat && IsTrueTypeFace(face.FilePath, face.FaceIndex);
+            face.IsTrueType = trueTypeFormat && CachedIsTrueType(face.FilePath, face.FaceIndex);
             faces.push_back(std::move(face));
         }
         if (set != nullptr)
@@ -235,7 +236,21 @@ public:
     }
 
 private:
+    // Opening a face to look at its tables costs more than the listing itself;
+    // the answer for a file does not change while the program runs.
+    bool CachedIsTrueType(const std::string& Path, int Index) const
+    {
+        const auto key = std::make_pair(Path, Index);
+        const auto known = TrueTypeFiles_.find(key);
+        if (known != TrueTypeFiles_.end())
+            return known->second;
+        const bool answer = IsTrueTypeFace(Path, Index);
+        TrueTypeFiles_.emplace(key, answer);
+        return answer;
+    }
+
     mutable std::mutex Mutex_;
+    mutable std::map<std::pair<std::string, int>, bool> TrueTypeFiles_;
 };
 
 } // namespace
