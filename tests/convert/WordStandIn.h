@@ -37,21 +37,21 @@ public:
     ~StandInTextDocument() override { Close(); }
     int PageCount() override { return static_cast<int>(Pages_.size()); }
     TextPageSetup PageSetup(int Index) override { return Pages_.at(static_cast<std::size_t>(Index - 1)); }
-    RgbBitmap TextAreaPicture(int Index, int Width, int Height) override { return Picture(Index, Width, Height, false); }
-    RgbBitmap PagePicture(int Index, int Width, int Height) override { return Picture(Index, Width, Height, true); }
+    Picture TextAreaPicture(int Index, int Width, int Height) override { return Paint(Index, Width, Height, false); }
+    Picture PagePicture(int Index, int Width, int Height) override { return Paint(Index, Width, Height, true); }
     void Close() override {
         if (!Closed_) ++Log_.Closed;
         Closed_ = true;
     }
 
 private:
-    RgbBitmap Picture(int Index, int Width, int Height, bool WholePage) {
+    Picture Paint(int Index, int Width, int Height, bool WholePage) {
         Log_.Pictures.push_back({Index, Width, Height, WholePage});
         if (Index == FailOnPicture_) throw OfficeError("The stand-in office failed on page " + std::to_string(Index));
-        RgbBitmap B;
+        Picture B;
         B.Width = Width;
         B.Height = Height;
-        B.Pixels.assign(static_cast<std::size_t>(Width) * Height * 3, static_cast<std::uint8_t>(40 * Index));
+        B.Rgb.assign(static_cast<std::size_t>(Width) * Height * 3, static_cast<std::uint8_t>(40 * Index));
         return B;
     }
 

@@ -71,12 +71,12 @@ protected:
         return Path;
     }
 
-    static bool IsBlack(const RgbBitmap& B, int X, int Y) {
-        const auto* P = &B.Pixels[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
+    static bool IsBlack(const Picture& B, int X, int Y) {
+        const auto* P = &B.Rgb[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
         return P[0] < 40 && P[1] < 40 && P[2] < 40;
     }
-    static bool IsWhite(const RgbBitmap& B, int X, int Y) {
-        const auto* P = &B.Pixels[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
+    static bool IsWhite(const Picture& B, int X, int Y) {
+        const auto* P = &B.Rgb[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
         return P[0] > 215 && P[1] > 215 && P[2] > 215;
     }
 
@@ -114,15 +114,15 @@ TEST_F(PdfPageRendererTest, RendersAnAreaAtAnExactPixelSize) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.W) + " x " + std::to_string(C.H));
-        const RgbBitmap B = R.Render(1, C.Area, C.W, C.H);
+        const Picture B = R.Render(1, C.Area, C.W, C.H);
         ASSERT_EQ(B.Width, C.W);
         ASSERT_EQ(B.Height, C.H);
-        ASSERT_EQ(B.Pixels.size(), static_cast<std::size_t>(C.W) * C.H * 3);
+        ASSERT_EQ(B.Rgb.size(), static_cast<std::size_t>(C.W) * C.H * 3);
         for (const auto& P : C.Probes)
             EXPECT_TRUE(P.Black ? IsBlack(B, P.X, P.Y) : IsWhite(B, P.X, P.Y)) << P.X << "," << P.Y;
     }
     // An area reaching the page's far corner renders without clipping.
-    const RgbBitmap Corner = R.Render(2, {33.3, 199.7, 66.7, 100.3}, 101, 299);
+    const Picture Corner = R.Render(2, {33.3, 199.7, 66.7, 100.3}, 101, 299);
     EXPECT_EQ(Corner.Width, 101);
     EXPECT_EQ(Corner.Height, 299);
     EXPECT_TRUE(IsWhite(Corner, 100, 298));

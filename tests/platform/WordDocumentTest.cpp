@@ -31,11 +31,11 @@ void WriteAll(const std::string& Path, const std::string& Bytes) {
 }
 
 // Share of dark pixels in a rectangle of a bitmap.
-double Ink(const RgbBitmap& B, int X0, int Y0, int X1, int Y1) {
+double Ink(const Picture& B, int X0, int Y0, int X1, int Y1) {
     int Dark = 0, All = 0;
     for (int Y = Y0; Y < Y1; ++Y)
         for (int X = X0; X < X1; ++X, ++All) {
-            const auto* P = &B.Pixels[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
+            const auto* P = &B.Rgb[(static_cast<std::size_t>(Y) * B.Width + X) * 3];
             Dark += (P[0] + P[1] + P[2]) < 384;
         }
     return All ? static_cast<double>(Dark) / All : 0;
@@ -102,18 +102,18 @@ TEST_F(WordDocumentTest, ReadsEachPagesSetUp) {
 // picture has the margins around it. Both come out at exactly the asked size.
 TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
     auto Doc = Bridge->OpenTextDocument(Copy("word-sections.doc", "pictures.doc"));
-    const RgbBitmap Text = Doc->TextAreaPicture(1, 481, 744);
+    const Picture Text = Doc->TextAreaPicture(1, 481, 744);
     ASSERT_EQ(Text.Width, 481);
     ASSERT_EQ(Text.Height, 744);
     // First line ("PAGEONE ...") starts at the area's top-left; the lower half is blank.
     EXPECT_GT(Ink(Text, 0, 0, 200, 20), 0.05);
     EXPECT_EQ(Ink(Text, 0, 400, 481, 744), 0);
 
-    const RgbBitmap Landscape = Doc->TextAreaPicture(3, 600, 400);
+    const Picture Landscape = Doc->TextAreaPicture(3, 600, 400);
     EXPECT_EQ(Landscape.Width, 600);
     EXPECT_GT(Ink(Landscape, 0, 0, 300, 25), 0.02);
 
-    const RgbBitmap Whole = Doc->PagePicture(1, 460, 643);
+    const Picture Whole = Doc->PagePicture(1, 460, 643);
     ASSERT_EQ(Whole.Width, 460);
     ASSERT_EQ(Whole.Height, 643);
     // 72-point margins are 55 pixels across and 54 down at this size: blank.

@@ -83,14 +83,14 @@ public:
         return Setup;
     }
 
-    RgbBitmap TextAreaPicture(int Index, int Width, int Height) override {
+    Picture TextAreaPicture(int Index, int Width, int Height) override {
         const TextPageSetup S = PageSetup(Index);
         const PageArea Area{S.LeftMargin, S.TopMargin, S.PageWidth - S.LeftMargin - S.RightMargin,
                             S.PageHeight - S.TopMargin - S.BottomMargin};
         return Render(Index, Area, Width, Height);
     }
 
-    RgbBitmap PagePicture(int Index, int Width, int Height) override {
+    Picture PagePicture(int Index, int Width, int Height) override {
         CheckIndex(Index);
         const PageSizePoints Size = Renderer().PageSize(Index);
         return Render(Index, PageArea{0, 0, Size.Width, Size.Height}, Width, Height);
@@ -180,7 +180,7 @@ private:
         return *Renderer_;
     }
 
-    RgbBitmap Render(int Index, const PageArea& Area, int Width, int Height) {
+    Picture Render(int Index, const PageArea& Area, int Width, int Height) {
         const PdfPageRenderer& Pages = Renderer();
         try {
             return Pages.Render(Index, Area, Width, Height);

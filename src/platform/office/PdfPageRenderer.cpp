@@ -64,7 +64,7 @@ PageSizePoints PdfPageRenderer::PageSize(int Index) const {
     return DisplayedSize(*LoadPage(*Document_, Index, Path_));
 }
 
-RgbBitmap PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
+Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
                                   int PixelHeight) const {
     CheckIndex(Index);
     if (PixelWidth < 1 || PixelHeight < 1 || PixelWidth > MaxSide || PixelHeight > MaxSide)
@@ -105,12 +105,12 @@ RgbBitmap PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidt
                              " could not be rendered at " + std::to_string(PixelWidth) + " x " +
                              std::to_string(PixelHeight));
 
-    RgbBitmap Out;
+    Picture Out;
     Out.Width = PixelWidth;
     Out.Height = PixelHeight;
-    Out.Pixels.resize(static_cast<std::size_t>(PixelWidth) * PixelHeight * 3);
+    Out.Rgb.resize(static_cast<std::size_t>(PixelWidth) * PixelHeight * 3);
     const char* Data = Image.const_data();
-    std::uint8_t* Dest = Out.Pixels.data();
+    std::uint8_t* Dest = Out.Rgb.data();
     for (int Row = 0; Row < PixelHeight; ++Row) {
         const char* Source = Data + static_cast<std::ptrdiff_t>(Row) * Image.bytes_per_row();
         for (int Col = 0; Col < PixelWidth; ++Col) {

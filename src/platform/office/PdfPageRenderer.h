@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
+
+#include "platform/image/Picture.h"
 
 namespace poppler {
 class document;
@@ -16,13 +16,6 @@ namespace vellora {
 class PdfRenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// Pixels in rows from the top, three bytes (red, green, blue) per pixel.
-struct RgbBitmap {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint8_t> Pixels;
 };
 
 // A rectangle on a page in points, measured from the page's top-left corner.
@@ -56,7 +49,7 @@ public:
     PageSizePoints PageSize(int Index) const;
     // Renders Area of page Index into a PixelWidth x PixelHeight bitmap. The area
     // must lie on the page (half a point of slack for rounded margins).
-    RgbBitmap Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const;
+    Picture Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const;
 
 private:
     void CheckIndex(int Index) const;

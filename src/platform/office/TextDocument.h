@@ -25,9 +25,9 @@ public:
     // Set-up of the page style that applies to page Index.
     virtual TextPageSetup PageSetup(int Index) = 0;
     // Page Index's text area (inside its margins) as exactly Width x Height pixels.
-    virtual RgbBitmap TextAreaPicture(int Index, int Width, int Height) = 0;
+    virtual Picture TextAreaPicture(int Index, int Width, int Height) = 0;
     // The whole of page Index as exactly Width x Height pixels.
-    virtual RgbBitmap PagePicture(int Index, int Width, int Height) = 0;
+    virtual Picture PagePicture(int Index, int Width, int Height) = 0;
     // Closes without saving; also done by the destructor when not called.
     virtual void Close() = 0;
 };
