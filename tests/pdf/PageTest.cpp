@@ -220,6 +220,7 @@ TEST_F(PageFixture, ImagePlacementEdgeCases)
     Doc.EndDoc();
     const std::string Text = ReadFile(Dir.File("out.pdf"));
     EXPECT_NE(Text.find(" /XObject <<\r\n/Im0 4 0 R\r\n>>\r\n>>\r\n"), std::string::npos);
+    EXPECT_EQ(QpdfProblems(Dir, Dir.File("out.pdf")), "");
 }
 
 TEST_F(PageFixture, WritingClosesEveryLevelAndTextObjectLeftOpen)
