@@ -89,11 +89,12 @@ PictureFit FitPictureSize(int W, int H, int PW, int PH) {
     // a floating ratio can land a hair below a whole number (a 1 x 1 picture would
     // come out 594 x 595 on A4).
     const bool widthLimits = static_cast<long long>(W) * PH >= static_cast<long long>(H) * PW;
-    auto other = [](int Side, int PageSide, int Limiting) {
-        return std::clamp(static_cast<int>(static_cast<long long>(Side) * PageSide / Limiting), 1, PageSide);
+    auto other = [](int Side, int PageSide, int Limiting, int OtherPageSide) {
+        const long long exact = static_cast<long long>(Side) * PageSide / Limiting;
+        return static_cast<int>(std::clamp<long long>(exact, 1, OtherPageSide));
     };
-    if (widthLimits) return {PW, other(H, PW, W)};
-    return {other(W, PH, H), PH};
+    if (widthLimits) return {PW, other(H, PW, W, PH)};
+    return {other(W, PH, H, PW), PH};
 }
 
 PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page) {
