@@ -429,7 +429,7 @@ TEST(Document, FileIdentifierHashesNameAndTime)
     Doc.BeginDoc();
     // md5("out.pdfWed 16-12-2026 01:02:03.456")
     EXPECT_EQ(Doc.FileID(), "ef85d9f27968e5e2ff1f77e1925fea1a");
-    Doc.Abort();
+    Doc.EndDoc();
 }
 
 // A font whose writer throws, standing in for any failure late in the file.
@@ -644,7 +644,7 @@ TEST(Document, OffsetsPastTwoGiBStayRight)
     SkippedOutput Out;
     TPDFDocument Doc(FixedTime);
     Quiet(Doc);
-    Doc.SetFileName("big.pdf");
+    Doc.SetFileName(Dir.File("big.pdf")); // never created: the sink keeps the bytes
     Doc.SetSinkFactory([&](const std::string&) { return std::make_unique<SkippingSink>(Out); });
     Doc.BeginDoc();
     Doc.AddImageFromFile(Dir.File("gray.jpg")); // used by no page: written at the very end
