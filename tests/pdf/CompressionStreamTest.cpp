@@ -100,3 +100,19 @@ TEST(CompressionStream, RefusesReadingAndRealSeeks)
         EXPECT_STREQ(E.what(), "Invalid stream operation");
     }
 }
+
+TEST(CompressionStream, WritesWhereItLeftOffWhenTheDestinationWasMoved)
+{
+    const std::string Data = Sample(100000);
+    std::ostringstream Dest;
+    Dest << "head";
+    {
+        TCompressionStream Z(clNone, Dest);
+        Z.Write(Data.data(), 50000);
+        Dest.seekp(0); // someone else moves the destination meanwhile
+        Z.Write(Data.data() + 50000, 50000);
+    }
+    const std::string Out = Dest.str();
+    ASSERT_EQ(Out.substr(0, 4), "head");
+    EXPECT_EQ(Inflate(Out.substr(4), Data.size()), Data);
+}
