@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,12 +43,11 @@ void Subset(benchmark::State& State, const std::string& Text)
     State.counters["bytes"] = static_cast<double>(Size);
 }
 
-// The subsetter alone, on font bytes already in memory.
+// The subsetter alone, on a font file already mapped.
 void SubsetBytes(benchmark::State& State, const std::string& Text)
 {
-    std::ifstream In("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    const vellora::MemoryFontTableSource Source(
-        std::vector<std::uint8_t>((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()));
+    const auto Mapped = vellora::MemoryFontTableSource::FromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const vellora::FontTableSource& Source = *Mapped;
     const std::vector<std::uint16_t> Codes = CodesOf(Text);
     for (auto _ : State) {
         std::vector<std::uint8_t> Out;

@@ -17,10 +17,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: font-subset-once FONTFILE TEXT OUTPUT\n");
         return 2;
     }
-    std::ifstream In(argv[1], std::ios::binary | std::ios::ate);
-    std::vector<std::uint8_t> Font(static_cast<std::size_t>(std::max<std::streamoff>(In.tellg(), 0)));
-    In.seekg(0);
-    In.read(reinterpret_cast<char*>(Font.data()), static_cast<std::streamsize>(Font.size()));
     std::string Text = argv[2];
     if (!Text.empty() && Text[0] == '@') {
         std::ifstream TextFile(Text.substr(1), std::ios::binary);
@@ -33,8 +29,9 @@ int main(int argc, char** argv)
     Codes.erase(std::unique(Codes.begin(), Codes.end()), Codes.end());
     std::vector<std::uint8_t> Out;
     try {
-        vellora::CreateFontSubset(vellora::MemoryFontTableSource(std::move(Font)), "Subset", 0, Out,
-                                  static_cast<std::uint16_t>(Codes.size()), Codes.data());
+        // The font file is mapped, as the writer reads installed faces.
+        const auto Font = vellora::MemoryFontTableSource::FromFile(argv[1]);
+        vellora::CreateFontSubset(*Font, "Subset", 0, Out, static_cast<std::uint16_t>(Codes.size()), Codes.data());
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
         return 1;

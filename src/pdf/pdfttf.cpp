@@ -18,14 +18,14 @@ const char* const kCannotReceive = "Cannot recieve data from font";
 }
 
 // Big-endian reads that yield 0 past the end, so a short table reads as nothing.
-std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
+std::uint16_t U16(FontBytes b, std::size_t at)
 {
     if (at + 2 > b.size() || at + 2 < at)
         return 0;
     return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
 }
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
+std::uint32_t U32(FontBytes b, std::size_t at)
 {
     if (at + 4 > b.size() || at + 4 < at)
         return 0;
@@ -51,19 +51,20 @@ void SetU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
     b[at + 1] = static_cast<std::uint8_t>(v);
 }
 
-std::vector<std::uint8_t> Required(const FontTableSource& source, const char* tag)
+FontBytes Required(const FontTableSource& source, const char* tag)
 {
     auto t = source.Table(FontTag(tag));
     if (!t)
         FailRead();
-    return std::move(*t);
+    return *t;
 }
 
-// The first N bytes of a table, zero-filled when it is shorter.
-std::vector<std::uint8_t> Head(std::vector<std::uint8_t> t, std::size_t n)
+// A copy of the first N bytes of a table, zero-filled when it is shorter.
+std::vector<std::uint8_t> Head(FontBytes t, std::size_t n)
 {
-    t.resize(n, 0);
-    return t;
+    std::vector<std::uint8_t> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(std::min(n, t.size())));
+    out.resize(n, 0);
+    return out;
 }
 
 unsigned FloorLog2(unsigned v)
@@ -180,7 +181,7 @@ std::uint32_t TAnsiFontSubset::TableChecksum(const std::uint8_t* Bytes, std::siz
     return sum;
 }
 
-void TAnsiFontSubset::ReadCharacterMap(const std::vector<std::uint8_t>& Cmap)
+void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap)
 {
     // The first Windows Unicode (3/1) subtable wins; a Windows symbol (3/0)
     // one is taken when met, but a later 3/1 record still replaces it.
@@ -230,28 +231,28 @@ void TAnsiFontSubset::LoadTables(const FontTableSource& Source)
     ReadCharacterMap(Required(Source, "cmap"));
     if (auto t = Source.Table(FontTag("cvt "))) {
         HasCvt_ = true;
-        Cvt_ = std::move(*t);
+        Cvt_ = *t;
     }
     if (auto t = Source.Table(FontTag("fpgm"))) {
         HasFpgm_ = true;
-        Fpgm_ = std::move(*t);
+        Fpgm_ = *t;
     }
-    auto head = Required(Source, "head");
-    auto hhea = Required(Source, "hhea");
-    auto maxp = Required(Source, "maxp");
+    const FontBytes head = Required(Source, "head");
+    const FontBytes hhea = Required(Source, "hhea");
+    const FontBytes maxp = Required(Source, "maxp");
     // Fields read below must really be there.
     if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6)
         FailRead();
-    Head_ = Head(std::move(head), 54);
-    Hhea_ = Head(std::move(hhea), 36);
-    Maxp_ = Head(std::move(maxp), 32);
+    Head_ = Head(head, 54);
+    Hhea_ = Head(hhea, 36);
+    Maxp_ = Head(maxp, 32);
     Hmtx_ = Required(Source, "hmtx");
     Loca_ = Required(Source, "loca");
     Required(Source, "name");
     Required(Source, "post");
     if (auto t = Source.Table(FontTag("prep"))) {
         HasPrep_ = true;
-        Prep_ = std::move(*t);
+        Prep_ = *t;
     }
     Glyf_ = Required(Source, "glyf");
 
@@ -524,26 +525,25 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
 
     struct Table {
         const char* Tag;
-        const std::vector<std::uint8_t>* Bytes;
+        FontBytes Bytes;
     };
     const std::vector<std::uint8_t> name = FixedNameTable(), post = FixedPostTable();
-    std::vector<Table> tables{{"cmap", &cmap}};
+    std::vector<Table> tables{{"cmap", cmap}};
     if (HasCvt_)
-        tables.push_back({"cvt ", &Cvt_});
+        tables.push_back({"cvt ", Cvt_});
     if (HasFpgm_)
-        tables.push_back({"fpgm", &Fpgm_});
-    for (Table t : std::initializer_list<Table>{{"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
-                                                {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp},
-                                                {"name", &name}, {"post", &post}})
+        tables.push_back({"fpgm", Fpgm_});
+    for (Table t : std::initializer_list<Table>{{"glyf", glyf}, {"head", head}, {"hhea", hhea}, {"hmtx", hmtx},
+                                                {"loca", loca}, {"maxp", maxp}, {"name", name}, {"post", post}})
         tables.push_back(t);
     if (HasPrep_)
-        tables.push_back({"prep", &Prep_});
+        tables.push_back({"prep", Prep_});
 
     const unsigned n = static_cast<unsigned>(tables.size());
     const unsigned range = 16u << FloorLog2(n);
     std::size_t total = 12 + 16 * n;
     for (const Table& t : tables)
-        total += t.Bytes->size();
+        total += t.Bytes.size();
     Stream.reserve(Stream.size() + total);
     PutU32(Stream, 0x00010000);
     PutU16(Stream, n);
@@ -553,13 +553,13 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
     std::size_t offset = 12 + 16 * n;
     for (const Table& t : tables) {
         PutU32(Stream, FontTag(t.Tag));
-        PutU32(Stream, TableChecksum(t.Bytes->data(), t.Bytes->size()));
+        PutU32(Stream, TableChecksum(t.Bytes.data(), t.Bytes.size()));
         PutU32(Stream, static_cast<std::uint32_t>(offset));
-        PutU32(Stream, static_cast<std::uint32_t>(t.Bytes->size()));
-        offset += t.Bytes->size();
+        PutU32(Stream, static_cast<std::uint32_t>(t.Bytes.size()));
+        offset += t.Bytes.size();
     }
     for (const Table& t : tables)
-        Stream.insert(Stream.end(), t.Bytes->begin(), t.Bytes->end());
+        Stream.insert(Stream.end(), t.Bytes.begin(), t.Bytes.end());
 }
 
 void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t,

@@ -32,7 +32,7 @@ private:
     };
 
     void LoadTables(const FontTableSource& Source);
-    void ReadCharacterMap(const std::vector<std::uint8_t>& Cmap);
+    void ReadCharacterMap(FontBytes Cmap);
     bool InSomeSegment(std::uint16_t Code) const;
     std::uint16_t FindGlyph(std::uint16_t Code) const;
     std::uint16_t GlyphInSegment(std::size_t Segment, std::uint16_t Code) const;
@@ -41,7 +41,10 @@ private:
     void WriteSubset(std::vector<std::uint8_t>& Stream);
 
     bool HasCvt_ = false, HasFpgm_ = false, HasPrep_ = false;
-    std::vector<std::uint8_t> Head_, Hhea_, Maxp_, Hmtx_, Loca_, Cvt_, Fpgm_, Prep_, Glyf_;
+    // Copies of the tables written changed; views of the others, which the
+    // source keeps alive for the run.
+    std::vector<std::uint8_t> Head_, Hhea_, Maxp_;
+    FontBytes Hmtx_, Loca_, Cvt_, Fpgm_, Prep_, Glyf_;
     std::size_t SegCount_ = 0;
     std::vector<std::uint16_t> EndCode_, StartCode_, IdRangeOffset_, GlyphIdArray_;
     std::vector<std::int16_t> IdDelta_;

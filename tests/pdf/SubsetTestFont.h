@@ -20,7 +20,7 @@ public:
     std::map<std::string, Bytes> Tables;
     Bytes Whole;
 
-    std::optional<Bytes> Table(std::uint32_t Tag) const override
+    std::optional<FontBytes> Table(std::uint32_t Tag) const override
     {
         std::string name;
         for (int s = 24; s >= 0; s -= 8)
@@ -28,13 +28,13 @@ public:
         auto it = Tables.find(name);
         if (it == Tables.end())
             return std::nullopt;
-        return it->second;
+        return FontBytes(it->second);
     }
-    std::optional<Bytes> WholeFont() const override
+    std::optional<FontBytes> WholeFont() const override
     {
         if (Whole.empty())
             return std::nullopt;
-        return Whole;
+        return FontBytes(Whole);
     }
 };
 
@@ -52,8 +52,9 @@ inline TableMapSource InstalledTables(const std::string& Family)
     const auto tables = cat.OpenTables(*face);
     for (const char* tag : kAllTags)
         if (auto t = tables->Table(FontTag(tag)))
-            source.Tables[tag] = *t;
-    source.Whole = *tables->WholeFont();
+            source.Tables[tag] = Bytes(t->begin(), t->end());
+    const FontBytes whole = *tables->WholeFont();
+    source.Whole.assign(whole.begin(), whole.end());
     return source;
 }
 

@@ -116,12 +116,49 @@ TEST(MemoryFontTableSource, TablesOutsideTheBytesAreMissing)
     entry("bad ", 46, 0xFFFFFFF0u);
     bytes.insert(bytes.end(), {1, 2, 3, 4});
     const MemoryFontTableSource source(bytes);
-    EXPECT_EQ(source.Table(FontTag("good")), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    const auto good = source.Table(FontTag("good"));
+    ASSERT_TRUE(good);
+    EXPECT_EQ(std::vector<std::uint8_t>(good->begin(), good->end()), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_FALSE(source.Table(FontTag("bad ")));
     // A directory cut short.
     const MemoryFontTableSource cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 20));
     EXPECT_FALSE(cut.Table(FontTag("good")));
-    EXPECT_FALSE(MemoryFontTableSource({}).WholeFont());
+    EXPECT_FALSE(MemoryFontTableSource(std::vector<std::uint8_t>{}).WholeFont());
+}
+
+TEST(MemoryFontTableSource, ReadsTheChosenFaceOfACollection)
+{
+    // "ttcf" header naming two faces; each face's directory holds one "data"
+    // table of one byte: 0xAA for the first face, 0xBB for the second.
+    std::vector<std::uint8_t> bytes = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 52};
+    for (std::uint8_t value : {0xAA, 0xBB}) {
+        const std::uint32_t tableAt = static_cast<std::uint32_t>(bytes.size() + 28);
+        bytes.insert(bytes.end(), {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0});
+        for (int s = 24; s >= 0; s -= 8)
+            bytes.push_back(static_cast<std::uint8_t>(tableAt >> s));
+        bytes.insert(bytes.end(), {0, 0, 0, 1});
+        bytes.push_back(value);
+        bytes.insert(bytes.end(), {0, 0, 0}); // the second face's directory starts at 52
+    }
+    for (int face : {0, 1}) {
+        const MemoryFontTableSource source(bytes, face);
+        const auto data = source.Table(FontTag("data"));
+        ASSERT_TRUE(data) << face;
+        ASSERT_EQ(data->size(), 1u);
+        EXPECT_EQ((*data)[0], face == 0 ? 0xAA : 0xBB);
+    }
+    EXPECT_FALSE(MemoryFontTableSource(bytes, 2).Table(FontTag("data")));
+    EXPECT_FALSE(MemoryFontTableSource(bytes, -1).Table(FontTag("data")));
+}
+
+TEST(MemoryFontTableSource, MissingFilesAreReportedByName)
+{
+    try {
+        MemoryFontTableSource::FromFile("/nonexistent/font.ttf");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/font.ttf"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,27 +19,43 @@ constexpr std::uint32_t FontTag(std::string_view Name)
     return tag;
 }
 
+using FontBytes = std::span<const std::uint8_t>;
+
 // Where the raw bytes of one font come from: an installed face, or bytes held
-// in memory (tests, the fuzz target). Readers of the bytes check every bound.
+// in memory (tests, the fuzz target). The bytes handed out stay valid as long
+// as the source. Readers of the bytes check every bound.
 class FontTableSource {
 public:
     virtual ~FontTableSource() = default;
     // The table with this tag, or nothing when the font has none.
-    virtual std::optional<std::vector<std::uint8_t>> Table(std::uint32_t Tag) const = 0;
+    virtual std::optional<FontBytes> Table(std::uint32_t Tag) const = 0;
     // The whole font file.
-    virtual std::optional<std::vector<std::uint8_t>> WholeFont() const = 0;
+    virtual std::optional<FontBytes> WholeFont() const = 0;
 };
 
-// A font file held in memory. A directory entry whose table lies outside the
-// bytes is treated as missing.
+// A font file held in memory or mapped from disk, read through its table
+// directory (face FaceIndex of a collection). A directory entry whose table
+// lies outside the bytes is treated as missing.
 class MemoryFontTableSource final : public FontTableSource {
 public:
-    explicit MemoryFontTableSource(std::vector<std::uint8_t> Bytes);
-    std::optional<std::vector<std::uint8_t>> Table(std::uint32_t Tag) const override;
-    std::optional<std::vector<std::uint8_t>> WholeFont() const override;
+    explicit MemoryFontTableSource(std::vector<std::uint8_t> Bytes, int FaceIndex = 0);
+    // Maps the file read-only; throws std::runtime_error when it cannot be read.
+    static std::unique_ptr<MemoryFontTableSource> FromFile(const std::string& Path, int FaceIndex = 0);
+    ~MemoryFontTableSource() override;
+    MemoryFontTableSource(const MemoryFontTableSource&) = delete;
+    MemoryFontTableSource& operator=(const MemoryFontTableSource&) = delete;
+
+    std::optional<FontBytes> Table(std::uint32_t Tag) const override;
+    std::optional<FontBytes> WholeFont() const override;
 
 private:
-    std::vector<std::uint8_t> Bytes_;
+    MemoryFontTableSource() = default;
+
+    std::vector<std::uint8_t> Owned_;
+    void* Mapping_ = nullptr;
+    std::size_t MappingSize_ = 0;
+    FontBytes Bytes_;
+    int FaceIndex_ = 0;
 };
 
 } // namespace vellora

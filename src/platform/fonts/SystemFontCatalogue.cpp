@@ -47,36 +47,9 @@ public:
 
     FT_Face Get() const { return Face_; }
 
-    std::optional<std::vector<std::uint8_t>> Load(FT_ULong Tag) const
-    {
-        FT_ULong length = 0;
-        if (FT_Load_Sfnt_Table(Face_, Tag, 0, nullptr, &length) != 0)
-            return std::nullopt;
-        std::vector<std::uint8_t> bytes(length);
-        if (length > 0 && FT_Load_Sfnt_Table(Face_, Tag, 0, bytes.data(), &length) != 0)
-            return std::nullopt;
-        return bytes;
-    }
-
 private:
     FT_Library Library_ = nullptr;
     FT_Face Face_ = nullptr;
-};
-
-class FreeTypeTableSource final : public FontTableSource {
-public:
-    explicit FreeTypeTableSource(const InstalledFace& Face) : Face_(Face.FilePath, Face.FaceIndex) {}
-    std::optional<std::vector<std::uint8_t>> Table(std::uint32_t Tag) const override
-    {
-        // Tag 0 would mean the whole file to FreeType.
-        if (Tag == 0)
-            return std::nullopt;
-        return Face_.Load(Tag);
-    }
-    std::optional<std::vector<std::uint8_t>> WholeFont() const override { return Face_.Load(0); }
-
-private:
-    FreeTypeFace Face_;
 };
 
 // The character map the subsetter reads: the first Windows Unicode (3/1)
@@ -232,7 +205,8 @@ public:
 
     std::unique_ptr<FontTableSource> OpenTables(const InstalledFace& Face) const override
     {
-        return std::make_unique<FreeTypeTableSource>(Face);
+        // Mapped, not copied: the subsetter reads the tables where they lie.
+        return MemoryFontTableSource::FromFile(Face.FilePath, Face.FaceIndex);
     }
 
 private:
