@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "convert/InputChecks.h"
-#include "convert/WordGuard.h"
 
 namespace vellora {
 
@@ -51,8 +50,8 @@ bool ConvertWordScreen(const std::string& Source, const std::string& Target, Con
 }
 
 bool ConvertWord(int WordMethod, const std::string& Source, const std::string& Target,
-                 ConversionContext& Context, ScreenSize Screen) {
-    if (!CheckWordNotRunning(PromptOf(Context))) return false;
+                 ConversionContext& Context, ScreenSize Screen, const WordProcessOps& Ops) {
+    if (!CheckWordNotRunning(PromptOf(Context), Ops)) return false;
     switch (WordMethod) {
     case WordMethodScreen: return ConvertWordScreen(Source, Target, Context, Screen);
     case WordMethodClipboard: return ConvertWordClipboard(Source, Target, Context);

@@ -302,21 +302,34 @@ TEST_F(WordDriverTest, SavesBitmapsForBmpNames) {
 }
 
 TEST_F(WordDriverTest, ConvertWordRunsTheChosenMethodAfterItsChecks) {
+    bool WordRuns = false;
+    int Kills = 0;
+    const WordProcessOps Ops{[&](const std::string&) { return WordRuns; },
+                             [&](const std::string&) {
+                                 ++Kills;
+                                 WordRuns = false;
+                                 return true;
+                             }};
     // An unknown method converts nothing.
-    EXPECT_FALSE(ConvertWord(7, Source, Target, Context));
+    EXPECT_FALSE(ConvertWord(7, Source, Target, Context, {}, Ops));
     EXPECT_EQ(Office.Log.Opened, 0);
     // An existing target the user keeps: nothing converted.
     WriteFile(Target, "keep me");
     Prompt.Answer = false;
-    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source, Target, Context));
+    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source, Target, Context, {}, Ops));
     EXPECT_EQ(ReadFile(Target), "keep me");
+    // A running Word the user does not let us end: nothing converted either.
+    WordRuns = true;
+    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source, Target, Context, {}, Ops));
+    EXPECT_EQ(Kills, 0);
     // Replaced on OK, by either method.
     Prompt.Answer = true;
     for (int Method : {WordMethodClipboard, WordMethodScreen}) {
         WriteFile(Target, "old");
-        EXPECT_TRUE(ConvertWord(Method, Source, Target, Context));
+        EXPECT_TRUE(ConvertWord(Method, Source, Target, Context, {}, Ops));
         EXPECT_EQ(MediaBoxes(ReadFile(Target)).size(), 3u);
     }
+    EXPECT_EQ(Kills, 1);
     EXPECT_EQ(Office.Log.Opened, 2);
     EXPECT_EQ(Office.Log.Closed, 2);
 }
