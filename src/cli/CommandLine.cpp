@@ -80,7 +80,8 @@ int RunCommandLine(const std::vector<std::string>& Arguments, std::vector<std::u
 
     for (std::size_t i = 0; i < subcommands.size(); ++i) {
         if (!subcommands[i]->parsed()) continue;
-        if (!options.Target.empty() && options.Sources.size() > 1)
+        options.HasTarget = subcommands[i]->count("--output") > 0;
+        if (options.HasTarget && options.Sources.size() > 1)
             return UsageError(*subcommands[i], "-o can only be given with a single SOURCE", Err);
         ConversionContext context;
         context.WorkFolder = DefaultWorkFolder();

@@ -15,6 +15,7 @@ namespace vellora::cli {
 struct CommonOptions {
     std::vector<std::string> Sources;
     std::string Target;  // -o: only with a single source
+    bool HasTarget = false; // -o was given (an empty -o is the input check's error)
     std::string Author;  // --author: empty keeps the default
     bool Open = false;   // --open
     bool Yes = false;    // --yes: answers OK to "replace the existing target?"

@@ -53,7 +53,7 @@ int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionC
     int declined = 0;
     int failed = 0;
     for (const auto& source : Options.Sources) {
-        const std::string target = Options.Target.empty() ? DefaultTarget(source) : Options.Target;
+        const std::string target = Options.HasTarget ? Options.Target : DefaultTarget(source);
         switch (ConvertOne(Command, source, target, Context, prompt, Err)) {
         case Outcome::Converted:
             Out << source << " -> " << target << "\n";
