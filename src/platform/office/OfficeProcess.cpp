@@ -267,6 +267,7 @@ void OfficeProcess::Stop() {
         fs::remove(PipePath(PipeName_), Ec);
         fs::remove_all(Folder_, Ec);
         Folder_.clear();
+        fs::remove(Options_.RootFolder, Ec);  // only when no other run uses it
     }
     if (LockFd_ >= 0) {
         ::close(LockFd_);

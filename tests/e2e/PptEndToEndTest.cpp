@@ -1,0 +1,295 @@
+// vellora-convert ppt against the real office, checked with real PDF readers.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace vellora {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
+const std::string Program = VELLORA_BINARY_DIR "/src/cli/vellora-convert";
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    return All.str();
+}
+
+struct Outcome {
+    int Exit = -1;
+    std::string Out, Err;
+    std::chrono::milliseconds Took{};
+};
+
+// Runs Args with the extra environment entries; no shell involved.
+Outcome RunProgram(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
+               const std::string& Scratch) {
+    std::vector<std::string> Environment;
+    for (char** E = environ; *E; ++E) Environment.emplace_back(*E);
+    for (const auto& E : Env) Environment.push_back(E);
+    std::vector<char*> Argv, Envp;
+    for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    for (auto& E : Environment) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
+    const std::string OutFile = Scratch + "stdout", ErrFile = Scratch + "stderr";
+    const auto Began = std::chrono::steady_clock::now();
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(Out, 1);
+        ::dup2(Err, 2);
+        ::execve(Argv[0], Argv.data(), Envp.data());
+        ::_exit(127);
+    }
+    Outcome R;
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    R.Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Began);
+    R.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    R.Out = ReadAll(OutFile);
+    R.Err = ReadAll(ErrFile);
+    return R;
+}
+
+// Processes whose command line mentions Text (our private folders live under it).
+int ProcessesMentioning(const std::string& Text) {
+    int Count = 0;
+    std::error_code Ec;
+    for (const auto& E : fs::directory_iterator("/proc", Ec)) {
+        const std::string Name = E.path().filename().string();
+        if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string Cmdline = ReadAll(E.path().string() + "/cmdline");
+        if (Cmdline.find(Text) != std::string::npos && std::to_string(::getpid()) != Name) ++Count;
+    }
+    return Count;
+}
+
+// Red, green and blue of pixel (X, Y) of a binary PPM.
+struct Rgb { int R, G, B; };
+Rgb PixelAt(const std::string& Ppm, int X, int Y) {
+    std::istringstream In(Ppm);
+    std::string Magic;
+    int W = 0, H = 0, Max = 0;
+    In >> Magic >> W >> H >> Max;
+    In.get();
+    const std::size_t Start = static_cast<std::size_t>(In.tellg());
+    const std::size_t At = Start + (static_cast<std::size_t>(Y) * W + X) * 3;
+    if (Magic != "P6" || X >= W || Y >= H || At + 2 >= Ppm.size()) return {-1, -1, -1};
+    auto B = [&](std::size_t I) { return static_cast<unsigned char>(Ppm[I]); };
+    return {B(At), B(At + 1), B(At + 2)};
+}
+
+bool Near(Rgb A, Rgb B) {
+    return std::abs(A.R - B.R) < 48 && std::abs(A.G - B.G) < 48 && std::abs(A.B - B.B) < 48;
+}
+
+int PageCount(const std::string& PdfInfo) {
+    const auto At = PdfInfo.find("Pages:");
+    return At == std::string::npos ? -1 : std::atoi(PdfInfo.c_str() + At + 6);
+}
+
+class PptEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Tmp = fs::temp_directory_path().string() + "/vellora-e2e-ppt-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(Tmp);
+        fs::create_directories(Tmp + "tmp");
+        Env = {"TMPDIR=" + Tmp + "tmp"};
+    }
+    void TearDown() override { fs::remove_all(Tmp); }
+
+    Outcome Convert(const std::vector<std::string>& Args) {
+        std::vector<std::string> All = {Program, "ppt"};
+        All.insert(All.end(), Args.begin(), Args.end());
+        return RunProgram(All, Env, Tmp);
+    }
+    // Nothing of ours is left: no office process, no private folders, an empty
+    // (or removed) working folder.
+    void ExpectNothingLeft() {
+        EXPECT_EQ(ProcessesMentioning(Tmp + "tmp/"), 0);
+        std::error_code Ec;
+        for (const auto& E : fs::recursive_directory_iterator(Tmp + "tmp", Ec))
+            if (!E.is_directory()) ADD_FAILURE() << "left behind: " << E.path();
+    }
+    std::string Tool(const std::vector<std::string>& Args) {
+        const Outcome R = RunProgram(Args, {}, Tmp);
+        EXPECT_EQ(R.Exit, 0) << Args[0] << ": " << R.Err;
+        return R.Out;
+    }
+
+    std::string Tmp;
+    std::vector<std::string> Env;
+};
+
+TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
+    fs::copy_file(Fixtures + "slides7.ppt", Tmp + "deck.ppt");
+    const Outcome R = Convert({Tmp + "deck.ppt", "-o", Tmp + "deck.pdf", "--slides-per-page", "3", "--watermark",
+                           "CONFIDENTIAL", "--watermark-font", "DejaVu Sans", "--watermark-size", "40",
+                           "--watermark-color", "#FF0000"});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_NE(R.Err.find("完成:100%"), std::string::npos) << R.Err;
+    EXPECT_EQ(Tool({"/usr/bin/qpdf", "--check", Tmp + "deck.pdf"}).find("No syntax or stream encoding errors") ==
+                  std::string::npos,
+              false);
+    EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Tmp + "deck.pdf"})), 3);
+
+    // The watermark face is embedded TrueType, and its text reads back.
+    const std::string Fonts = Tool({"/usr/bin/pdffonts", Tmp + "deck.pdf"});
+    EXPECT_NE(Fonts.find("DejaVu"), std::string::npos) << Fonts;
+    EXPECT_NE(Fonts.find("TrueType"), std::string::npos) << Fonts;
+    EXPECT_NE(Fonts.find(" yes "), std::string::npos) << Fonts;
+    const std::string Text = Tool({"/usr/bin/pdftotext", Tmp + "deck.pdf", "-"});
+    std::size_t Stamps = 0;
+    for (auto At = Text.find("CONFIDENTIAL"); At != std::string::npos; At = Text.find("CONFIDENTIAL", At + 1)) ++Stamps;
+    EXPECT_EQ(Stamps, 3u) << Text;
+
+    // Page 1 at 72 dpi: one pixel per point, slides at x 155.5 and y 25, 215, 405.
+    Tool({"/usr/bin/pdftoppm", "-f", "1", "-l", "1", "-r", "72", Tmp + "deck.pdf", Tmp + "page"});
+    const std::string Ppm = ReadAll(Tmp + "page-1.ppm");
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 45), {255, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 235), {0, 192, 0}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 425), {0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 60, 300), {255, 255, 255}));  // the margin stays white
+    ExpectNothingLeft();
+}
+
+TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {
+    for (const char* Name : {"a", "b", "c"}) fs::copy_file(Fixtures + "slides4.ppt", Tmp + Name + ".ppt");
+    const Outcome R = Convert({Tmp + "a.ppt", Tmp + "b.ppt", Tmp + "c.ppt", "--slides-per-page", "4"});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_NE(R.Out.find("3 converted, 0 failed"), std::string::npos) << R.Out;
+    for (const char* Name : {"a", "b", "c"}) {
+        const std::string Pdf = Tmp + Name + ".pdf";
+        EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", Pdf}, {}, Tmp).Exit, 0);
+        EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Pdf})), 1);
+    }
+    ExpectNothingLeft();
+}
+
+// The process whose command line names both Program and Text, or -1.
+pid_t FindProcess(const std::string& Program, const std::string& Text) {
+    std::error_code Ec;
+    for (const auto& E : fs::directory_iterator("/proc", Ec)) {
+        const std::string Name = E.path().filename().string();
+        if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string Cmdline = ReadAll(E.path().string() + "/cmdline");
+        if (Cmdline.find(Program) != std::string::npos && Cmdline.find(Text) != std::string::npos)
+            return std::atoi(Name.c_str());
+    }
+    return -1;
+}
+
+// A user's own running office is neither used nor disturbed.
+TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
+    const std::string Profile = Tmp + "user-profile";
+    const pid_t User = ::fork();
+    if (User == 0) {
+        ::setpgid(0, 0);
+        const int Null = ::open("/dev/null", O_WRONLY);
+        ::dup2(Null, 1);
+        ::dup2(Null, 2);
+        const std::string Install = "-env:UserInstallation=file://" + Profile;
+        // Started the way users start it, through the launcher that restarts it
+        // once for a new profile.
+        ::execl("/usr/lib/libreoffice/program/soffice", "soffice", Install.c_str(), "--headless", "--norestore",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(User, 0);
+    // Running as the user sees it: the same process for two seconds on end.
+    pid_t Office = -1;
+    int Steady = 0;
+    for (int I = 0; I < 300 && Steady < 20; ++I) {
+        std::this_thread::sleep_for(100ms);
+        const pid_t Now = FindProcess("soffice.bin", Profile);
+        Steady = Now > 0 && Now == Office ? Steady + 1 : 0;
+        Office = Now;
+    }
+    auto StopUsersOffice = [&] {
+        ::kill(-User, SIGKILL);
+        for (pid_t P; (P = FindProcess("soffice.bin", Profile)) > 0;) ::kill(P, SIGKILL);
+        int Status = 0;
+        ::waitpid(User, &Status, 0);
+    };
+    if (Steady < 20) {
+        StopUsersOffice();
+        FAIL() << "the user's office did not start";
+    }
+
+    fs::copy_file(Fixtures + "slides1.ppt", Tmp + "deck.ppt");
+    const Outcome R = Convert({Tmp + "deck.ppt", "--slides-per-page", "1"});
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_TRUE(fs::exists(Tmp + "deck.pdf"));
+    EXPECT_EQ(FindProcess("soffice.bin", Profile), Office) << "the user's office was disturbed";
+    StopUsersOffice();
+    ExpectNothingLeft();
+}
+
+// Every fault ends with one clear message, in time, with nothing left behind.
+TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
+    std::ofstream(Tmp + "text.ppt") << "Just a few words, not a presentation.\n";
+    std::string Corrupt = ReadAll(Fixtures + "slides1.ppt");
+    Corrupt.resize(4096);
+    std::ofstream(Tmp + "corrupt.ppt", std::ios::binary) << Corrupt;
+    fs::copy_file(Fixtures + "slides-protected.ppt", Tmp + "protected.ppt");
+    const std::string Hanging = Tmp + "hanging-office";
+    std::ofstream(Hanging) << "#!/bin/sh\nexec sleep 300\n";
+    fs::permissions(Hanging, fs::perms::owner_all);
+
+    struct Case { std::string Source, Says; bool Hangs; };
+    const Case Cases[] = {
+        {"text.ppt", "text.ppt is not a PowerPoint presentation", false},
+        {"corrupt.ppt", "corrupt.ppt is not a PowerPoint presentation", false},
+        {"protected.ppt", "protected.ppt is not a PowerPoint presentation", false},
+        {"corrupt.ppt", "did not start within 2 seconds", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Source + (C.Hangs ? " with a hanging office" : ""));
+        Env = {"TMPDIR=" + Tmp + "tmp", "VELLORA_OFFICE_TIMEOUT=2"};
+        if (C.Hangs) Env.push_back("VELLORA_OFFICE_PROGRAM=" + Hanging);
+        const Outcome R = Convert({Tmp + C.Source, "-o", Tmp + "out.pdf"});
+        EXPECT_EQ(R.Exit, 1);
+        EXPECT_NE(R.Err.find(C.Says), std::string::npos) << R.Err;
+        EXPECT_LT(R.Took, 20s);
+        EXPECT_FALSE(fs::exists(Tmp + "out.pdf"));
+        EXPECT_EQ(ProcessesMentioning(Hanging), 0);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(PptEndToEndTest, RefusesSlideCountsAndColoursOutsideTheChoices) {
+    fs::copy_file(Fixtures + "slides1.ppt", Tmp + "deck.ppt");
+    for (const std::vector<std::string>& Bad : {std::vector<std::string>{"--slides-per-page", "5"},
+                                                {"--watermark-color", "red"},
+                                                {"--watermark-angle", "361"},
+                                                {"--watermark-position", "middle"}}) {
+        std::vector<std::string> Args = {Tmp + "deck.ppt"};
+        Args.insert(Args.end(), Bad.begin(), Bad.end());
+        const Outcome R = Convert(Args);
+        EXPECT_EQ(R.Exit, 2) << Bad[0] << " " << Bad[1] << ": " << R.Err;
+        EXPECT_FALSE(fs::exists(Tmp + "deck.pdf"));
+    }
+}
+
+} // namespace
+} // namespace vellora
