@@ -213,6 +213,16 @@ TEST(TextLinks, ReversedRectanglesAreNormalised)
               std::vector<int>({B->Left, B->Top, B->Right, B->Bottom}));
     EXPECT_EQ(std::vector<int>({B->Left, B->Top, B->Right, B->Bottom}), std::vector<int>({10, 837, 100, 792}));
     EXPECT_NE(A->Action, B->Action);
+
+    // Far outside the page at a coarse resolution: the edges stop at the
+    // range of a coordinate instead of wrapping.
+    MemoryDocument Coarse;
+    Coarse.Doc.Abort();
+    Coarse.Doc.SetResolution(1);
+    Coarse.Doc.BeginDoc();
+    TPDFActionAnnotation* Far = Coarse.Page().AddURLLink(TRect{-2000000000, 0, 2000000000, 1}, "http://far");
+    EXPECT_EQ(Far->Left, std::numeric_limits<int>::min());
+    EXPECT_EQ(Far->Right, std::numeric_limits<int>::max());
 }
 
 TEST(TextLinks, RefusedLinksLeaveNothingBehind)
