@@ -245,6 +245,57 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
     ExpectNothingLeft();
 }
 
+// Killing the program takes its office with it; the next run sweeps what the
+// killed one left in its private folder.
+TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
+    std::vector<std::string> Args = {Program, "ppt", "--slides-per-page", "9"};
+    for (int I = 0; I < 10; ++I) {
+        const std::string Copy = Tmp + "deck" + std::to_string(I) + ".ppt";
+        fs::copy_file(Fixtures + "slides20.ppt", Copy);
+        Args.push_back(Copy);
+    }
+    std::vector<std::string> Environment;
+    for (char** E = environ; *E; ++E) Environment.emplace_back(*E);
+    Environment.push_back("TMPDIR=" + Tmp + "tmp");
+    std::vector<char*> Argv, Envp;
+    for (auto& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    for (auto& E : Environment) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
+    const pid_t Run = ::fork();
+    if (Run == 0) {
+        const int Null = ::open("/dev/null", O_WRONLY);
+        ::dup2(Null, 1);
+        ::dup2(Null, 2);
+        ::execve(Argv[0], Argv.data(), Envp.data());
+        ::_exit(127);
+    }
+    ASSERT_GT(Run, 0);
+    bool OfficeSeen = false;
+    for (int I = 0; I < 300 && !OfficeSeen; ++I) {
+        std::this_thread::sleep_for(20ms);
+        OfficeSeen = FindProcess("soffice.bin", Tmp + "tmp/") > 0;
+    }
+    ::kill(Run, SIGKILL);
+    int Status = 0;
+    ::waitpid(Run, &Status, 0);
+    ASSERT_TRUE(OfficeSeen);
+    bool Gone = false;
+    for (int I = 0; I < 100 && !Gone; ++I) {
+        std::this_thread::sleep_for(20ms);
+        Gone = ProcessesMentioning(Tmp + "tmp/") == 0;
+    }
+    EXPECT_TRUE(Gone) << "the office outlived the program";
+    EXPECT_FALSE(fs::is_empty(Tmp + "tmp/vellora-office"));
+
+    fs::copy_file(Fixtures + "slides1.ppt", Tmp + "next.ppt");
+    const Outcome R = Convert({Tmp + "next.ppt"});
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_FALSE(fs::exists(Tmp + "tmp/vellora-office"));
+    for (int I = 0; I < 10; ++I) fs::remove(Tmp + "deck" + std::to_string(I) + ".pdf");
+    ExpectNothingLeft();
+}
+
 // Every fault ends with one clear message, in time, with nothing left behind.
 TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
     std::ofstream(Tmp + "text.ppt") << "Just a few words, not a presentation.\n";
