@@ -1,0 +1,112 @@
+#include <unistd.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <regex>
+
+#include "cli/FileCommand.h"
+#include "cli/TerminalProgress.h"
+#include "cli/WatermarkOptions.h"
+#include "convert/InputChecks.h"
+#include "convert/WordGuard.h"
+#include "convert/WordToPDF.h"
+#include "platform/office/LibreOfficeBridge.h"
+
+namespace vellora::cli {
+namespace {
+
+// "WxH" with both sides whole numbers of pixels, as --screen takes it.
+ScreenSize ParseScreen(const std::string& Text) {
+    static const std::regex Shape("([0-9]{1,5})[xX]([0-9]{1,5})");
+    std::smatch M;
+    if (!std::regex_match(Text, M, Shape)) throw CLI::ValidationError("--screen", "expects WIDTHxHEIGHT, e.g. 1024x768");
+    return {std::stoi(M[1]), std::stoi(M[2])};
+}
+
+// Answers the running-Word guard's question from --end-word alone: --yes only
+// allows replacing PDFs, never ending other programs.
+class WordGuardPrompt final : public IPrompt {
+public:
+    WordGuardPrompt(IPrompt& Notices, bool EndWord) : Notices_(Notices), EndWord_(EndWord) {}
+    bool ConfirmBox(const std::string&, const std::string&) override { return EndWord_; }
+    void ShowInformation(const std::string& Text) override { Notices_.ShowInformation(Text); }
+
+private:
+    IPrompt& Notices_;
+    bool EndWord_;
+};
+
+// vellora-convert word: Word documents to PDF, each page a picture of the page. One
+// office serves every file of the run and ends with it.
+class WordCommand final : public FileCommand {
+public:
+    std::string Name() const override { return "word"; }
+    std::string Description() const override {
+        return "Convert Word documents, each page a picture placed inside the page's margins";
+    }
+    std::string SourceDescription() const override { return "Word documents (.doc)"; }
+
+    void AddOptions(CLI::App& Sub) override {
+        Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
+            ->capture_default_str()
+            ->check(CLI::Range(1, 100));
+        const std::map<std::string, int> Methods{{"clipboard", WordMethodClipboard}, {"screen", WordMethodScreen}};
+        Sub.add_option("--method", Method_,
+                       "clipboard: each page's text area inside its margins (default); "
+                       "screen: each whole page as a capture of a screen of --screen's size")
+            ->transform(CLI::CheckedTransformer(Methods, CLI::ignore_case))
+            ->option_text("clipboard|screen");
+        Sub.add_option("--screen", Screen_, "Screen size the screen method captures from")
+            ->capture_default_str()
+            ->check([](const std::string& Value) {
+                try {
+                    const ScreenSize S = ParseScreen(Value);
+                    if (S.Width < TMyWord::CaptureWidth ||
+                        S.Height <= TMyWord::CaptureTop + TMyWord::CaptureBottomGap)
+                        return std::string("the screen must be at least 460x126");
+                } catch (const CLI::ValidationError&) {
+                    return std::string("expects WIDTHxHEIGHT, e.g. 1024x768");
+                }
+                return std::string();
+            });
+        Sub.add_flag("--end-word", EndWord_,
+                     "End a running winword.exe (Word under Wine) instead of skipping the conversion");
+        AddWatermarkOptions(Sub, Watermark_);
+    }
+
+    // A running Word is dealt with first, then the paths are checked.
+    bool Validate(const std::string& Source, const std::string& Target, IPrompt& Prompt) override {
+        WordGuardPrompt Guard(Prompt, EndWord_);
+        if (!CheckWordNotRunning(Guard)) return false;
+        return ValidateWordInput(Source, Target, Prompt);
+    }
+
+    void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) override {
+        if (!Office_) Office_ = std::make_unique<LibreOfficeBridge>(OfficeOptionsFromEnvironment());
+        Context.Office = Office_.get();
+        Context.ExportQuality = Quality_;
+        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
+        Context.WatermarkSource = [Controls] { return Controls; };
+        Context.Progress = &Progress_;
+        if (Method_ == WordMethodScreen)
+            ExportWordScreen(Source, Target, Context, ParseScreen(Screen_));
+        else
+            ExportWordClipboard(Source, Target, Context);
+    }
+
+private:
+    int Quality_ = 100;
+    int Method_ = WordMethodClipboard;
+    std::string Screen_ = "1024x768";
+    bool EndWord_ = false;
+    WatermarkOptions Watermark_;
+    TerminalProgress Progress_{std::cerr, ::isatty(STDERR_FILENO) == 1};
+    std::unique_ptr<LibreOfficeBridge> Office_;
+};
+
+} // namespace
+
+std::unique_ptr<FileCommand> MakeWordCommand() { return std::make_unique<WordCommand>(); }
+
+} // namespace vellora::cli
