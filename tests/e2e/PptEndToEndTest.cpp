@@ -128,8 +128,12 @@ protected:
     void ExpectNothingLeft() {
         EXPECT_EQ(ProcessesMentioning(Tmp + "tmp/"), 0);
         std::error_code Ec;
-        for (const auto& E : fs::recursive_directory_iterator(Tmp + "tmp", Ec))
-            if (!E.is_directory()) ADD_FAILURE() << "left behind: " << E.path();
+        for (const auto& E : fs::recursive_directory_iterator(Tmp + "tmp", Ec)) {
+            // The working folder's lock file stays beside it on purpose.
+            const bool WorkFolderLock = E.path().parent_path() == fs::path(Tmp + "tmp") &&
+                                        E.path().extension() == ".lock";
+            if (!E.is_directory() && !WorkFolderLock) ADD_FAILURE() << "left behind: " << E.path();
+        }
     }
     std::string Tool(const std::vector<std::string>& Args) {
         const Outcome R = RunProgram(Args, {}, Tmp);
@@ -286,12 +290,13 @@ TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
         Gone = ProcessesMentioning(Tmp + "tmp/") == 0;
     }
     EXPECT_TRUE(Gone) << "the office outlived the program";
-    EXPECT_FALSE(fs::is_empty(Tmp + "tmp/vellora-office"));
+    const std::string OfficeRoot = Tmp + "tmp/vellora-office-" + std::to_string(::getuid());
+    EXPECT_FALSE(fs::is_empty(OfficeRoot));
 
     fs::copy_file(Fixtures + "slides1.ppt", Tmp + "next.ppt");
     const Outcome R = Convert({Tmp + "next.ppt"});
     EXPECT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_FALSE(fs::exists(Tmp + "tmp/vellora-office"));
+    EXPECT_FALSE(fs::exists(OfficeRoot));
     for (int I = 0; I < 10; ++I) fs::remove(Tmp + "deck" + std::to_string(I) + ".pdf");
     ExpectNothingLeft();
 }

@@ -236,6 +236,23 @@ TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     fs::remove_all(Root);
 }
 
+TEST(OfficeProcessTest, RefusesARootFolderThatIsALink) {
+    const std::string Scratch = FreshFolder("link");
+    fs::create_directories(Scratch + "elsewhere");
+    fs::create_directory_symlink(Scratch + "elsewhere", Scratch + "office");
+    OfficeOptions Options;
+    Options.RootFolder = Scratch + "office/";
+    LibreOfficeBridge Bridge(Options);
+    try {
+        Bridge.OpenPresentation(Fixtures + "slides1.ppt");
+        ADD_FAILURE() << "an office started in a planted folder";
+    } catch (const OfficeError& E) {
+        EXPECT_NE(std::string(E.what()).find("Cannot use the office's private folder"), std::string::npos) << E.what();
+    }
+    EXPECT_TRUE(fs::is_empty(Scratch + "elsewhere"));
+    fs::remove_all(Scratch);
+}
+
 TEST(OfficeOptionsTest, TimeLimitFromTheEnvironment) {
     ::unsetenv("VELLORA_OFFICE_TIMEOUT");
     EXPECT_EQ(OfficeOptionsFromEnvironment().CallTimeout, OfficeOptions{}.CallTimeout);

@@ -21,8 +21,9 @@ struct OfficeOptions {
     // The office program to start; empty means $VELLORA_OFFICE_PROGRAM, else the
     // installed LibreOffice (soffice.bin, never the shell-script wrapper).
     std::string Program;
-    // Folder under which each run keeps its private profile, pipe name and lock;
-    // empty means $TMPDIR/vellora-office/. Leftovers of killed runs are swept here.
+    // Private folder (0700, ours) under which each run keeps its profile, pipe name
+    // and lock; empty means $TMPDIR/vellora-office-<uid>/. Leftovers of killed runs
+    // are swept here.
     std::string RootFolder;
     // Longest wait for the office to start and accept our connection.
     std::chrono::milliseconds StartTimeout{60000};

@@ -1,5 +1,7 @@
 #include "platform/office/OfficeProcess.h"
 
+#include "platform/system/PrivateFolder.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -41,7 +43,9 @@ std::string ResolveRoot(const OfficeOptions& Options) {
         const char* Tmp = std::getenv("TMPDIR");
         Root = std::string(Tmp && *Tmp ? Tmp : "/tmp");
         if (Root.back() != '/') Root += '/';
-        Root += "vellora-office/";
+        // One per user: a shared /tmp must not let others plant links or read
+        // what the office writes about the documents.
+        Root += "vellora-office-" + std::to_string(getuid()) + "/";
     }
     if (Root.back() != '/') Root += '/';
     return Root;
@@ -137,10 +141,11 @@ OfficeProcess::~OfficeProcess() {
 void OfficeProcess::Start() {
     Stop();
     std::error_code Ec;
-    fs::create_directories(Options_.RootFolder, Ec);
-    if (Ec)
-        throw OfficeError("Cannot create the office's private folder " + Options_.RootFolder + ": " +
-                          Ec.message());
+    try {
+        EnsurePrivateFolder(Options_.RootFolder);
+    } catch (const std::exception& E) {
+        throw OfficeError(std::string("Cannot use the office's private folder: ") + E.what());
+    }
     SweepLeftovers(Options_.RootFolder);
 
     // Built under a name the sweep ignores and renamed once locked, so a sweep
