@@ -3,13 +3,51 @@
 #include "platform/system/Folders.h"
 #include "platform/system/PrivateFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace vellora {
 
+namespace {
+
+// Conversions sharing a working folder must not overlap: one would empty the folder
+// under the other's feet (two scripts converting at once). The lock is a file beside
+// the folder, since the folder itself is deleted and made anew.
+class WorkFolderLock {
+public:
+    explicit WorkFolderLock(std::string Folder) {
+        while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+        const std::string path = Folder + ".lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) throw std::runtime_error("Cannot lock the working folder (" + path + "): " + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(fd_);
+            throw std::runtime_error("The lock file " + path + " is not ours; remove it and try again");
+        }
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~WorkFolderLock() { ::close(fd_); }
+    WorkFolderLock(const WorkFolderLock&) = delete;
+    WorkFolderLock& operator=(const WorkFolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
 void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
                        const std::function<void()>& Driver) {
     if (Context.WorkFolder.empty()) throw std::invalid_argument("No working folder was set for the conversion");
+    const WorkFolderLock lock(Context.WorkFolder);
     // Emptying a folder that is not ours could delete another user's files.
     CheckPrivateFolder(Context.WorkFolder);
     DeleteFolderTreeExcept(Context.WorkFolder, Keep);

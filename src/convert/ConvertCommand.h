@@ -13,6 +13,7 @@ namespace vellora {
 // private folder, runs Driver, and empties the folder again, also when Driver throws
 // (the error then propagates). The files named in Keep (the sources) are spared
 // when the folder is emptied, so a picture that lies in the working folder survives.
+// Conversions sharing the folder wait for one another (a lock file beside it).
 void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
                        const std::function<void()>& Driver);
 
