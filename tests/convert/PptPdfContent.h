@@ -1,6 +1,10 @@
 #pragma once
 
 // Reading back what the drivers wrote: the lines of each page's content stream.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,6 +57,20 @@ inline std::vector<std::string> LinesEndingWith(const std::vector<std::string>& 
         if (L.size() >= Suffix.size() && L.compare(L.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
             Found.push_back(L);
     return Found;
+}
+
+// True when qpdf --check finds nothing wrong with Pdf (run without a shell).
+inline bool QpdfAccepts(const std::string& Pdf) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const int Null = ::open("/dev/null", O_WRONLY);
+        ::dup2(Null, 1);
+        ::dup2(Null, 2);
+        ::execl("/usr/bin/qpdf", "qpdf", "--check", Pdf.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int Status = 0;
+    return Child > 0 && ::waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
 } // namespace vellora::test

@@ -133,6 +133,7 @@ TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
         const auto Pages = PageContents(Target);
         ASSERT_EQ(Pages.size(), 1u);
         EXPECT_EQ(LinesEndingWith(Pages[0], " cm"), C.Cm);
+        EXPECT_TRUE(test::QpdfAccepts(Target));
         EXPECT_TRUE(WorkFolderEmpty());
         fs::remove(Target);
     }
@@ -142,6 +143,7 @@ TEST_F(PptSlidesTest, SevenSlidesThreeToAPageMakeThreePagesEachStampedOnce) {
     Office.Slides = 7;
     Watermark.Text = "DRAFT";
     ConvertPresentation(Root + "deck.ppt", Target, 3, Context);
+    EXPECT_TRUE(test::QpdfAccepts(Target));
     const auto Pages = PageContents(Target);
     ASSERT_EQ(Pages.size(), 3u);
     const std::size_t SlidesOn[] = {3, 3, 1};
@@ -168,6 +170,7 @@ TEST_F(PptSlidesTest, APresentationWithoutSlidesGivesOneStampedEmptyPage) {
     Office.Slides = 0;
     Watermark.Text = "DRAFT";
     ConvertPresentation(Root + "deck.ppt", Target, 4, Context);
+    EXPECT_TRUE(test::QpdfAccepts(Target));
     const auto Pages = PageContents(Target);
     ASSERT_EQ(Pages.size(), 1u);
     EXPECT_TRUE(LinesEndingWith(Pages[0], " Do").empty());

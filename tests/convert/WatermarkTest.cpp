@@ -33,6 +33,7 @@ std::vector<std::string> Stamp(const WatermarkSettings& Settings, bool Landscape
     if (Landscape) Document.CurrentPage()->SetOrientation(1);
     DrawWatermark(*Document.CurrentPage(), Settings, Colors);
     Document.EndDoc();
+    EXPECT_TRUE(test::QpdfAccepts(Pdf));
     auto Pages = test::PageContents(Pdf);
     fs::remove(Pdf);
     return Pages.empty() ? std::vector<std::string>{} : Pages[0];
