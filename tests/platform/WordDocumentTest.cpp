@@ -168,6 +168,7 @@ TEST_F(WordDocumentTest, RefusesWhatIsNoWordDocument) {
         {"random.doc", Noise},
         {"empty.doc", ""},
         {"presentation.doc", Slides},
+        {"slides.doc", ReadAll(Fixtures + "slides1.ppt")},
         {"protected.doc", ReadAll(Fixtures + "word-protected.doc")},
     };
     for (const auto& C : Cases) {
