@@ -314,9 +314,9 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
 
     struct Case { std::string Source, Says; bool Hangs; };
     const Case Cases[] = {
-        {"text.ppt", "text.ppt is not a PowerPoint presentation", false},
-        {"corrupt.ppt", "corrupt.ppt is not a PowerPoint presentation", false},
-        {"protected.ppt", "protected.ppt is not a PowerPoint presentation", false},
+        {"text.ppt", "text.ppt cannot be opened as a PowerPoint presentation", false},
+        {"corrupt.ppt", "corrupt.ppt cannot be opened as a PowerPoint presentation", false},
+        {"protected.ppt", "protected.ppt cannot be opened as a PowerPoint presentation", false},
         {"corrupt.ppt", "did not start within 2 seconds", true},
     };
     for (const Case& C : Cases) {

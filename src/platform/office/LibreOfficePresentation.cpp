@@ -95,11 +95,14 @@ std::unique_ptr<IPresentation> LibreOfficeBridge::OpenPresentation(const std::st
         Document = Connection.LoadHidden(Path, PresentationFilter);
     } catch (const OfficeError& E) {
         if (Connection.Process().IsRunning())
-            throw OfficeError(Path + " cannot be opened as a PowerPoint presentation (damaged, "
-                                     "password-protected or of another kind)");
+            throw OfficeError(Path + " cannot be opened as a PowerPoint presentation: it is damaged, "
+                                     "password-protected or not a presentation");
         throw;
     }
-    const bool IsPresentation = Document.is() && Connection.Guarded("checking " + Path, [&] {
+    if (!Document.is())
+        throw OfficeError(Path + " cannot be opened as a PowerPoint presentation: it is damaged, "
+                                 "password-protected or not a presentation");
+    const bool IsPresentation = Connection.Guarded("checking " + Path, [&] {
         Reference<css::lang::XServiceInfo> Info(Document, UNO_QUERY);
         return Info.is() && Info->supportsService(PresentationService);
     });
