@@ -98,6 +98,19 @@ TEST_F(WordDocumentTest, ReadsEachPagesSetUp) {
     EXPECT_THROW(Doc->PageSetup(5), OfficeError);
 }
 
+// Mirrored margins: the wide inside margin is on the left of odd pages and on the
+// right of even ones, where the office lays the text out.
+TEST_F(WordDocumentTest, MirroredPagesSwapTheirSideMargins) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-mirrored.doc", "mirrored.doc"));
+    ASSERT_EQ(Doc->PageCount(), 2);
+    EXPECT_FLOAT_EQ(Doc->PageSetup(1).LeftMargin, 108);
+    EXPECT_FLOAT_EQ(Doc->PageSetup(1).RightMargin, 36);
+    EXPECT_FLOAT_EQ(Doc->PageSetup(2).LeftMargin, 36);
+    EXPECT_FLOAT_EQ(Doc->PageSetup(2).RightMargin, 108);
+    // Each text area starts with its page's text.
+    for (int I = 1; I <= 2; ++I) EXPECT_GT(Ink(Doc->TextAreaPicture(I, 451, 698), 0, 0, 60, 16), 0.05) << I;
+}
+
 // The text-area picture holds the page's text from its top-left corner; the whole-page
 // picture has the margins around it. Both come out at exactly the asked size.
 TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
