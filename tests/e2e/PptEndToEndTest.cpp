@@ -157,6 +157,19 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
               false);
     EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Tmp + "deck.pdf"})), 3);
 
+    // Seven slide pictures of exactly 220 x 165 pixels, drawn at one pixel per point.
+    std::istringstream Images(Tool({"/usr/bin/pdfimages", "-list", Tmp + "deck.pdf"}));
+    std::string Line;
+    std::getline(Images, Line);
+    std::getline(Images, Line);
+    int Count = 0;
+    for (int Page, Num, W, H; Images >> Page >> Num >> Line >> W >> H && std::getline(Images, Line); ++Count) {
+        EXPECT_EQ(std::make_pair(W, H), std::make_pair(220, 165));
+        EXPECT_NE(Line.find(" jpeg "), std::string::npos) << Line;
+        EXPECT_NE(Line.find(" 72    72 "), std::string::npos) << Line;
+    }
+    EXPECT_EQ(Count, 7);
+
     // The watermark face is embedded TrueType, and its text reads back.
     const std::string Fonts = Tool({"/usr/bin/pdffonts", Tmp + "deck.pdf"});
     EXPECT_NE(Fonts.find("DejaVu"), std::string::npos) << Fonts;
