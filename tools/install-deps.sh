@@ -20,7 +20,7 @@ PACKAGES=(
   libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
   # fuzz targets (built with -DVELLORA_FUZZ=ON)
   clang libclang-rt-14-dev
-  # fixture generators: tools/make-protected-doc.py drives the office over UNO
+  # fixture generators: tools/make-protected-fixture.py drives the office over UNO
   python3-uno
 )
 

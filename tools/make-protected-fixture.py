@@ -1,15 +1,22 @@
 #!/usr/bin/python3
-# Writes the password-protected presentation fixture from a flat ODF source
-# (tests/fixtures/office/slides-protected.ppt: slides1.fodp, password "secret"):
-#   tools/make-protected-presentation.py SOURCE.fodp TARGET.ppt PASSWORD
-# LibreOffice stores no password in .ppt (or .pptx) files, so the result is an
-# encrypted OpenDocument presentation under a .ppt name: the converter must refuse
-# it with a clear error instead of waiting for a password nobody can type.
-# Drives a private LibreOffice instance over UNO (Debian package python3-uno; run
-# with Debian's python3).
+# Writes a password-protected office fixture from a flat ODF source:
+#   tools/make-protected-fixture.py doc SOURCE.fodt TARGET.doc PASSWORD
+#   tools/make-protected-fixture.py presentation SOURCE.fodp TARGET.ppt PASSWORD
+# The committed fixtures (password "secret"):
+#   tests/fixtures/office/word-protected.doc from word-sections.fodt (kind doc)
+#   tests/fixtures/office/slides-protected.ppt from slides1.fodp (kind presentation)
+# The office's command line cannot store with a password, so this drives a private
+# LibreOffice instance over UNO (Debian package python3-uno; run with Debian's python3).
+# LibreOffice stores no password in .ppt (or .pptx) files, so a protected
+# presentation is an encrypted OpenDocument presentation under a .ppt name: the
+# converter must refuse it with a clear error instead of waiting for a password
+# nobody can type.
 import os, shutil, subprocess, sys, tempfile, time
 import uno
 from com.sun.star.beans import PropertyValue
+
+# The office filter each kind is stored with.
+FILTERS = {"doc": "MS Word 97", "presentation": "impress8"}
 
 
 def prop(name, value):
@@ -19,10 +26,11 @@ def prop(name, value):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: make-protected-presentation.py SOURCE.fodp TARGET.ppt PASSWORD")
-    source, target, password = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3])
-    private = tempfile.mkdtemp(prefix="protected-presentation-")
+    if len(sys.argv) != 5 or sys.argv[1] not in FILTERS:
+        sys.exit("usage: make-protected-fixture.py doc|presentation SOURCE TARGET PASSWORD")
+    kind = sys.argv[1]
+    source, target, password = (os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4])
+    private = tempfile.mkdtemp(prefix="protected-%s-" % kind)
     pipe = "vellora_fixture_%d" % os.getpid()
     office = subprocess.Popen(
         ["/usr/lib/libreoffice/program/soffice.bin",
@@ -51,7 +59,7 @@ def main():
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(source), "_blank", 0,
                                            (prop("Hidden", True),))
         doc.storeToURL(uno.systemPathToFileUrl(target),
-                       (prop("FilterName", "impress8"), prop("Password", password)))
+                       (prop("FilterName", FILTERS[kind]), prop("Password", password)))
         doc.close(True)
         try:
             desktop.terminate()
