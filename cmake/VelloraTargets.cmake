@@ -18,7 +18,7 @@ endfunction()
 # One GoogleTest executable per test folder, made of the .cpp files it holds.
 # Tests find fixtures and built programs through two compile-time paths.
 function(vellora_add_tests target)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "LOCKED_FILTER;RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -28,5 +28,14 @@ function(vellora_add_tests target)
   target_compile_definitions(${target} PRIVATE
     VELLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELLORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+  if(A_LOCKED_FILTER)
+    # Tests matching the filter share something machine-wide (a process name, say)
+    # and must not run beside others that hold the same lock.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${A_LOCKED_FILTER}"
+      PROPERTIES LABELS "${A_LABELS}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${A_LOCKED_FILTER}"
+      PROPERTIES LABELS "${A_LABELS}" RESOURCE_LOCK "${A_RESOURCE_LOCK}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+  endif()
 endfunction()
