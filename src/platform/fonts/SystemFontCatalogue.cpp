@@ -245,15 +245,6 @@ std::optional<InstalledFace> FontCatalogue::SelectFace(const std::string& Family
     return best;
 }
 
-// fontconfig keeps blocks from parsing its configuration that it never frees;
-// the leak checker of sanitizer builds is told to ignore them so that every
-// program using the catalogue can still run under it.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 const FontCatalogue& SystemFontCatalogue()
 {
     static const SystemCatalogue catalogue;
