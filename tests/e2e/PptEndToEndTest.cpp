@@ -15,22 +15,12 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "../support/OfficeTestSupport.h"
 
-namespace vellora {
+namespace vellora::test {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
-const std::string Program = VELLORA_BINARY_DIR "/src/cli/vellora-convert";
-
-std::string ReadAll(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    return All.str();
-}
 
 struct Outcome {
     int Exit = -1;
@@ -39,16 +29,9 @@ struct Outcome {
 };
 
 // Runs Args with the extra environment entries; no shell involved.
-Outcome RunProgram(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
-               const std::string& Scratch) {
-    std::vector<std::string> Environment;
-    for (char** E = environ; *E; ++E) Environment.emplace_back(*E);
-    for (const auto& E : Env) Environment.push_back(E);
-    std::vector<char*> Argv, Envp;
-    for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    for (auto& E : Environment) Envp.push_back(E.data());
-    Envp.push_back(nullptr);
+Outcome RunProgram(std::vector<std::string> Args, const std::vector<std::string>& Env, const std::string& Scratch) {
+    std::vector<std::string> Environment = ChildEnvironment(Env);
+    const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Environment);
     const std::string OutFile = Scratch + "stdout", ErrFile = Scratch + "stderr";
     const auto Began = std::chrono::steady_clock::now();
     const pid_t Child = ::fork();
@@ -68,19 +51,6 @@ Outcome RunProgram(const std::vector<std::string>& Args, const std::vector<std::
     R.Out = ReadAll(OutFile);
     R.Err = ReadAll(ErrFile);
     return R;
-}
-
-// Processes whose command line mentions Text (our private folders live under it).
-int ProcessesMentioning(const std::string& Text) {
-    int Count = 0;
-    std::error_code Ec;
-    for (const auto& E : fs::directory_iterator("/proc", Ec)) {
-        const std::string Name = E.path().filename().string();
-        if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string Cmdline = ReadAll(E.path().string() + "/cmdline");
-        if (Cmdline.find(Text) != std::string::npos && std::to_string(::getpid()) != Name) ++Count;
-    }
-    return Count;
 }
 
 // Red, green and blue of pixel (X, Y) of a binary PPM.
@@ -119,7 +89,7 @@ protected:
     void TearDown() override { fs::remove_all(Tmp); }
 
     Outcome Convert(const std::vector<std::string>& Args) {
-        std::vector<std::string> All = {Program, "ppt"};
+        std::vector<std::string> All = {ConverterProgram, "ppt"};
         All.insert(All.end(), Args.begin(), Args.end());
         return RunProgram(All, Env, Tmp);
     }
@@ -146,7 +116,7 @@ protected:
 };
 
 TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
-    fs::copy_file(Fixtures + "slides7.ppt", Tmp + "deck.ppt");
+    fs::copy_file(OfficeFixtures + "slides7.ppt", Tmp + "deck.ppt");
     const Outcome R = Convert({Tmp + "deck.ppt", "-o", Tmp + "deck.pdf", "--slides-per-page", "3", "--watermark",
                            "CONFIDENTIAL", "--watermark-font", "DejaVu Sans", "--watermark-size", "40",
                            "--watermark-color", "#FF0000"});
@@ -191,7 +161,7 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
 }
 
 TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {
-    for (const char* Name : {"a", "b", "c"}) fs::copy_file(Fixtures + "slides4.ppt", Tmp + Name + ".ppt");
+    for (const char* Name : {"a", "b", "c"}) fs::copy_file(OfficeFixtures + "slides4.ppt", Tmp + Name + ".ppt");
     const Outcome R = Convert({Tmp + "a.ppt", Tmp + "b.ppt", Tmp + "c.ppt", "--slides-per-page", "4"});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_NE(R.Out.find("3 converted, 0 failed"), std::string::npos) << R.Out;
@@ -201,19 +171,6 @@ TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {
         EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Pdf})), 1);
     }
     ExpectNothingLeft();
-}
-
-// The process whose command line names both Program and Text, or -1.
-pid_t FindProcess(const std::string& Program, const std::string& Text) {
-    std::error_code Ec;
-    for (const auto& E : fs::directory_iterator("/proc", Ec)) {
-        const std::string Name = E.path().filename().string();
-        if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string Cmdline = ReadAll(E.path().string() + "/cmdline");
-        if (Cmdline.find(Program) != std::string::npos && Cmdline.find(Text) != std::string::npos)
-            return std::atoi(Name.c_str());
-    }
-    return -1;
 }
 
 // A user's own running office is neither used nor disturbed.
@@ -253,7 +210,7 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
         FAIL() << "the user's office did not start";
     }
 
-    fs::copy_file(Fixtures + "slides1.ppt", Tmp + "deck.ppt");
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp + "deck.ppt");
     const Outcome R = Convert({Tmp + "deck.ppt", "--slides-per-page", "1"});
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_TRUE(fs::exists(Tmp + "deck.pdf"));
@@ -265,20 +222,14 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
 // Killing the program takes its office with it; the next run sweeps what the
 // killed one left in its private folder.
 TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
-    std::vector<std::string> Args = {Program, "ppt", "--slides-per-page", "9"};
+    std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9"};
     for (int I = 0; I < 10; ++I) {
         const std::string Copy = Tmp + "deck" + std::to_string(I) + ".ppt";
-        fs::copy_file(Fixtures + "slides20.ppt", Copy);
+        fs::copy_file(OfficeFixtures + "slides20.ppt", Copy);
         Args.push_back(Copy);
     }
-    std::vector<std::string> Environment;
-    for (char** E = environ; *E; ++E) Environment.emplace_back(*E);
-    Environment.push_back("TMPDIR=" + Tmp + "tmp");
-    std::vector<char*> Argv, Envp;
-    for (auto& A : Args) Argv.push_back(A.data());
-    Argv.push_back(nullptr);
-    for (auto& E : Environment) Envp.push_back(E.data());
-    Envp.push_back(nullptr);
+    std::vector<std::string> Environment = ChildEnvironment({"TMPDIR=" + Tmp + "tmp"});
+    const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Environment);
     const pid_t Run = ::fork();
     if (Run == 0) {
         const int Null = ::open("/dev/null", O_WRONLY);
@@ -306,7 +257,7 @@ TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
     const std::string OfficeRoot = Tmp + "tmp/vellora-office-" + std::to_string(::getuid());
     EXPECT_FALSE(fs::is_empty(OfficeRoot));
 
-    fs::copy_file(Fixtures + "slides1.ppt", Tmp + "next.ppt");
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp + "next.ppt");
     const Outcome R = Convert({Tmp + "next.ppt"});
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_FALSE(fs::exists(OfficeRoot));
@@ -317,10 +268,10 @@ TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
 // Every fault ends with one clear message, in time, with nothing left behind.
 TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
     std::ofstream(Tmp + "text.ppt") << "Just a few words, not a presentation.\n";
-    std::string Corrupt = ReadAll(Fixtures + "slides1.ppt");
+    std::string Corrupt = ReadAll(OfficeFixtures + "slides1.ppt");
     Corrupt.resize(4096);
     std::ofstream(Tmp + "corrupt.ppt", std::ios::binary) << Corrupt;
-    fs::copy_file(Fixtures + "slides-protected.ppt", Tmp + "protected.ppt");
+    fs::copy_file(OfficeFixtures + "slides-protected.ppt", Tmp + "protected.ppt");
     const std::string Hanging = Tmp + "hanging-office";
     std::ofstream(Hanging) << "#!/bin/sh\nexec sleep 300\n";
     fs::permissions(Hanging, fs::perms::owner_all);
@@ -347,7 +298,7 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
 }
 
 TEST_F(PptEndToEndTest, RefusesSlideCountsAndColoursOutsideTheChoices) {
-    fs::copy_file(Fixtures + "slides1.ppt", Tmp + "deck.ppt");
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp + "deck.ppt");
     for (const std::vector<std::string>& Bad : {std::vector<std::string>{"--slides-per-page", "5"},
                                                 {"--watermark-color", "red"},
                                                 {"--watermark-angle", "361"},
@@ -361,4 +312,4 @@ TEST_F(PptEndToEndTest, RefusesSlideCountsAndColoursOutsideTheChoices) {
 }
 
 } // namespace
-} // namespace vellora
+} // namespace vellora::test

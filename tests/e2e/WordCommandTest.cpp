@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "../pdf/PdfTestSupport.h"
+#include "../support/OfficeTestSupport.h"
 
 namespace vellora::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string Program = VELLORA_BINARY_DIR "/src/cli/vellora-convert";
-const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
 
 struct Outcome {
     int Code = -1;
@@ -21,18 +20,11 @@ struct Outcome {
 // Runs the program with TMPDIR pointing into Dir, so its working folder and its
 // office's private folders are the test's own.
 Outcome RunConverter(const TempDir& Dir, std::vector<std::string> Args) {
-    Args.insert(Args.begin(), Program);
+    Args.insert(Args.begin(), ConverterProgram);
     const std::string Log = Dir.File("run.log");
-    std::vector<std::string> Env;
-    for (char** E = environ; *E; ++E)
-        if (!std::string(*E).starts_with("TMPDIR=")) Env.push_back(*E);
-    Env.push_back("TMPDIR=" + Dir.File("tmp"));
+    std::vector<std::string> Env = ChildEnvironment({"TMPDIR=" + Dir.File("tmp")});
     fs::create_directories(Dir.File("tmp"));
-    std::vector<char*> Argv, Envp;
-    for (auto& A : Args) Argv.push_back(A.data());
-    for (auto& E : Env) Envp.push_back(E.data());
-    Argv.push_back(nullptr);
-    Envp.push_back(nullptr);
+    const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Env);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -40,27 +32,13 @@ Outcome RunConverter(const TempDir& Dir, std::vector<std::string> Args) {
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t Pid = 0;
     Outcome Out;
-    if (posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
+    if (posix_spawn(&Pid, ConverterProgram.c_str(), &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
         int Status = 0;
         if (::waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) Out.Code = WEXITSTATUS(Status);
     }
     posix_spawn_file_actions_destroy(&Actions);
     Out.Output = ReadFile(Log);
     return Out;
-}
-
-// Processes whose command line mentions Text (our office runs with its profile there).
-int ProcessesMentioning(const std::string& Text) {
-    int Found = 0;
-    for (const auto& E : fs::directory_iterator("/proc")) {
-        const std::string Name = E.path().filename();
-        if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string Cmd = ReadFile(E.path().string() + "/cmdline");
-        for (auto& C : Cmd)
-            if (C == '\0') C = ' ';
-        Found += Cmd.find(Text) != std::string::npos;
-    }
-    return Found;
 }
 
 int PageCount(const std::string& Pdf) {
@@ -74,8 +52,8 @@ TEST(WordCommandTest, ConvertsOneDocumentOrABatch) {
     TempDir Dir;
     const std::string One = Dir.File("one.doc");
     const std::string Two = Dir.File("two.doc");
-    fs::copy_file(Fixtures + "word-sections.doc", One);
-    fs::copy_file(Fixtures + "word-ten-pages.doc", Two);
+    fs::copy_file(OfficeFixtures + "word-sections.doc", One);
+    fs::copy_file(OfficeFixtures + "word-ten-pages.doc", Two);
 
     Outcome R = RunConverter(Dir, {"word", One, "-o", Dir.File("custom.pdf"), "--quality", "40", "--watermark", "DRAFT"});
     ASSERT_EQ(R.Code, 0) << R.Output;
@@ -99,7 +77,7 @@ TEST(WordCommandTest, ReportsFaultsAndUsageErrors) {
     TempDir Dir;
     const std::string Good = Dir.File("good.doc");
     const std::string Bad = Dir.File("bad.doc");
-    fs::copy_file(Fixtures + "word-sections.doc", Good);
+    fs::copy_file(OfficeFixtures + "word-sections.doc", Good);
     WriteFile(Bad, std::string(2048, '\x5a'));
     Outcome R = RunConverter(Dir, {"word", Bad, Good});
     EXPECT_EQ(R.Code, 1);

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "../pdf/PdfTestSupport.h"
+#include "../support/OfficeTestSupport.h"
 #include "convert/WordToPDF.h"
-#include "platform/office/LibreOfficeBridge.h"
 
 namespace vellora::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
 
 class SilentPrompt final : public IPrompt {
 public:
@@ -64,9 +63,7 @@ class WordToPdfTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Scratch = new TempDir;
-        OfficeOptions Options;
-        Options.RootFolder = Scratch->File("office") + "/";
-        Office = new LibreOfficeBridge(Options);
+        Office = StartTestOffice(Scratch->File("office") + "/").release();
     }
     static void TearDownTestSuite() {
         delete Office;
@@ -77,7 +74,7 @@ protected:
         Context.Prompt = &Prompt;
         Context.Office = Office;
         Source = Dir.File("sections.doc");
-        fs::copy_file(Fixtures + "word-sections.doc", Source);
+        fs::copy_file(OfficeFixtures + "word-sections.doc", Source);
     }
     void Stamp(const std::string& Text) {
         Context.WatermarkSource = [Text] {
@@ -156,50 +153,39 @@ TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
 // Files that are no readable Word document fail with a clear message, leave no
 // target, and the office ends without a trace when asked.
 TEST_F(WordToPdfTest, FaultsLeaveNoTargetAndNoOffice) {
-    const std::string Good = ReadFile(Fixtures + "word-sections.doc");
-    std::string Corrupt = Good;
-    for (std::size_t I = 512; I < Corrupt.size(); ++I) Corrupt[I] = static_cast<char>(I * 7);
+    const std::string Good = ReadFile(OfficeFixtures + "word-sections.doc");
     std::string Noise(4096, '\0');
     for (std::size_t I = 0; I < Noise.size(); ++I) Noise[I] = static_cast<char>((I * 2654435761u) >> 13);
-    const std::string Slides =
-        "<?xml version=\"1.0\"?><office:document "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" office:version=\"1.3\" "
-        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body>"
-        "<office:presentation><draw:page draw:name=\"S1\"/></office:presentation></office:body>"
-        "</office:document>";
     const std::pair<std::string, std::string> Cases[] = {
-        {"corrupt.doc", Corrupt},
+        {"corrupt.doc", OverwrittenAfterHeader(Good)},
         {"random.doc", Noise},
-        {"presentation.doc", Slides},
-        {"protected.doc", ReadFile(Fixtures + "word-protected.doc")},
+        {"presentation.doc", FlatPresentation},
+        {"protected.doc", ReadFile(OfficeFixtures + "word-protected.doc")},
     };
-    OfficeOptions Options;
-    Options.RootFolder = Dir.File("own-office") + "/";
-    LibreOfficeBridge Own(Options);
-    Context.Office = &Own;
+    const auto Own = StartTestOffice(Dir.File("own-office") + "/");
+    Context.Office = Own.get();
     for (const auto& [Name, Bytes] : Cases) {
         SCOPED_TRACE(Name);
         const std::string Path = Dir.File(Name);
         WriteFile(Path, Bytes);
         const std::string Target = Dir.File(Name + ".pdf");
         for (bool Screen : {false, true}) {
-            try {
-                if (Screen)
-                    ExportWordScreen(Path, Target, Context);
-                else
-                    ExportWordClipboard(Path, Target, Context);
-                ADD_FAILURE() << "converted";
-            } catch (const OfficeError& E) {
-                EXPECT_NE(std::string(E.what()).find(Path), std::string::npos) << E.what();
-            }
+            SCOPED_TRACE(Screen ? "by screen" : "by clipboard");
+            ExpectOfficeError(
+                [&] {
+                    if (Screen)
+                        ExportWordScreen(Path, Target, Context);
+                    else
+                        ExportWordClipboard(Path, Target, Context);
+                },
+                Path);
             EXPECT_FALSE(fs::exists(Target));
         }
         EXPECT_EQ(ReadFile(Path), Bytes);
     }
-    const int Pid = Own.OfficePid();
+    const int Pid = Own->OfficePid();
     ASSERT_GT(Pid, 0);
-    Own.Shutdown();
+    Own->Shutdown();
     EXPECT_NE(::kill(Pid, 0), 0);
     EXPECT_TRUE(Prompt.Told.empty());
 }

@@ -14,26 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/OfficeTestSupport.h"
 #include "platform/office/LibreOfficeBridge.h"
 #include "platform/office/OfficeProcess.h"
 
-namespace vellora {
+namespace vellora::test {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
-
-std::string ReadAll(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    return All.str();
-}
-
-void WriteAll(const std::string& Path, const std::string& Bytes) {
-    std::ofstream(Path, std::ios::binary) << Bytes;
-}
 
 // Width and height from a JPEG's first start-of-frame marker.
 std::pair<int, int> JpegSize(const std::string& Path) {
@@ -61,22 +49,12 @@ bool NoRunFolders(const std::string& Root) {
     return true;
 }
 
-std::string FreshFolder(const std::string& Name) {
-    const std::string Folder = fs::temp_directory_path().string() + "/vellora-test-" + Name + "-" +
-                               std::to_string(::getpid()) + "/";
-    fs::remove_all(Folder);
-    fs::create_directories(Folder);
-    return Folder;
-}
-
 // One office shared by the tests that only open and export.
 class OfficeBridgeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Scratch = FreshFolder("office");
-        OfficeOptions Options;
-        Options.RootFolder = Scratch + "office/";
-        Bridge = new LibreOfficeBridge(Options);
+        Bridge = StartTestOffice(Scratch + "office/").release();
     }
     static void TearDownTestSuite() {
         delete Bridge;
@@ -88,7 +66,7 @@ protected:
 };
 
 TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
-    const std::string Source = Fixtures + "slides7.ppt";
+    const std::string Source = OfficeFixtures + "slides7.ppt";
     const std::string Before = ReadAll(Source);
     auto Presentation = Bridge->OpenPresentation(Source);
     ASSERT_EQ(Presentation->SlideCount(), 7);
@@ -103,12 +81,12 @@ TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
     Presentation->Close();
     // Read-only: the source stays byte-identical and no lock file appears beside it.
     EXPECT_EQ(ReadAll(Source), Before);
-    EXPECT_FALSE(fs::exists(Fixtures + ".~lock.slides7.ppt#"));
+    EXPECT_FALSE(fs::exists(OfficeFixtures + ".~lock.slides7.ppt#"));
 }
 
 TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
     WriteAll(Scratch + "text.ppt", "This is plain text, not a presentation.\n");
-    std::string Corrupt = ReadAll(Fixtures + "slides1.ppt");
+    std::string Corrupt = ReadAll(OfficeFixtures + "slides1.ppt");
     Corrupt.resize(Corrupt.size() / 8);
     for (std::size_t I = 512; I < Corrupt.size(); I += 7) Corrupt[I] = static_cast<char>(I * 31);
     WriteAll(Scratch + "corrupt.ppt", Corrupt);
@@ -116,19 +94,15 @@ TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
     const Case Cases[] = {
         {Scratch + "text.ppt", "text.ppt"},
         {Scratch + "corrupt.ppt", "corrupt.ppt"},
-        {Fixtures + "slides-protected.ppt", "slides-protected.ppt"},
-        {Fixtures + "word-sections.doc", "word-sections.doc"},
+        {OfficeFixtures + "slides-protected.ppt", "slides-protected.ppt"},
+        {OfficeFixtures + "word-sections.doc", "word-sections.doc"},
         {Scratch + "missing.ppt", "no such file"},
     };
     for (const auto& C : Cases) {
-        try {
-            Bridge->OpenPresentation(C.Path);
-            ADD_FAILURE() << C.Path << " opened";
-        } catch (const OfficeError& E) {
-            EXPECT_NE(std::string(E.what()).find(C.Says), std::string::npos) << E.what();
-        }
+        SCOPED_TRACE(C.Path);
+        ExpectOfficeError([&] { Bridge->OpenPresentation(C.Path); }, C.Says);
     }
-    EXPECT_EQ(Bridge->OpenPresentation(Fixtures + "slides1.ppt")->SlideCount(), 1);
+    EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
 }
 
 TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
@@ -142,12 +116,8 @@ TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
     Options.StartTimeout = 1500ms;
     LibreOfficeBridge Bridge(Options);
     const auto Began = std::chrono::steady_clock::now();
-    try {
-        Bridge.OpenPresentation(Fixtures + "slides1.ppt");
-        ADD_FAILURE() << "a hanging office was reported as started";
-    } catch (const OfficeError& E) {
-        EXPECT_NE(std::string(E.what()).find("did not start within 1.5 seconds"), std::string::npos) << E.what();
-    }
+    ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
+                      "did not start within 1.5 seconds");
     EXPECT_LT(std::chrono::steady_clock::now() - Began, 10s);
     const int Pid = std::atoi(ReadAll(Scratch + "pid").c_str());
     EXPECT_GT(Pid, 0);
@@ -162,13 +132,8 @@ TEST(OfficeProcessTest, AnOfficeThatCannotRunIsReported) {
     Options.Program = Scratch + "no-such-office";
     Options.RootFolder = Scratch + "office/";
     LibreOfficeBridge Bridge(Options);
-    try {
-        Bridge.OpenPresentation(Fixtures + "slides1.ppt");
-        ADD_FAILURE();
-    } catch (const OfficeError& E) {
-        EXPECT_NE(std::string(E.what()).find("ended while starting with exit code 127"), std::string::npos)
-            << E.what();
-    }
+    ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
+                      "ended while starting with exit code 127");
     EXPECT_TRUE(NoRunFolders(Options.RootFolder));
     fs::remove_all(Scratch);
 }
@@ -181,33 +146,23 @@ TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
     Options.RootFolder = Scratch + "office/";
     Options.CallTimeout = 1500ms;
     LibreOfficeBridge Bridge(Options);
-    auto Presentation = Bridge.OpenPresentation(Fixtures + "slides4.ppt");
+    auto Presentation = Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt");
     const int Hung = Bridge.OfficePid();
     ASSERT_GT(Hung, 0);
     ::kill(Hung, SIGSTOP);
-    try {
-        Presentation->ExportSlide(1, Scratch + "a.jpg", 100, 75);
-        ADD_FAILURE();
-    } catch (const OfficeError& E) {
-        EXPECT_NE(std::string(E.what()).find("did not answer within 1.5 seconds while exporting slide 1"),
-                  std::string::npos) << E.what();
-    }
+    ExpectOfficeError([&] { Presentation->ExportSlide(1, Scratch + "a.jpg", 100, 75); },
+                      "did not answer within 1.5 seconds while exporting slide 1");
     EXPECT_FALSE(ProcessAlive(Hung));
     Presentation.reset();
 
-    Presentation = Bridge.OpenPresentation(Fixtures + "slides4.ppt");
+    Presentation = Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt");
     const int Crashed = Bridge.OfficePid();
     ASSERT_GT(Crashed, 0);
     EXPECT_NE(Crashed, Hung);
     ::kill(Crashed, SIGKILL);
-    try {
-        Presentation->SlideCount();
-        ADD_FAILURE();
-    } catch (const OfficeError& E) {
-        EXPECT_NE(std::string(E.what()).find("ended unexpectedly while counting"), std::string::npos) << E.what();
-    }
+    ExpectOfficeError([&] { Presentation->SlideCount(); }, "ended unexpectedly while counting");
     Presentation.reset();
-    EXPECT_EQ(Bridge.OpenPresentation(Fixtures + "slides4.ppt")->SlideCount(), 4);
+    EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt")->SlideCount(), 4);
     const int Last = Bridge.OfficePid();
     Bridge.Shutdown();
     EXPECT_FALSE(ProcessAlive(Last));
@@ -243,12 +198,8 @@ TEST(OfficeProcessTest, RefusesARootFolderThatIsALink) {
     OfficeOptions Options;
     Options.RootFolder = Scratch + "office/";
     LibreOfficeBridge Bridge(Options);
-    try {
-        Bridge.OpenPresentation(Fixtures + "slides1.ppt");
-        ADD_FAILURE() << "an office started in a planted folder";
-    } catch (const OfficeError& E) {
-        EXPECT_NE(std::string(E.what()).find("Cannot use the office's private folder"), std::string::npos) << E.what();
-    }
+    ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
+                      "Cannot use the office's private folder");
     EXPECT_TRUE(fs::is_empty(Scratch + "elsewhere"));
     fs::remove_all(Scratch);
 }
@@ -267,4 +218,4 @@ TEST(OfficeOptionsTest, TimeLimitFromTheEnvironment) {
 }
 
 } // namespace
-} // namespace vellora
+} // namespace vellora::test

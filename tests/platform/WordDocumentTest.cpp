@@ -11,24 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/OfficeTestSupport.h"
 #include "platform/office/LibreOfficeBridge.h"
 
-namespace vellora {
+namespace vellora::test {
 namespace {
 namespace fs = std::filesystem;
-
-const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/office/";
-
-std::string ReadAll(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    return All.str();
-}
-
-void WriteAll(const std::string& Path, const std::string& Bytes) {
-    std::ofstream(Path, std::ios::binary) << Bytes;
-}
 
 // Share of dark pixels in a rectangle of a bitmap.
 double Ink(const Picture& B, int X0, int Y0, int X1, int Y1) {
@@ -44,12 +32,8 @@ double Ink(const Picture& B, int X0, int Y0, int X1, int Y1) {
 class WordDocumentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Scratch = fs::temp_directory_path().string() + "/vellora-word-doc-" + std::to_string(::getpid()) + "/";
-        fs::remove_all(Scratch);
-        fs::create_directories(Scratch);
-        OfficeOptions Options;
-        Options.RootFolder = Scratch + "office/";
-        Bridge = new LibreOfficeBridge(Options);
+        Scratch = FreshFolder("word-doc");
+        Bridge = StartTestOffice(Scratch + "office/").release();
     }
     static void TearDownTestSuite() {
         delete Bridge;
@@ -60,7 +44,7 @@ protected:
     static std::string Copy(const std::string& Fixture, const std::string& As) {
         fs::create_directories(Scratch + "docs");
         const std::string Path = Scratch + "docs/" + As;
-        fs::copy_file(Fixtures + Fixture, Path, fs::copy_options::overwrite_existing);
+        fs::copy_file(OfficeFixtures + Fixture, Path, fs::copy_options::overwrite_existing);
         return Path;
     }
     static inline std::string Scratch;
@@ -157,43 +141,28 @@ TEST_F(WordDocumentTest, LeavesTheSourceUntouchedAndUnlocked) {
 // Files that are no readable Word document are refused with a message naming them,
 // and the office stays usable for the next document.
 TEST_F(WordDocumentTest, RefusesWhatIsNoWordDocument) {
-    const std::string Good = ReadAll(Fixtures + "word-sections.doc");
-    std::string Corrupt = Good;
-    // Keep the container's header, overwrite everything after it.
-    for (std::size_t I = 512; I < Corrupt.size(); ++I) Corrupt[I] = static_cast<char>(I * 7);
+    const std::string Good = ReadAll(OfficeFixtures + "word-sections.doc");
     std::mt19937 Random(6);
     std::string Noise(8192, '\0');
     for (auto& C : Noise) C = static_cast<char>(Random());
-    const std::string Slides =
-        "<?xml version=\"1.0\"?><office:document "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" office:version=\"1.3\" "
-        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body>"
-        "<office:presentation><draw:page draw:name=\"S1\"/></office:presentation></office:body>"
-        "</office:document>";
     fs::create_directories(Scratch + "docs");
     struct Case {
         std::string Name, Bytes;
     };
     const Case Cases[] = {
-        {"corrupt.doc", Corrupt},
+        {"corrupt.doc", OverwrittenAfterHeader(Good)},
         {"truncated.doc", Good.substr(0, Good.size() / 3)},
         {"random.doc", Noise},
         {"empty.doc", ""},
-        {"presentation.doc", Slides},
-        {"slides.doc", ReadAll(Fixtures + "slides1.ppt")},
-        {"protected.doc", ReadAll(Fixtures + "word-protected.doc")},
+        {"presentation.doc", FlatPresentation},
+        {"slides.doc", ReadAll(OfficeFixtures + "slides1.ppt")},
+        {"protected.doc", ReadAll(OfficeFixtures + "word-protected.doc")},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         const std::string Path = Scratch + "docs/" + C.Name;
         WriteAll(Path, C.Bytes);
-        try {
-            Bridge->OpenTextDocument(Path);
-            ADD_FAILURE() << "opened";
-        } catch (const OfficeError& E) {
-            EXPECT_NE(std::string(E.what()).find(Path), std::string::npos) << E.what();
-        }
+        ExpectOfficeError([&] { Bridge->OpenTextDocument(Path); }, Path);
     }
     EXPECT_THROW(Bridge->OpenTextDocument(Scratch + "docs/missing.doc"), OfficeError);
     EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "after.doc"))->PageCount(), 4);
@@ -214,4 +183,4 @@ TEST_F(WordDocumentTest, ShutdownLeavesNoOfficeProcess) {
 }
 
 } // namespace
-} // namespace vellora
+} // namespace vellora::test
