@@ -127,6 +127,22 @@ protected:
         return Word;
     }
 
+    // The target passes qpdf and holds the portrait, landscape and portrait pages,
+    // each opening with its picture's placement, the watermark once on top of it.
+    void ExpectPagesPlacing(const std::vector<std::string>& Placements) {
+        const std::string Pdf = ReadFile(Target);
+        EXPECT_EQ(QpdfProblems(Dir, Target), "");
+        EXPECT_EQ(MediaBoxes(Pdf), (std::vector<std::string>{"595 842", "842 595", "595 842"}));
+        const auto Contents = PageContents(Pdf);
+        ASSERT_EQ(Contents.size(), Placements.size());
+        for (std::size_t I = 0; I < Placements.size(); ++I) {
+            SCOPED_TRACE("page " + std::to_string(I + 1));
+            EXPECT_EQ(Contents[I].substr(0, Placements[I].size()), Placements[I]);
+            EXPECT_EQ(Count(Contents[I], "STAMP"), 1);
+            EXPECT_GT(Contents[I].find("STAMP"), Contents[I].find("Do"));
+        }
+    }
+
     std::vector<std::string> WorkFiles() const {
         std::vector<std::string> Names;
         std::error_code Ec;
@@ -149,23 +165,11 @@ protected:
 TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
     Open()->ExportByClipboard(Target);
 
-    const std::string Pdf = ReadFile(Target);
-    EXPECT_EQ(QpdfProblems(Dir, Target), "");
-    EXPECT_EQ(MediaBoxes(Pdf), (std::vector<std::string>{"595 842", "842 595", "595 842"}));
-    const auto Contents = PageContents(Pdf);
-    ASSERT_EQ(Contents.size(), 3u);
-    const std::string Placements[] = {
+    ExpectPagesPlacing({
         "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 737 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
         "q\r\nq\r\n1 0 0 1 52 53 cm\r\n737 0 0 490 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
         "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 701 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
-    };
-    for (int I = 0; I < 3; ++I) {
-        SCOPED_TRACE("page " + std::to_string(I + 1));
-        EXPECT_EQ(Contents[I].substr(0, Placements[I].size()), Placements[I]);
-        // The watermark lies on top of the picture, once.
-        EXPECT_EQ(Count(Contents[I], "STAMP"), 1);
-        EXPECT_GT(Contents[I].find("STAMP"), Contents[I].find("Do"));
-    }
+    });
     const std::vector<std::tuple<int, int, int, bool>> Asked = {
         {1, 481, 744, false}, {2, 744, 481, false}, {3, 481, 706, false}};
     ASSERT_EQ(Office.Log.Pictures.size(), Asked.size());
@@ -186,20 +190,11 @@ TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
     Word->Screen = {1280, 1024};
     Word->ExportByScreen(Target);
 
-    const std::string Pdf = ReadFile(Target);
-    EXPECT_EQ(QpdfProblems(Dir, Target), "");
-    EXPECT_EQ(MediaBoxes(Pdf), (std::vector<std::string>{"595 842", "842 595", "595 842"}));
-    const auto Contents = PageContents(Pdf);
-    ASSERT_EQ(Contents.size(), 3u);
-    const std::string Placements[] = {
+    ExpectPagesPlacing({
         "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n595 0 0 842 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
         "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n842 0 0 595 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
         "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n595 0 0 842 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
-    };
-    for (int I = 0; I < 3; ++I) {
-        EXPECT_EQ(Contents[I].substr(0, Placements[I].size()), Placements[I]);
-        EXPECT_EQ(Count(Contents[I], "STAMP"), 1);
-    }
+    });
     ASSERT_EQ(Office.Log.Pictures.size(), 3u);
     for (const auto& P : Office.Log.Pictures) {
         EXPECT_TRUE(P.WholePage);
