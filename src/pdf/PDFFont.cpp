@@ -35,6 +35,15 @@ std::string Upper(std::string S)
     return S;
 }
 
+// A font's resource name ("F3", "TT1"). Appending to the prefix rather than
+// writing "F" + std::to_string(N) keeps gcc 12 at -O3 from a false -Wrestrict.
+std::string ResourceName(std::string_view Prefix, long Number)
+{
+    std::string Result(Prefix);
+    Result += std::to_string(Number);
+    return Result;
+}
+
 // Standard index for an upper-cased name and a style 0..3, or -1.
 int StandardIndex(const std::string& U, std::uint8_t S)
 {
@@ -142,7 +151,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
         Font->IsStandard = true;
         Font->StdIndex = static_cast<std::uint8_t>(Index);
         Font->Style = S;
-        Font->ResName = "F" + std::to_string(Index);
+        Font->ResName = ResourceName("F", Index);
         Font->Catalogue = FCatalogue;
         return Add(std::move(Font));
     }
@@ -176,7 +185,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
     TPDFFont* Added = Add(std::move(Font));
     const auto TrueTypeCount =
         std::count_if(FItems.begin(), FItems.end(), [](const auto& F) { return !F->IsStandard; });
-    Added->ResName = "TT" + std::to_string(TrueTypeCount);
+    Added->ResName = ResourceName("TT", TrueTypeCount);
     return Added;
 }
 

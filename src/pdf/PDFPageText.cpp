@@ -103,7 +103,11 @@ void TPDFPage::ShowText(const std::string& Text)
             if (static_cast<unsigned char>(C) == 160)
                 C = ' ';
     FCurrentFont->MarkUsedChars(Shown);
-    AppendContent("(" + EscapeString(Shown) + ") Tj");
+    // Appended piece by piece: "(" + a temporary draws a false -Wrestrict from gcc 12 at -O3.
+    std::string Operator = "(";
+    Operator += EscapeString(Shown);
+    Operator += ") Tj";
+    AppendContent(Operator);
 }
 
 long double TPDFPage::PDFTextWidth(const std::string& Text)

@@ -24,7 +24,10 @@ TEST(FontRegistry, StandardNamesGiveTheStandardFontsInEveryStyle)
         TPDFFont* Font = M.Doc.Fonts().GetFont(C.Name, C.Style);
         EXPECT_TRUE(Font->IsStandard) << C.Name;
         EXPECT_EQ(Font->StdIndex, C.Index) << C.Name;
-        EXPECT_EQ(Font->ResName, "F" + std::to_string(C.Index));
+        // Appended rather than "F" + ..., which draws a false -Wrestrict from gcc 12 at -O3.
+        std::string ResName = "F";
+        ResName += std::to_string(C.Index);
+        EXPECT_EQ(Font->ResName, ResName);
         EXPECT_EQ(M.Doc.Fonts().GetFont(C.Name, C.Style), Font);
         EXPECT_EQ(M.Doc.Fonts().Count(), 1);
     }
