@@ -452,7 +452,7 @@ TEST(Document, EndDocFailingHalfWayLeavesNoFile)
         {"font writer throws", 0, false, "font failed"},
     };
     TempDir Dir;
-    JpegSpec Big;
+    JpegShape Big;
     Big.Width = 640;
     Big.Height = 480;
     Big.Quality = 100;

@@ -32,7 +32,7 @@ TEST(Image, EveryKindOfJpegPassesThroughUnchanged)
 {
     const struct {
         const char* Name;
-        JpegSpec Spec;
+        JpegShape Shape;
         bool Progressive;
         const char* ColourLines;
         const char* ProcSet;
@@ -51,15 +51,15 @@ TEST(Image, EveryKindOfJpegPassesThroughUnchanged)
     TempDir Dir;
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        JpegSpec Spec = C.Spec;
-        Spec.Width = 40;
-        Spec.Height = 24;
-        const std::string Jpeg = MakeJpeg(Spec);
+        JpegShape Shape = C.Shape;
+        Shape.Width = 40;
+        Shape.Height = 24;
+        const std::string Jpeg = MakeJpeg(Shape);
 
         const JpegInfo Info = ReadJpegInfo(reinterpret_cast<const std::uint8_t*>(Jpeg.data()), Jpeg.size(), C.Name);
         EXPECT_EQ(Info.Width, 40);
         EXPECT_EQ(Info.Height, 24);
-        EXPECT_EQ(Info.Components, Spec.Components);
+        EXPECT_EQ(Info.Components, Shape.Components);
         EXPECT_EQ(Info.Progressive, C.Progressive);
 
         const std::string Pdf = OneImagePdf(Dir, Jpeg, C.Name);
@@ -182,8 +182,8 @@ TEST(Image, DamagedHeadersNeverReadOutOfBounds)
     // Every prefix and many single-byte changes of real headers either read or fail
     // with EJpegError; the sanitizer build catches any stray read.
     std::mt19937 Random(7);
-    for (const JpegSpec& Spec : {JpegSpec{.Components = 3, .Progressive = true}, JpegSpec{.Components = 4}}) {
-        const std::string Jpeg = MakeJpeg(Spec);
+    for (const JpegShape& Shape : {JpegShape{.Components = 3, .Progressive = true}, JpegShape{.Components = 4}}) {
+        const std::string Jpeg = MakeJpeg(Shape);
         auto Read = [](const std::string& Bytes) {
             // A copy of exactly the bytes under test, so any read past them is caught.
             std::vector<std::uint8_t> Exact(Bytes.begin(), Bytes.end());

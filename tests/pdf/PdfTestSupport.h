@@ -76,7 +76,7 @@ inline void WriteFile(const std::string& Name, const std::string& Bytes)
     Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
 }
 
-struct JpegSpec {
+struct JpegShape {
     int Width = 16;
     int Height = 12;
     int Components = 3;        // 1 gray, 3 RGB, 4 CMYK
@@ -88,7 +88,7 @@ struct JpegSpec {
 
 // A real JPEG made by libjpeg, with a smooth pattern so every size compresses
 // differently.
-inline std::string MakeJpeg(const JpegSpec& Spec)
+inline std::string MakeJpeg(const JpegShape& Shape)
 {
     jpeg_compress_struct C;
     jpeg_error_mgr E;
@@ -97,21 +97,21 @@ inline std::string MakeJpeg(const JpegSpec& Spec)
     unsigned char* Out = nullptr;
     unsigned long Size = 0;
     jpeg_mem_dest(&C, &Out, &Size);
-    C.image_width = static_cast<JDIMENSION>(Spec.Width);
-    C.image_height = static_cast<JDIMENSION>(Spec.Height);
-    C.input_components = Spec.Components;
-    C.in_color_space = Spec.Components == 1 ? JCS_GRAYSCALE : Spec.Components == 4 ? JCS_CMYK : JCS_RGB;
+    C.image_width = static_cast<JDIMENSION>(Shape.Width);
+    C.image_height = static_cast<JDIMENSION>(Shape.Height);
+    C.input_components = Shape.Components;
+    C.in_color_space = Shape.Components == 1 ? JCS_GRAYSCALE : Shape.Components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&C);
-    jpeg_set_quality(&C, Spec.Quality, TRUE);
-    if (Spec.Components == 4 && !Spec.AdobeMarker)
+    jpeg_set_quality(&C, Shape.Quality, TRUE);
+    if (Shape.Components == 4 && !Shape.AdobeMarker)
         C.write_Adobe_marker = FALSE;
-    if (Spec.Progressive)
+    if (Shape.Progressive)
         jpeg_simple_progression(&C);
     jpeg_start_compress(&C, TRUE);
-    std::vector<unsigned char> Row(static_cast<std::size_t>(Spec.Width * Spec.Components));
-    for (int Y = 0; Y < Spec.Height; ++Y) {
+    std::vector<unsigned char> Row(static_cast<std::size_t>(Shape.Width * Shape.Components));
+    for (int Y = 0; Y < Shape.Height; ++Y) {
         for (std::size_t X = 0; X < Row.size(); ++X)
-            Row[X] = static_cast<unsigned char>(Spec.Fill >= 0 ? Spec.Fill
+            Row[X] = static_cast<unsigned char>(Shape.Fill >= 0 ? Shape.Fill
                                                                : (X * 7 + static_cast<std::size_t>(Y) * 13) & 255);
         JSAMPROW Line = Row.data();
         jpeg_write_scanlines(&C, &Line, 1);
