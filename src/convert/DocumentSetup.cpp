@@ -1,10 +1,23 @@
 #include "convert/DocumentSetup.h"
 
+#include "platform/system/Shell.h"
+
 namespace vellora {
+
+void OpenWithShell(TPDFDocument& Document, IPrompt* Prompt) {
+    Document.SetShellOpener([Prompt](const std::string& FileName) {
+        const int result = ShellOpen(FileName, "open");
+        if (result <= 32 && Prompt) {
+            const ShellOpenMessage message = ShellOpenError(result, FileName);
+            Prompt->ShowInformation(message.Caption + ": " + message.Text);
+        }
+    });
+}
 
 void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context) {
     Document.SetFileName(TargetPath);
     Document.SetAutoLaunch(Context.OpenAfterConversion);
+    OpenWithShell(Document, Context.Prompt);
     Document.SetCompression(ctNone);
     Document.DocumentInfo().SetAuthor(Context.DocumentAuthor);
     Document.SetPageMode(pmUseOutlines);

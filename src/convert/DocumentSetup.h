@@ -12,6 +12,11 @@ namespace vellora {
 // outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
 void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context);
 
+// Makes Document open the finished file with the desktop's "open" and tell Prompt
+// (when there is one) why that failed, as the shell's own error box would; the PDF
+// itself stays valid.
+void OpenWithShell(TPDFDocument& Document, IPrompt* Prompt);
+
 // The Word set-up: the same without the open-afterwards flag (the Word driver sets
 // it itself) and without an Author (Word outputs keep the document's default).
 void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath);

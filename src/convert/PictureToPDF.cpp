@@ -6,7 +6,6 @@
 #include "platform/image/PictureDecoder.h"
 #include "platform/image/Resampler.h"
 #include "platform/system/PrivateFolder.h"
-#include "platform/system/Shell.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -110,14 +109,6 @@ void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const st
                          const ConversionContext& Context) {
     EnsurePrivateFolder(Context.WorkFolder);
     TPDFDocument document;
-    // The desktop's "open"; a failure is told to the user, the PDF stays valid.
-    document.SetShellOpener([&Context](const std::string& FileName) {
-        const int result = ShellOpen(FileName, "open");
-        if (result <= 32 && Context.Prompt) {
-            const ShellOpenMessage message = ShellOpenError(result, FileName);
-            Context.Prompt->ShowInformation(message.Caption + ": " + message.Text);
-        }
-    });
     PrepareDocument(document, TargetPath, Context);
     try {
         TPDFPage& page = *document.CurrentPage();

@@ -20,6 +20,11 @@ constexpr double ClipboardScale = 0.8;
 
 TMyWord::TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible)
     : Office_(Office), Context_(Context) {
+    CreatePDFDocument = [this] {
+        auto Document = std::make_unique<TPDFDocument>();
+        OpenWithShell(*Document, Context_.Prompt);
+        return Document;
+    };
     ConnectWord(Visible);
 }
 

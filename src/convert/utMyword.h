@@ -68,10 +68,9 @@ public:
 
     bool AutoLaunch = false;
     ScreenSize Screen;
-    // Makes WordPDFDocument; tests give a document with a fixed clock.
-    std::function<std::unique_ptr<TPDFDocument>()> CreatePDFDocument = [] {
-        return std::make_unique<TPDFDocument>();
-    };
+    // Makes WordPDFDocument (by default one that tells the prompt when the finished
+    // file cannot be opened); tests give a document with a fixed clock.
+    std::function<std::unique_ptr<TPDFDocument>()> CreatePDFDocument;
 
 private:
     struct ClipboardPicture {

@@ -1,10 +1,13 @@
 #include "convert/DocumentSetup.h"
 
+#include "StandInXdgOpen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace vellora;
@@ -41,6 +44,33 @@ TEST(DocumentSetup, PictureAndWordSetUpsDifferOnlyInAuthorAndOpening) {
         d->Abort();
     }
     EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+}
+
+// Presentations share this set-up with pictures: a viewer that cannot be started is
+// told to the user for both, while the PDF stays.
+TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
+    class Told final : public IPrompt {
+    public:
+        bool ConfirmBox(const std::string&, const std::string&) override { return false; }
+        void ShowInformation(const std::string& Text) override { Texts.push_back(Text); }
+        std::vector<std::string> Texts;
+    } told;
+    const fs::path dir = fs::temp_directory_path() / ("vellora-setup-open-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        // xdg-open's exit status 2: the file was not found.
+        const test::StandInXdgOpen opener(dir / "bin", "exit 2");
+        ConversionContext context;
+        context.Prompt = &told;
+        context.OpenAfterConversion = true;
+        TPDFDocument document;
+        const std::string target = (dir / "slides.pdf").string();
+        PrepareDocument(document, target, context);
+        document.EndDoc();
+        EXPECT_EQ(told.Texts, std::vector<std::string>{"Open File " + target + ": ERROR_FILE_NOT_FOUND！"});
+        EXPECT_TRUE(fs::exists(target));
+    }
     fs::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "../platform/PictureFixtures.h"
+#include "StandInXdgOpen.h"
 
 #include "convert/PictureToPDF.h"
 #include "pdf/PDFDocument.h"
@@ -140,18 +141,13 @@ TEST_F(PictureDriver, FailureLeavesNoTargetAndNoWorkingFile) {
 
 TEST_F(PictureDriver, OpensTheResultOnlyWhenAsked) {
     // A stand-in xdg-open that records what it was asked to open.
-    fs::create_directories(dir_ / "bin");
-    std::ofstream(dir_ / "bin/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << Path("opened") << "\"\n";
-    fs::permissions(dir_ / "bin/xdg-open", fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH");
-    ::setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath).c_str(), 1);
+    const test::StandInXdgOpen opener(dir_ / "bin", "printf '%s' \"$1\" > \"" + Path("opened") + "\"");
 
     WriteJpeg(Path("in.jpg"), 20, 10, Solid({0, 0, 0}));
     ConvertPictureToPDF(0, Path("in.jpg"), Path("closed.pdf"), context_);
     const bool openedWhenClear = fs::exists(Path("opened"));
     context_.OpenAfterConversion = true;
     ConvertPictureToPDF(0, Path("in.jpg"), Path("open.pdf"), context_);
-    ::setenv("PATH", oldPath.c_str(), 1);
 
     EXPECT_FALSE(openedWhenClear);
     EXPECT_EQ(ReadText(Path("opened")), Path("open.pdf"));

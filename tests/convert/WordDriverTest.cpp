@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../pdf/PdfTestSupport.h"
+#include "StandInXdgOpen.h"
 #include "WordStandIn.h"
 #include "convert/WordGuard.h"
 #include "convert/WordToPDF.h"
@@ -219,6 +220,19 @@ TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
         fs::remove(Target);
     }
     EXPECT_NE(Pictures[1], Pictures[100]);
+}
+
+// The finished PDF is opened when asked; a viewer that cannot be started is told to
+// the user, and the PDF stays.
+TEST_F(WordDriverTest, OpeningTheResultReportsTheShellsFailure) {
+    Office.Documents[Source] = {Portrait()};
+    const StandInXdgOpen Opener(Dir.File("bin"), "exit 2");
+    TMyWord Word(Office, Context, false);
+    Word.OpenDocument(Source, true);
+    Word.AutoLaunch = true;
+    Word.ExportByClipboard(Target);
+    EXPECT_EQ(Prompt.Told, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
+    EXPECT_TRUE(fs::exists(Target));
 }
 
 // A failure after the target was created leaves no target, closes the document and
