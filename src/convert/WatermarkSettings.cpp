@@ -1,6 +1,7 @@
 #include "convert/WatermarkSettings.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace vellora {
 
@@ -18,7 +19,8 @@ WatermarkSettings ReadWatermarkSettings(const WatermarkControls& Controls) {
         Settings.WatermarkOffset = Controls.Offset;
         break;
     default:  // right upper, or nothing selected
-        Settings.WatermarkOffset = -Controls.Offset;
+        // The offset may come from a settings file; the lowest int has no opposite.
+        Settings.WatermarkOffset = Controls.Offset == INT_MIN ? INT_MAX : -Controls.Offset;
         break;
     }
     return Settings;

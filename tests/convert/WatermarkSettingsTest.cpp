@@ -16,6 +16,8 @@ TEST(ReadWatermarkSettingsTest, PositionPicksTheOffsetsSign) {
         {-1, 50, -50},  // nothing selected counts as right upper
         {0, -30, -30},  // a negative offset swaps left and right
         {2, -30, 30},
+        {2, INT_MIN, INT_MAX},  // the lowest offset has no opposite: the nearest one
+        {0, INT_MIN, INT_MIN},
     };
     for (const Case& C : Cases) {
         WatermarkControls Controls;
