@@ -104,7 +104,7 @@ void TMyWord::CreateWorkFolder() {
 }
 
 void TMyWord::StampWatermark() {
-    DrawWatermark(*WordPDFDocument->CurrentPage(), ReadWatermarkSettings(Context_.WatermarkSource()));
+    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Context_);
 }
 
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {

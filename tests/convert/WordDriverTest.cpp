@@ -15,6 +15,7 @@
 #include "../pdf/PdfTestSupport.h"
 #include "StandInXdgOpen.h"
 #include "WordStandIn.h"
+#include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WordToPDF.h"
 #include "convert/utMyword.h"
@@ -220,6 +221,28 @@ TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
         fs::remove(Target);
     }
     EXPECT_NE(Pictures[1], Pictures[100]);
+}
+
+// Every stamp takes its outline colour from the conversion's colour source.
+TEST_F(WordDriverTest, StampsTakeTheirOutlineColourFromTheContext) {
+    // Outline components 1, 2, 3, ...; outlives the fixture's context.
+    static class CountingColors final : public IStrokeColorSource {
+    public:
+        int NextComponent() override { return ++Last; }
+        int Last = 0;
+    } Colors;
+    Context.StrokeColors = &Colors;
+    for (bool Screen : {false, true}) {
+        SCOPED_TRACE(Screen ? "screen" : "clipboard");
+        Colors.Last = 0;
+        auto Word = Open();
+        Screen ? Word->ExportByScreen(Target) : Word->ExportByClipboard(Target);
+        const auto Contents = PageContents(ReadFile(Target));
+        ASSERT_EQ(Contents.size(), 3u);
+        EXPECT_NE(Contents[0].find("\r\n0.0039 0.0078 0.0117 RG\r\n"), std::string::npos);
+        EXPECT_NE(Contents[2].find("\r\n0.0273 0.0313 0.0352 RG\r\n"), std::string::npos);
+        fs::remove(Target);
+    }
 }
 
 // The finished PDF is opened when asked; a viewer that cannot be started is told to
