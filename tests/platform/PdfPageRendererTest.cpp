@@ -156,8 +156,11 @@ TEST_F(PdfPageRendererTest, RefusesPagesAreasAndSizesOutOfBounds) {
     const PageArea BadAreas[] = {
         {-5, 0, 10, 10}, {0, -5, 10, 10}, {150, 0, 60, 10}, {0, 60, 10, 50},
         {0, 0, 0, 10},   {0, 0, 10, -1},  {0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
+        // Slivers: the page at the resolution they need is beyond any renderer.
+        {0, 0, 1e-9, 10}, {0, 0, 10, 1e-300}, {0, 0, std::numeric_limits<double>::denorm_min(), 10},
     };
-    for (const auto& A : BadAreas) EXPECT_THROW(R.Render(1, A, 10, 10), PdfRenderError);
+    for (const auto& A : BadAreas)
+        EXPECT_THROW(R.Render(1, A, 10, 10), PdfRenderError) << A.X << " " << A.Y << " " << A.Width << " " << A.Height;
     const int BadSizes[][2] = {{0, 10}, {10, 0}, {-3, 10}, {PdfPageRenderer::MaxSide + 1, 10}};
     for (const auto& S : BadSizes) EXPECT_THROW(R.Render(1, {0, 0, 200, 100}, S[0], S[1]), PdfRenderError);
 }

@@ -84,10 +84,17 @@ Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
     // One resolution per axis makes the area exactly PixelWidth x PixelHeight.
     const double XRes = PixelWidth * 72.0 / Area.Width;
     const double YRes = PixelHeight * 72.0 / Area.Height;
-    // Whole page in pixels at those resolutions; the slice is kept inside it so
-    // rounding never makes poppler clip it.
-    const int PageW = std::max(PixelWidth, static_cast<int>(std::floor(Size.Width * XRes / 72.0)));
-    const int PageH = std::max(PixelHeight, static_cast<int>(std::floor(Size.Height * YRes / 72.0)));
+    // Whole page in pixels at those resolutions; a sliver blown up to the picture's
+    // size would put the page's far edge beyond what the renderer can address.
+    const double PageWidthPixels = std::floor(Size.Width * XRes / 72.0);
+    const double PageHeightPixels = std::floor(Size.Height * YRes / 72.0);
+    if (!(PageWidthPixels <= MaxPageSide && PageHeightPixels <= MaxPageSide))
+        throw PdfRenderError("The area to render on page " + std::to_string(Index) + " of " + Path_ +
+                             " is too small for " + std::to_string(PixelWidth) + " x " +
+                             std::to_string(PixelHeight) + " pixels");
+    // The slice is kept inside the page so rounding never makes poppler clip it.
+    const int PageW = std::max(PixelWidth, static_cast<int>(PageWidthPixels));
+    const int PageH = std::max(PixelHeight, static_cast<int>(PageHeightPixels));
     const int Left = std::clamp(static_cast<int>(std::lround(Area.X * XRes / 72.0)), 0, PageW - PixelWidth);
     const int Top = std::clamp(static_cast<int>(std::lround(Area.Y * YRes / 72.0)), 0, PageH - PixelHeight);
 

@@ -37,6 +37,8 @@ class PdfPageRenderer {
 public:
     // Largest bitmap side we render; a page picture is never near it.
     static constexpr int MaxSide = 20000;
+    // Largest page side, in pixels, at the resolution an area is rendered with.
+    static constexpr int MaxPageSide = 1000000;
 
     // Throws PdfRenderError when the file is missing, broken or encrypted.
     explicit PdfPageRenderer(const std::string& PdfPath);
