@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,66 @@ TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     EXPECT_TRUE(fs::exists(Root + "run-live"));
     EXPECT_TRUE(fs::exists(Root + "unrelated"));
     ::close(Held);
+    fs::remove_all(Root);
+}
+
+// Starts Args as a child and waits until it runs that program, so its command
+// line is the one a sweep will read.
+pid_t SpawnChild(std::vector<std::string> Args) {
+    auto Argv = CStrings(Args);
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        ::execv(Argv[0], Argv.data());
+        ::_exit(127);
+    }
+    const std::string Cmdline = "/proc/" + std::to_string(Pid) + "/cmdline";
+    const auto Until = std::chrono::steady_clock::now() + 5s;
+    while (!ReadAll(Cmdline).starts_with(Args[0]) && std::chrono::steady_clock::now() < Until)
+        std::this_thread::sleep_for(5ms);
+    return Pid;
+}
+
+// Waits up to Limit for Pid, a child of ours, to end and reaps it; its wait
+// status, or -1 while it still runs.
+int EndedWithin(pid_t Pid, std::chrono::seconds Limit) {
+    const auto Until = std::chrono::steady_clock::now() + Limit;
+    int Status = 0;
+    do {
+        if (::waitpid(Pid, &Status, WNOHANG) == Pid) return Status;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < Until);
+    return -1;
+}
+
+// A dead run's office is killed only when its command line names that run's
+// folder: a pid since reused by anyone else's process is left alone.
+TEST(OfficeProcessTest, SweepKillsOnlyTheOfficeOfTheDeadRun) {
+    const std::string Root = FreshFolder("sweep-kill");
+    for (const char* Run : {"run-ours", "run-reused"}) {
+        fs::create_directories(Root + Run);
+        WriteAll(Root + Run + "/lock", "");
+    }
+    WriteAll(Root + "run-ours/profile.log", "");
+    const pid_t Ours = SpawnChild({"/usr/bin/tail", "-f", Root + "run-ours/profile.log"});
+    const pid_t Stranger = SpawnChild({"/bin/sleep", "300"});
+    ASSERT_GT(Ours, 0);
+    ASSERT_GT(Stranger, 0);
+    WriteAll(Root + "run-ours/office.pid", std::to_string(Ours));
+    WriteAll(Root + "run-reused/office.pid", std::to_string(Stranger));
+
+    OfficeProcess::SweepLeftovers(Root);
+    const int OursStatus = EndedWithin(Ours, 5s);
+    EXPECT_TRUE(OursStatus != -1 && WIFSIGNALED(OursStatus) && WTERMSIG(OursStatus) == SIGKILL);
+    const int StrangerStatus = EndedWithin(Stranger, 0s);
+    EXPECT_EQ(StrangerStatus, -1) << "a process not of the dead run was killed";
+    EXPECT_FALSE(fs::exists(Root + "run-ours"));
+    EXPECT_FALSE(fs::exists(Root + "run-reused"));
+    // Only children not reaped above are ended here, so no reused pid is hit.
+    for (const auto& [Pid, Status] : {std::pair{Ours, OursStatus}, std::pair{Stranger, StrangerStatus}}) {
+        if (Status != -1) continue;
+        ::kill(Pid, SIGKILL);
+        ::waitpid(Pid, nullptr, 0);
+    }
     fs::remove_all(Root);
 }
 
