@@ -1,8 +1,6 @@
 #include "pdf/PDFAction.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "pdf/PDFDocument.h"
 
@@ -71,20 +69,10 @@ void TPDFActionAnnotation::SetBox(const TRect& Rect)
 {
     long double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
     NormalizeRect(L, T, R, B);
-    // Nearest integer, halves to the even neighbour (the default rounding mode),
-    // kept inside the range of a coordinate.
-    auto Round = [](long double V) {
-        V = std::nearbyint(V);
-        if (!(V >= std::numeric_limits<int>::min()))
-            return std::numeric_limits<int>::min();
-        if (V > std::numeric_limits<int>::max())
-            return std::numeric_limits<int>::max();
-        return static_cast<int>(V);
-    };
-    Left = Round(Page.ToPDFX(L));
-    Right = Round(Page.ToPDFX(R));
-    Top = Round(Page.ToPDFY(T));
-    Bottom = Round(Page.ToPDFY(B));
+    Left = RoundToInt(Page.ToPDFX(L));
+    Right = RoundToInt(Page.ToPDFX(R));
+    Top = RoundToInt(Page.ToPDFY(T));
+    Bottom = RoundToInt(Page.ToPDFY(B));
 }
 
 void TPDFActionAnnotation::SetAction(std::unique_ptr<TPDFAction> Value)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -27,20 +26,6 @@ constexpr PaperSize PaperSizes[20] = {
 };
 
 const char PageInProgress[] = "Page in progress";
-
-// Round to nearest, halves to even (the current rounding mode's default), held
-// within the range of int so nonsense sizes cannot overflow.
-int RoundEven(long double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    const long double Rounded = std::nearbyint(Value);
-    if (Rounded >= static_cast<long double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (Rounded <= static_cast<long double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(Rounded);
-}
 
 std::string Operands(std::initializer_list<long double> Values, std::string_view Operator)
 {
@@ -153,15 +138,15 @@ void TPDFPage::CheckNotStarted() const
         throw TPDFException(PageInProgress);
 }
 
-int TPDFPage::Width() const { return RoundEven(FWidthPt * FScale); }
+int TPDFPage::Width() const { return RoundToInt(FWidthPt * FScale); }
 
-int TPDFPage::Height() const { return RoundEven(FHeightPt * FScale); }
+int TPDFPage::Height() const { return RoundToInt(FHeightPt * FScale); }
 
 void TPDFPage::SetWidth(int Value)
 {
     CheckNotStarted();
     if (Value != FWidthPt) {
-        FWidthPt = RoundEven(Value / FScale);
+        FWidthPt = RoundToInt(Value / FScale);
         FPageSize = 0;
     }
 }
@@ -170,7 +155,7 @@ void TPDFPage::SetHeight(int Value)
 {
     CheckNotStarted();
     if (Value != FHeightPt) {
-        FHeightPt = RoundEven(Value / FScale);
+        FHeightPt = RoundToInt(Value / FScale);
         FPageSize = 0;
     }
 }

@@ -2,7 +2,6 @@
 // text matrix per call, widths, and links made from web addresses in the text.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "pdf/PDFDocument.h"
@@ -11,16 +10,6 @@
 namespace vellora {
 
 namespace {
-
-// Cuts toward zero, kept inside the range of a page coordinate.
-int Trunc(long double V)
-{
-    if (!std::isfinite(V))
-        return 0;
-    V = std::trunc(V);
-    V = std::clamp<long double>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    return static_cast<int>(V);
-}
 
 std::string LowerAsciiLetters(std::string S)
 {
@@ -148,10 +137,10 @@ void TPDFPage::TextOut(long double X, long double Y, long double Angle, const st
             const std::string Link = Text.substr(P, End == std::string::npos ? std::string::npos : End - P);
             const long double Before = TextWidth(Text.substr(0, P));
             TRect Rect;
-            Rect.Left = Trunc(X + Before);
-            Rect.Top = Trunc(Y);
-            Rect.Right = Trunc(X + Before + TextWidth(Link));
-            Rect.Bottom = Trunc(Y + TextTopOffset() * FScale);
+            Rect.Left = TruncToInt(X + Before);
+            Rect.Top = TruncToInt(Y);
+            Rect.Right = TruncToInt(X + Before + TextWidth(Link));
+            Rect.Bottom = TruncToInt(Y + TextTopOffset() * FScale);
             AddURLLink(Rect, Link);
             if (End == std::string::npos)
                 break;

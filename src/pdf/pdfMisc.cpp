@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace vellora {
@@ -119,5 +120,25 @@ void NormalizeRect(long double& Left, long double& Top, long double& Right, long
     if (!(Top <= Bottom))
         std::swap(Top, Bottom);
 }
+
+namespace {
+
+int ClampToInt(long double Whole)
+{
+    if (std::isnan(Whole))
+        return 0;
+    if (Whole >= static_cast<long double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (Whole <= static_cast<long double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(Whole);
+}
+
+} // namespace
+
+// nearbyint rounds halves to even in the default rounding mode.
+int RoundToInt(long double Value) { return ClampToInt(std::nearbyint(Value)); }
+
+int TruncToInt(long double Value) { return ClampToInt(std::trunc(Value)); }
 
 } // namespace vellora

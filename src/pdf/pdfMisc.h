@@ -38,4 +38,10 @@ std::string ReplaceCharStr(std::string_view S, char C, std::string_view R);
 void NormalizeRect(int& Left, int& Top, int& Right, int& Bottom);
 void NormalizeRect(long double& Left, long double& Top, long double& Right, long double& Bottom);
 
+// A real as a page coordinate: rounded to the nearest integer (halves to the even
+// neighbour) or cut toward zero, held within the range of int so nonsense values
+// cannot overflow; NaN gives 0.
+int RoundToInt(long double Value);
+int TruncToInt(long double Value);
+
 } // namespace vellora

@@ -121,3 +121,23 @@ TEST(NormalizeRect, OrdersBothPairsInBothForms)
     EXPECT_EQ(Tr, -2);
     EXPECT_EQ(Br, -2);
 }
+
+TEST(CoordinateToInt, RoundsOrCutsAndStaysInRange)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    constexpr long double Inf = std::numeric_limits<long double>::infinity();
+    const struct {
+        long double Value;
+        int Rounded;
+        int Cut;
+    } Cases[] = {
+        {2.5L, 2, 2},   {3.5L, 4, 3},      {-2.5L, -2, -2}, {-2.7L, -3, -2},
+        {1e12L, Max, Max}, {-1e12L, Min, Min}, {Inf, Max, Max}, {-Inf, Min, Min},
+        {std::numeric_limits<long double>::quiet_NaN(), 0, 0},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(RoundToInt(C.Value), C.Rounded) << static_cast<double>(C.Value);
+        EXPECT_EQ(TruncToInt(C.Value), C.Cut) << static_cast<double>(C.Value);
+    }
+}
