@@ -223,33 +223,46 @@ int EndedWithin(pid_t Pid, std::chrono::seconds Limit) {
 }
 
 // A dead run's office is killed only when its command line names that run's
-// folder: a pid since reused by anyone else's process is left alone.
+// folder or pipe: a pid since reused by anyone else's process is left alone,
+// even one whose command line names a pipe that merely begins like the run's.
 TEST(OfficeProcessTest, SweepKillsOnlyTheOfficeOfTheDeadRun) {
     const std::string Root = FreshFolder("sweep-kill");
-    for (const char* Run : {"run-ours", "run-reused"}) {
-        fs::create_directories(Root + Run);
-        WriteAll(Root + Run + "/lock", "");
+    fs::create_directories(Root + "elsewhere");
+    struct Case {
+        std::string Run;
+        std::vector<std::string> Args;
+        bool Killed;
+    };
+    const Case Cases[] = {
+        {"run-profile", {"/usr/bin/tail", "-f", Root + "run-profile/profile.log"}, true},
+        {"run-piped", {"/usr/bin/tail", "-f", Root + "elsewhere/--accept=pipe,name=vellora_run-piped;urp"}, true},
+        {"run-reused", {"/bin/sleep", "300"}, false},
+        {"run-prefix", {"/usr/bin/tail", "-f", Root + "elsewhere/--accept=pipe,name=vellora_run-prefix2;urp"}, false},
+    };
+    std::vector<pid_t> Pids;
+    for (const auto& C : Cases) {
+        fs::create_directories(Root + C.Run);
+        WriteAll(Root + C.Run + "/lock", "");
+        if (C.Args[0].ends_with("tail")) WriteAll(C.Args.back(), "");
+        Pids.push_back(SpawnChild(C.Args));
+        ASSERT_GT(Pids.back(), 0);
+        WriteAll(Root + C.Run + "/office.pid", std::to_string(Pids.back()));
     }
-    WriteAll(Root + "run-ours/profile.log", "");
-    const pid_t Ours = SpawnChild({"/usr/bin/tail", "-f", Root + "run-ours/profile.log"});
-    const pid_t Stranger = SpawnChild({"/bin/sleep", "300"});
-    ASSERT_GT(Ours, 0);
-    ASSERT_GT(Stranger, 0);
-    WriteAll(Root + "run-ours/office.pid", std::to_string(Ours));
-    WriteAll(Root + "run-reused/office.pid", std::to_string(Stranger));
 
     OfficeProcess::SweepLeftovers(Root);
-    const int OursStatus = EndedWithin(Ours, 5s);
-    EXPECT_TRUE(OursStatus != -1 && WIFSIGNALED(OursStatus) && WTERMSIG(OursStatus) == SIGKILL);
-    const int StrangerStatus = EndedWithin(Stranger, 0s);
-    EXPECT_EQ(StrangerStatus, -1) << "a process not of the dead run was killed";
-    EXPECT_FALSE(fs::exists(Root + "run-ours"));
-    EXPECT_FALSE(fs::exists(Root + "run-reused"));
-    // Only children not reaped above are ended here, so no reused pid is hit.
-    for (const auto& [Pid, Status] : {std::pair{Ours, OursStatus}, std::pair{Stranger, StrangerStatus}}) {
-        if (Status != -1) continue;
-        ::kill(Pid, SIGKILL);
-        ::waitpid(Pid, nullptr, 0);
+    for (std::size_t I = 0; I < Pids.size(); ++I) {
+        SCOPED_TRACE(Cases[I].Run);
+        const int Status = EndedWithin(Pids[I], Cases[I].Killed ? 5s : 0s);
+        if (Cases[I].Killed)
+            EXPECT_TRUE(Status != -1 && WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+        else
+            EXPECT_EQ(Status, -1) << "a process not of the dead run was killed";
+        EXPECT_FALSE(fs::exists(Root + Cases[I].Run));
+        // Only children not reaped above are ended here, so no reused pid is hit.
+        if (Status == -1) {
+            ::kill(Pids[I], SIGKILL);
+            ::waitpid(Pids[I], nullptr, 0);
+        }
     }
     fs::remove_all(Root);
 }

@@ -365,8 +365,9 @@ void OfficeProcess::SweepLeftovers(const std::string& Root) {
             const pid_t Pid = std::atoi(ReadFile(Folder + "office.pid").c_str());
             if (Pid > 1) {
                 const std::string Cmdline = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+                // The pipe name is matched whole: another run's may begin with it.
                 if (Cmdline.find(Folder + "profile") != std::string::npos ||
-                    Cmdline.find(PipeNameFor(Leaf)) != std::string::npos)
+                    Cmdline.find("name=" + PipeNameFor(Leaf) + ";") != std::string::npos)
                     ::kill(Pid, SIGKILL);
             }
             fs::remove(PipePath(PipeNameFor(Leaf)), Ec);
