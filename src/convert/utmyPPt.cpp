@@ -44,12 +44,12 @@ void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
             Presentation_->ExportSlide(I, SlideFilePath(Context_.WorkFolder, I), W, H);
             Progress.ProgressStep(1);
         }
+        Presentation_->Close();
     } catch (...) {
         // The layout step, which would end it, does not run after a failed export.
         Progress.ProgressEnd();
         throw;
     }
-    Presentation_->Close();
     Presentation_.reset();
 }
 

@@ -24,11 +24,11 @@ using test::PageContents;
 struct Export { int Slide, W, H; };
 
 // Slides as solid JPEG pictures of the asked size; FailOnSlide > 0 makes that
-// slide's export fail like a dying office.
+// slide's export fail like a dying office, FailOnClose the closing.
 class StandInPresentation final : public IPresentation {
 public:
-    StandInPresentation(int Slides, int FailOnSlide, std::vector<Export>& Log)
-        : Slides_(Slides), FailOnSlide_(FailOnSlide), Log_(Log) {}
+    StandInPresentation(int Slides, int FailOnSlide, bool FailOnClose, std::vector<Export>& Log)
+        : Slides_(Slides), FailOnSlide_(FailOnSlide), FailOnClose_(FailOnClose), Log_(Log) {}
     int SlideCount() override { return Slides_; }
     void ExportSlide(int Index, const std::string& Path, int W, int H) override {
         Log_.push_back({Index, W, H});
@@ -42,9 +42,12 @@ public:
         EncodeJpeg(P, 75, Out, Path);
         std::fclose(Out);
     }
-    void Close() override {}
+    void Close() override {
+        if (FailOnClose_) throw OfficeError("The office ended unexpectedly while closing the presentation");
+    }
 private:
     int Slides_, FailOnSlide_;
+    bool FailOnClose_;
     std::vector<Export>& Log_;
 };
 
@@ -52,9 +55,10 @@ class StandInOffice final : public IOfficeBridge {
 public:
     int Slides = 1;
     int FailOnSlide = 0;
+    bool FailOnClose = false;
     std::vector<Export> Exports;
     std::unique_ptr<IPresentation> OpenPresentation(const std::string&) override {
-        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, Exports);
+        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, FailOnClose, Exports);
     }
     void Shutdown() override {}
 };
@@ -198,6 +202,14 @@ TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
     EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
     EXPECT_FALSE(fs::exists(Target));
     EXPECT_EQ(Progress.Calls, "start 8;11;end");
+
+    // Closing the presentation is part of the export too.
+    Office.FailOnSlide = 0;
+    Office.FailOnClose = true;
+    Progress.Calls.clear();
+    EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
+    EXPECT_FALSE(fs::exists(Target));
+    EXPECT_EQ(Progress.Calls, "start 8;1111;end");
 }
 
 TEST_F(PptSlidesTest, WithoutAnOfficeTheConversionSaysSo) {
