@@ -381,6 +381,35 @@ TEST(FontSubset, SegmentsOutOfOrderMapEachCodeThroughItsFirstSegment)
     EXPECT_EQ(parsed.Tables.at("cmap")[26 + 66], 3);
 }
 
+TEST(FontSubset, GlyphIdArrayZeroIsTheMissingGlyphAndShortArraysReadAsMissing)
+{
+    // One segment 65..68 that maps through its glyph-id array {1, 0, 2} with a
+    // delta of 1: 65 reaches glyph 2, 66 has no glyph (the delta must not turn
+    // its 0 into glyph 1), 67 reaches glyph 3, and 68 lies past the array.
+    SyntheticFont font{{{}, OnePointGlyph(), OnePointGlyph(), OnePointGlyph()}, {}};
+    TableMapSource source = font.Build();
+    Bytes sub;
+    for (std::uint32_t v : {4, 38, 0, 4, 4, 1, 0}) // format .. rangeShift, two segments
+        Put16(sub, v);
+    for (std::uint32_t v : {68, 0xFFFF, 0, 65, 0xFFFF, 1, 1, 4, 0, 1, 0, 2})
+        Put16(sub, v); // ends, pad, starts, deltas, range offsets, glyph ids
+    Bytes cmap;
+    for (std::uint32_t v : {0, 1, 3, 1})
+        Put16(cmap, v);
+    Put32(cmap, 12);
+    cmap.insert(cmap.end(), sub.begin(), sub.end());
+    source.Tables["cmap"] = cmap;
+
+    const ParsedSubset parsed = Parse(Subset(source, {65, 66, 67, 68}));
+    // Glyphs 2 and 3 only, as new glyphs 3 and 4.
+    EXPECT_EQ(Get16(parsed.Tables.at("maxp"), 4), 5);
+    const Bytes& map = parsed.Tables.at("cmap");
+    EXPECT_EQ(map[26 + 65], 3);
+    EXPECT_EQ(map[26 + 66], 0);
+    EXPECT_EQ(map[26 + 67], 4);
+    EXPECT_EQ(map[26 + 68], 0);
+}
+
 TEST(FontSubset, GlyphsOutsideTheGlyphTableAreLeftOut)
 {
     SyntheticFont font{{{}, OnePointGlyph(), OnePointGlyph()}, {{65, 1}, {66, 2}}};
