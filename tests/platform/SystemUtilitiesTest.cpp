@@ -220,4 +220,30 @@ TEST_F(Scratch, ProcessesAreFoundAndKilledByExecutableName) {
     EXPECT_FALSE(KillProcessByName("VelloraSleeper"));
 }
 
+TEST_F(Scratch, ProcessesAreAlsoFoundByTheirCommandName) {
+    // A shell that renames itself, as Wine names a Windows program's process after its
+    // .exe while the executable is Wine's loader; it then waits on a pipe we hold.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>("printf VELLORAAPP.EXE > /proc/$$/comm && read line"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ), 0);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[0]);
+
+    for (int i = 0; i < 200 && !IsProcessRunning("velloraapp.exe"); ++i) ::usleep(5000);
+    EXPECT_TRUE(IsProcessRunning("velloraapp.exe"));
+    EXPECT_TRUE(KillProcessByName("VelloraApp.exe"));
+    ::close(pipeFds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(IsProcessRunning("VelloraApp.exe"));
+}
+
 } // namespace

@@ -39,8 +39,10 @@ bool Matches(const std::string& ProcDir, const std::string& UpperName) {
     const std::string exe = ExecutablePath(ProcDir);
     if (!exe.empty()) {
         const std::string file = exe.substr(exe.find_last_of('/') + 1);
-        return Upper(file) == UpperName || Upper(exe) == UpperName;
+        if (Upper(file) == UpperName || Upper(exe) == UpperName) return true;
     }
+    // A Windows program under Wine runs as Wine's loader and goes by its own name
+    // ("WINWORD.EXE") only in its command name.
     const std::string comm = CommandName(ProcDir);
     return !comm.empty() && Upper(comm) == UpperName;
 }
