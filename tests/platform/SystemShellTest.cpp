@@ -65,14 +65,16 @@ TEST_F(FakeOpener, PassesTargetAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
 }
 
-TEST_F(FakeOpener, RelativeNameStartingWithDashIsNotReadAsAnOption) {
+TEST_F(FakeOpener, RelativeNamesAreReadNeitherAsOptionsNorAsAddresses) {
     WriteOpener("printf '%s\\n' \"$1\" > \"$(dirname \"$0\")/args\"");
-    const auto old = fs::current_path();
-    fs::current_path(dir_);
-    std::ofstream("-help.pdf") << "x";
-    EXPECT_GT(ShellOpen("-help.pdf", "open"), 32);
-    fs::current_path(old);
-    EXPECT_EQ(ReadArgs(), "./-help.pdf\n");
+    for (const std::string name : {"-help.pdf", "notes:v2.pdf"}) {
+        const auto old = fs::current_path();
+        fs::current_path(dir_);
+        std::ofstream(name) << "x";
+        EXPECT_GT(ShellOpen(name, "open"), 32);
+        fs::current_path(old);
+        EXPECT_EQ(ReadArgs(), "./" + name + "\n");
+    }
 }
 
 TEST_F(FakeOpener, AddressesAreHandedOverWithoutFileChecks) {

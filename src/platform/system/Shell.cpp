@@ -70,10 +70,12 @@ int ShellOpen(const std::string& Target, const std::string& Verb) {
     if (Target.empty()) return kFileNotFound;
 
     std::string argument = Target;
-    if (!IsAddress(Target)) {
+    // An existing file is a file even when its name looks like "scheme:...".
+    if (!IsAddress(Target) || Exists(Target)) {
         if (!Exists(Target)) return Exists(ParentOf(Target)) ? kFileNotFound : kPathNotFound;
-        // A name starting with '-' would be read by xdg-open as an option.
-        if (argument[0] == '-') argument = "./" + argument;
+        // A relative name starting with '-' would be read by xdg-open as an option, one
+        // starting with "name:" as an address.
+        if (argument[0] == '-' || IsAddress(argument)) argument = "./" + argument;
     }
 
     std::vector<char*> argv = {const_cast<char*>("xdg-open"), argument.data(), nullptr};
