@@ -8,6 +8,7 @@
 #include "platform/system/PrivateFolder.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +98,12 @@ PictureFit FitPictureSize(int W, int H, int PW, int PH) {
 }
 
 PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page) {
+    // Opening the working file for writing would empty the picture before it is read.
+    struct stat source {};
+    struct stat working {};
+    if (::stat(SourcePath.c_str(), &source) == 0 && ::stat(WorkingPath.c_str(), &working) == 0 &&
+        source.st_dev == working.st_dev && source.st_ino == working.st_ino)
+        throw EPictureError("The working file " + WorkingPath + " is the picture itself; choose another name");
     std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(WorkingPath.c_str(), "wb"), &std::fclose);
     if (!out) throw EPictureError("Cannot create the working file " + WorkingPath + ": " + std::strerror(errno));
     const PictureFit fit = FitAndEncode(SourcePath, out.get(), WorkingPath, Page);

@@ -117,6 +117,19 @@ TEST_F(PictureDriver, WorkingJpegIsAQuality90PictureOfTheFittedSize) {
     EXPECT_GT(p.Rgb[(700 * 421 + 200) * 3 + 2], 200);  // blue at the bottom
 }
 
+TEST_F(PictureDriver, WorkingFileThatIsThePictureIsRefusedUntouched) {
+    WriteJpeg(Path("in.jpg"), 50, 80, Solid({0, 128, 0}));
+    fs::create_symlink(Path("in.jpg"), Path("link.jpg"));
+    const auto before = ReadBytes(Path("in.jpg"));
+    TPDFDocument document;
+    document.SetFileName(Path("unused.pdf"));
+    document.BeginDoc();
+    for (const std::string& working : {Path("in.jpg"), Path("link.jpg")})
+        EXPECT_THROW(FitPictureToPage(Path("in.jpg"), working, *document.CurrentPage()), EPictureError) << working;
+    document.Abort();
+    EXPECT_EQ(ReadBytes(Path("in.jpg")), before);
+}
+
 TEST_F(PictureDriver, SourceInTheWorkingFolderIsNeverTheWorkingFile) {
     fs::create_directories(context_.WorkFolder);
     fs::permissions(context_.WorkFolder, fs::perms::owner_all);
