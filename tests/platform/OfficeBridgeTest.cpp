@@ -173,6 +173,30 @@ TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
     fs::remove_all(Scratch);
 }
 
+// A document may outlive the office it was opened in: one that ended and was
+// replaced, or one the bridge shut down on its way out. Closing it then must
+// touch nothing of the new office nor anything already freed.
+TEST(OfficeProcessTest, ADocumentOutlivingItsOfficeClosesSafely) {
+    const std::string Scratch = FreshFolder("outlive");
+    OfficeOptions Options;
+    Options.RootFolder = Scratch + "office/";
+    auto Bridge = std::make_unique<LibreOfficeBridge>(Options);
+    auto Old = Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt");
+    const int Ended = Bridge->OfficePid();
+    ASSERT_GT(Ended, 0);
+    ::kill(Ended, SIGKILL);
+    while (ProcessAlive(Bridge->OfficePid())) std::this_thread::sleep_for(10ms);
+    auto New = Bridge->OpenPresentation(OfficeFixtures + "slides4.ppt");
+    const auto Began = std::chrono::steady_clock::now();
+    Old.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - Began, 1s) << "closing waited on the new office";
+    EXPECT_EQ(New->SlideCount(), 4);
+    Bridge.reset();
+    New.reset();
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
 TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     const std::string Root = FreshFolder("sweep");
     fs::create_directories(Root + "run-stale");

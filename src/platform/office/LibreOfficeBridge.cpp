@@ -30,10 +30,10 @@ UnoConnection& LibreOfficeBridge::Connection() {
     if (Connection_ && Process_ && Process_->IsRunning()) return *Connection_;
     // None yet, or an earlier call had to kill it: start afresh.
     Connection_.reset();
-    if (!Process_) Process_ = std::make_unique<OfficeProcess>(Options_);
+    if (!Process_) Process_ = std::make_shared<OfficeProcess>(Options_);
     Process_->Start();
     try {
-        Connection_ = std::make_unique<UnoConnection>(*Process_);
+        Connection_ = std::make_shared<UnoConnection>(Process_);
     } catch (...) {
         Process_->Stop();
         throw;

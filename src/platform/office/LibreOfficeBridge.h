@@ -23,15 +23,15 @@ public:
     void Shutdown() override;
 
     // For the document kinds' own files (UnoConnection.h): the live connection,
-    // starting the office first when none runs.
+    // starting the office first when none runs. Documents keep a share of it.
     UnoConnection& Connection();
     // The running office's process id, or -1; for tests and diagnostics.
     int OfficePid() const;
 
 private:
     OfficeOptions Options_;
-    std::unique_ptr<OfficeProcess> Process_;
-    std::unique_ptr<UnoConnection> Connection_;
+    std::shared_ptr<OfficeProcess> Process_;
+    std::shared_ptr<UnoConnection> Connection_;
 };
 
 } // namespace vellora

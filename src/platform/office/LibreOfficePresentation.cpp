@@ -23,10 +23,10 @@ constexpr char PresentationService[] = "com.sun.star.presentation.PresentationDo
 
 class LibreOfficePresentation final : public IPresentation {
 public:
-    LibreOfficePresentation(UnoConnection& Connection, std::string Path,
+    LibreOfficePresentation(std::shared_ptr<UnoConnection> Connection, std::string Path,
                             Reference<css::lang::XComponent> Document)
-        : Connection_(Connection), Path_(std::move(Path)), Document_(std::move(Document)) {
-        Slides_ = Connection_.Guarded("reading the slides of " + Path_, [&] {
+        : Connection_(std::move(Connection)), Path_(std::move(Path)), Document_(std::move(Document)) {
+        Slides_ = Connection_->Guarded("reading the slides of " + Path_, [&] {
             Reference<css::drawing::XDrawPagesSupplier> Supplier(Document_, UNO_QUERY_THROW);
             return Reference<css::container::XIndexAccess>(Supplier->getDrawPages(), UNO_QUERY_THROW);
         });
@@ -34,18 +34,18 @@ public:
     ~LibreOfficePresentation() override { Close(); }
 
     int SlideCount() override {
-        return Connection_.Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
+        return Connection_->Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
     }
 
     void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
         if (Width <= 0 || Height <= 0) throw OfficeError("Slide pictures need a positive size");
         const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
         const auto Url = UnoConnection::FileUrl(JpegPath);
-        Connection_.Guarded(What, [&] {
+        Connection_->Guarded(What, [&] {
             if (Index < 1 || Index > Slides_->getCount())
                 throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
             Reference<css::lang::XComponent> Slide(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
-            auto Filter = css::drawing::GraphicExportFilter::create(Connection_.Context());
+            auto Filter = css::drawing::GraphicExportFilter::create(Connection_->Context());
             Filter->setSourceDocument(Slide);
 
             css::uno::Sequence<css::beans::PropertyValue> Data(3);
@@ -73,12 +73,12 @@ public:
 
     void Close() override {
         Slides_.clear();
-        if (Document_.is()) Connection_.CloseQuietly(Document_);
+        if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
     }
 
 private:
-    UnoConnection& Connection_;
+    std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XIndexAccess> Slides_;
@@ -110,7 +110,7 @@ std::unique_ptr<IPresentation> LibreOfficeBridge::OpenPresentation(const std::st
         Connection.CloseQuietly(Document);
         throw OfficeError(Path + " is not a PowerPoint presentation");
     }
-    return std::make_unique<LibreOfficePresentation>(Connection, Path, Document);
+    return std::make_unique<LibreOfficePresentation>(Connection_, Path, Document);
 }
 
 } // namespace vellora

@@ -52,10 +52,10 @@ sal_Int32 GetOr0(const Reference<css::beans::XPropertySet>& Properties, const ch
 
 class LibreOfficeTextDocument final : public ITextDocument {
 public:
-    LibreOfficeTextDocument(UnoConnection& Connection, std::string Path,
+    LibreOfficeTextDocument(std::shared_ptr<UnoConnection> Connection, std::string Path,
                             Reference<css::lang::XComponent> Document)
-        : Connection_(Connection), Path_(std::move(Path)), Document_(std::move(Document)) {
-        Connection_.Guarded("laying out " + Path_, [&] {
+        : Connection_(std::move(Connection)), Path_(std::move(Path)), Document_(std::move(Document)) {
+        Connection_->Guarded("laying out " + Path_, [&] {
             Reference<css::frame::XModel> Model(Document_, UNO_QUERY_THROW);
             Reference<css::text::XTextViewCursorSupplier> Supplier(Model->getCurrentController(),
                                                                    UNO_QUERY_THROW);
@@ -73,7 +73,7 @@ public:
 
     TextPageSetup PageSetup(int Index) override {
         CheckIndex(Index);
-        const TextPageSetup Setup = Connection_.Guarded(
+        const TextPageSetup Setup = Connection_->Guarded(
             "reading the page set-up of page " + std::to_string(Index) + " of " + Path_,
             [&] { return ReadPageSetup(Index); });
         if (Setup.PageWidth <= Setup.LeftMargin + Setup.RightMargin ||
@@ -105,7 +105,7 @@ public:
         }
         Cursor_.clear();
         PageStyles_.clear();
-        if (Document_.is()) Connection_.CloseQuietly(Document_);
+        if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
     }
 
@@ -152,10 +152,10 @@ private:
     const PdfPageRenderer& Renderer() {
         if (Renderer_) return *Renderer_;
         const std::string Target =
-            Connection_.Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
+            Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
         const auto Url = UnoConnection::FileUrl(Target);
         PdfPath_ = Target;
-        Connection_.Guarded("exporting the pages of " + Path_, [&] {
+        Connection_->Guarded("exporting the pages of " + Path_, [&] {
             // Blank pages the layout inserts must stay, or page numbers would shift.
             css::uno::Sequence<css::beans::PropertyValue> Data(1);
             Data.getArray()[0].Name = "IsSkipEmptyPages";
@@ -192,7 +192,7 @@ private:
 
     static inline int ExportCount = 0;
 
-    UnoConnection& Connection_;
+    std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::text::XPageCursor> Cursor_;
@@ -228,7 +228,7 @@ std::unique_ptr<ITextDocument> LibreOfficeBridge::OpenTextDocument(const std::st
         throw OfficeError(Path + " is not a Word document");
     }
     try {
-        return std::make_unique<LibreOfficeTextDocument>(Connection, Path, Document);
+        return std::make_unique<LibreOfficeTextDocument>(Connection_, Path, Document);
     } catch (...) {
         Connection.CloseQuietly(Document);
         throw;

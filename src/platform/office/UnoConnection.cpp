@@ -67,13 +67,13 @@ constexpr int RestartRequested = 81;
 
 } // namespace
 
-UnoConnection::UnoConnection(OfficeProcess& Process) : Process_(Process) {
+UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(std::move(Process)) {
     const auto Local = LocalContext();
-    const auto Limit = Process_.Options().StartTimeout;
+    const auto Limit = Process_->Options().StartTimeout;
     const auto Until = std::chrono::steady_clock::now() + Limit;
-    const std::string Url = Process_.ConnectionUrl();
+    const std::string Url = Process_->ConnectionUrl();
     int Restarts = 0;
-    OfficeProcess::Deadline Watch(Process_, Limit);
+    OfficeProcess::Deadline Watch(*Process_, Limit);
     try {
         auto Resolver = css::bridge::UnoUrlResolver::create(Local);
         for (;;) {
@@ -82,17 +82,17 @@ UnoConnection::UnoConnection(OfficeProcess& Process) : Process_(Process) {
                 break;
             } catch (const css::connection::NoConnectException&) {
             }
-            if (!Process_.IsRunning()) {
-                const int Status = Process_.ExitStatus();
+            if (!Process_->IsRunning()) {
+                const int Status = Process_->ExitStatus();
                 if (!Watch.TimedOut() && WIFEXITED(Status) && WEXITSTATUS(Status) == RestartRequested &&
                     Restarts++ < 2) {
-                    Process_.Restart();
+                    Process_->Restart();
                     continue;
                 }
                 if (Watch.TimedOut()) break;
-                std::string Message = "The office (" + Process_.Options().Program + ") ended while starting";
+                std::string Message = "The office (" + Process_->Options().Program + ") ended while starting";
                 if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
-                const std::string Tail = LogTail(Process_.PrivateFolder());
+                const std::string Tail = LogTail(Process_->PrivateFolder());
                 if (!Tail.empty()) Message += ": " + Tail;
                 throw OfficeError(Message);
             }
@@ -100,9 +100,10 @@ UnoConnection::UnoConnection(OfficeProcess& Process) : Process_(Process) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!Context_.is())
-            throw OfficeError("The office (" + Process_.Options().Program + ") did not start within " +
+            throw OfficeError("The office (" + Process_->Options().Program + ") did not start within " +
                               Seconds(Limit) + " seconds; it was stopped");
         Desktop_ = css::frame::Desktop::create(Context_);
+        Pid_ = Process_->Pid();
     } catch (const css::uno::Exception& E) {
         throw Failure("starting", E.Message, Watch.TimedOut());
     }
@@ -111,11 +112,11 @@ UnoConnection::UnoConnection(OfficeProcess& Process) : Process_(Process) {
 OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut) {
     if (TimedOut) {
         // Killed by the watchdog; reaped before we report, so nothing is left running.
-        Process_.WaitForExit(std::chrono::seconds(5));
-        return OfficeError("The office did not answer within " + Seconds(Process_.Options().CallTimeout) +
+        Process_->WaitForExit(std::chrono::seconds(5));
+        return OfficeError("The office did not answer within " + Seconds(Process_->Options().CallTimeout) +
                            " seconds while " + What + "; it was stopped");
     }
-    if (!Process_.IsRunning()) return OfficeError("The office ended unexpectedly while " + What);
+    if (!Alive()) return OfficeError("The office ended unexpectedly while " + What);
     std::string Text = ToUtf8(Message);
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
 }
@@ -144,7 +145,7 @@ Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Pa
 }
 
 void UnoConnection::CloseQuietly(const Reference<css::lang::XComponent>& Document) {
-    if (!Document.is() || !Process_.IsRunning()) return;
+    if (!Document.is() || !Alive()) return;
     try {
         Guarded("closing a document", [&] {
             Reference<css::util::XCloseable> Closeable(Document, css::uno::UNO_QUERY);
@@ -157,15 +158,17 @@ void UnoConnection::CloseQuietly(const Reference<css::lang::XComponent>& Documen
     }
 }
 
+bool UnoConnection::Alive() const { return Process_->IsRunning() && Process_->Pid() == Pid_; }
+
 void UnoConnection::Terminate(std::chrono::milliseconds Wait) {
-    if (!Process_.IsRunning()) return;
+    if (!Alive()) return;
     try {
-        OfficeProcess::Deadline Limit(Process_, Wait);
+        OfficeProcess::Deadline Limit(*Process_, Wait);
         Desktop_->terminate();
     } catch (const css::uno::Exception&) {
         // The office disposes our bridge as it goes: expected.
     }
-    Process_.WaitForExit(Wait);
+    Process_->WaitForExit(Wait);
 }
 
 rtl::OUString UnoConnection::FileUrl(const std::string& Path) {

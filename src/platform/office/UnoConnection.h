@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -17,27 +18,31 @@ namespace vellora {
 
 // Our UNO connection to one running OfficeProcess. Every call into the office goes
 // through Guarded, which puts it under the time limit and turns every failure into
-// an OfficeError with a message for the user.
+// an OfficeError with a message for the user. Documents share it, so one may
+// outlive the office it was opened in, or the bridge.
 class UnoConnection {
 public:
     // Connects, waiting for the office to accept (restarting it once when a fresh
     // profile asks for that). Throws OfficeError when it does not come up in time.
-    explicit UnoConnection(OfficeProcess& Process);
+    explicit UnoConnection(std::shared_ptr<OfficeProcess> Process);
 
     const css::uno::Reference<css::uno::XComponentContext>& Context() const { return Context_; }
     const css::uno::Reference<css::frame::XDesktop2>& Desktop() const { return Desktop_; }
-    OfficeProcess& Process() { return Process_; }
+    OfficeProcess& Process() { return *Process_; }
+    // Whether the office this connection was made to still runs (the process
+    // may since have been replaced by a new office).
+    bool Alive() const;
 
     // Runs Call under the call time limit. What names the step for the message
     // ("opening /x/y.ppt").
     template <class F>
     auto Guarded(const std::string& What, F&& Call) -> decltype(Call()) {
-        OfficeProcess::Deadline Limit(Process_, Process_.Options().CallTimeout);
+        OfficeProcess::Deadline Limit(*Process_, Process_->Options().CallTimeout);
         try {
             return Call();
         } catch (const css::lang::DisposedException& E) {
             // The office went away under the call: give its end a moment to show.
-            Process_.WaitForExit(std::chrono::seconds(2));
+            if (Alive()) Process_->WaitForExit(std::chrono::seconds(2));
             throw Failure(What, E.Message, Limit.TimedOut());
         } catch (const css::uno::Exception& E) {
             throw Failure(What, E.Message, Limit.TimedOut());
@@ -64,7 +69,8 @@ public:
 private:
     OfficeError Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut);
 
-    OfficeProcess& Process_;
+    std::shared_ptr<OfficeProcess> Process_;
+    pid_t Pid_ = -1;  // the office connected to
     css::uno::Reference<css::uno::XComponentContext> Context_;
     css::uno::Reference<css::frame::XDesktop2> Desktop_;
 };
