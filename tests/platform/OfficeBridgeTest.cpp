@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +290,24 @@ TEST(OfficeProcessTest, SweepKillsOnlyTheOfficeOfTheDeadRun) {
         }
     }
     fs::remove_all(Root);
+}
+
+// The root and each run's folder are ours alone even under the widest umask.
+TEST(OfficeProcessTest, PrivateFoldersAreClosedWhateverTheUmask) {
+    const std::string Scratch = FreshFolder("umask");
+    OfficeOptions Options;
+    Options.Program = "/bin/true";
+    Options.RootFolder = Scratch + "office/";
+    OfficeProcess Process(Options);
+    const mode_t Was = ::umask(0);
+    Process.Start();
+    ::umask(Was);
+    for (const std::string& Folder : {Options.RootFolder, Process.PrivateFolder()}) {
+        SCOPED_TRACE(Folder);
+        EXPECT_EQ(fs::status(Folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    Process.Stop();
+    fs::remove_all(Scratch);
 }
 
 TEST(OfficeProcessTest, RefusesARootFolderThatIsALink) {

@@ -140,18 +140,28 @@ OfficeProcess::~OfficeProcess() {
 
 void OfficeProcess::Start() {
     Stop();
-    std::error_code Ec;
-    try {
-        EnsurePrivateFolder(Options_.RootFolder);
-    } catch (const std::exception& E) {
-        throw OfficeError(std::string("Cannot use the office's private folder: ") + E.what());
-    }
+    const auto EnsureRoot = [this] {
+        try {
+            EnsurePrivateFolder(Options_.RootFolder);
+        } catch (const std::exception& E) {
+            throw OfficeError(std::string("Cannot use the office's private folder: ") + E.what());
+        }
+    };
+    EnsureRoot();
     SweepLeftovers(Options_.RootFolder);
 
     // Built under a name the sweep ignores and renamed once locked, so a sweep
     // running beside us never sees our folder unlocked.
     const std::string Leaf = "run-" + UniqueLeaf();
     const std::string Building = Options_.RootFolder + "new-" + Leaf + "/";
+    // mkdir makes it 0700 whatever the umask, and never recreates a root that
+    // another run's Stop removed meanwhile with the umask's wider permissions.
+    for (int Attempt = 1; ::mkdir(Building.c_str(), 0700) != 0; ++Attempt) {
+        if (errno != ENOENT || Attempt == 3)
+            throw OfficeError("Cannot create the office's private folder " + Building + ": " + std::strerror(errno));
+        EnsureRoot();
+    }
+    std::error_code Ec;
     fs::create_directories(Building + "profile/user", Ec);
     if (!Ec) fs::create_directories(Building + "tmp", Ec);
     if (Ec) throw OfficeError("Cannot create the office's private folder " + Building + ": " + Ec.message());
