@@ -2,10 +2,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +23,7 @@
 
 #include "../support/OfficeTestSupport.h"
 #include "platform/office/LibreOfficeBridge.h"
+#include "platform/office/OfficePipes.h"
 #include "platform/office/OfficeProcess.h"
 
 namespace vellora::test {
@@ -216,6 +220,111 @@ TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     EXPECT_TRUE(fs::exists(Root + "run-live"));
     EXPECT_TRUE(fs::exists(Root + "unrelated"));
     ::close(Held);
+    fs::remove_all(Root);
+}
+
+// A Unix socket bound at Path, listening; close the descriptor and the file
+// stays behind with nothing holding it, as a killed office leaves its pipes.
+int ListenAt(const std::string& Path) {
+    const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    if (Fd < 0 || Path.size() >= sizeof Address.sun_path) return -1;
+    Path.copy(Address.sun_path, Path.size());
+    if (::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0 || ::listen(Fd, 1) != 0) {
+        ::close(Fd);
+        return -1;
+    }
+    return Fd;
+}
+
+bool IsSocket(const std::string& Path) {
+    struct stat Info {};
+    return ::lstat(Path.c_str(), &Info) == 0 && S_ISSOCK(Info.st_mode);
+}
+
+std::string OurPipe(const std::string& Name) { return "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + Name; }
+
+// The office leaves a pipe in /tmp for every profile it ran with, and a killed
+// one never removes it: ours go when our office stops, however it ended, while
+// a pipe no office of ours held stays.
+TEST(OfficeProcessTest, TheOfficesPipesInTmpGoWithIt) {
+    const std::string Scratch = FreshFolder("pipes");
+    const std::string Unrelated = OurPipe("SingleOfficeIPC_vellora-test-" + std::to_string(::getpid()));
+    std::filesystem::remove(Unrelated);
+    const int Planted = ListenAt(Unrelated);
+    ASSERT_GE(Planted, 0);
+    ::close(Planted);
+
+    for (const bool Killed : {false, true}) {
+        SCOPED_TRACE(Killed ? "office killed" : "office asked to end");
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        auto Bridge = std::make_unique<LibreOfficeBridge>(Options);
+        EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+        std::vector<std::string> Pipes;
+        for (const auto& E : fs::directory_iterator(Options.RootFolder))
+            if (E.path().filename().string().starts_with("run-")) Pipes = RecordedPipes(E.path().string() + "/pipes");
+        const auto Single = std::find_if(Pipes.begin(), Pipes.end(), [](const std::string& P) {
+            return P.starts_with(OurPipe("SingleOfficeIPC_"));
+        });
+        EXPECT_NE(Single, Pipes.end()) << "the office's own pipe was not found";
+        for (const auto& Pipe : Pipes) EXPECT_TRUE(IsSocket(Pipe)) << Pipe;
+
+        if (Killed) {
+            const int Pid = Bridge->OfficePid();
+            ASSERT_GT(Pid, 0);
+            ::kill(Pid, SIGKILL);
+            while (ProcessAlive(Bridge->OfficePid())) std::this_thread::sleep_for(10ms);
+        }
+        Bridge.reset();
+        for (const auto& Pipe : Pipes) EXPECT_FALSE(fs::exists(fs::symlink_status(Pipe))) << Pipe << " was left behind";
+        EXPECT_TRUE(IsSocket(Unrelated));
+    }
+    fs::remove(Unrelated);
+    fs::remove_all(Scratch);
+}
+
+// A dead run's recorded pipes go only when each is still ours by name, still a
+// socket and held by no one: a recorded path is never trusted further.
+TEST(OfficeProcessTest, SweepRemovesOnlyTheDeadRunsUnheldPipes) {
+    const std::string Root = FreshFolder("sweep-pipes");
+    const std::string Tag = "vellora-test-" + std::to_string(::getpid()) + "-";
+    struct Case {
+        std::string Path;
+        enum { Socket, HeldSocket, PlainFile } Kind;
+        bool Removed;
+    };
+    const Case Cases[] = {
+        {OurPipe("SingleOfficeIPC_" + Tag + "dead"), Case::Socket, true},
+        {OurPipe("SingleOfficeIPC_" + Tag + "held"), Case::HeldSocket, false},
+        {OurPipe("SingleOfficeIPC_" + Tag + "file"), Case::PlainFile, false},
+        {Root + "OSL_PIPE_" + std::to_string(::getuid()) + "_" + Tag + "elsewhere", Case::Socket, false},
+    };
+    std::vector<int> Held;
+    std::string Record;
+    for (const auto& C : Cases) {
+        fs::remove(C.Path);
+        if (C.Kind == Case::PlainFile) {
+            WriteAll(C.Path, "");
+        } else {
+            const int Fd = ListenAt(C.Path);
+            ASSERT_GE(Fd, 0) << C.Path;
+            if (C.Kind == Case::HeldSocket) Held.push_back(Fd); else ::close(Fd);
+        }
+        Record += C.Path + "\n";
+    }
+    fs::create_directories(Root + "run-dead");
+    WriteAll(Root + "run-dead/lock", "");
+    WriteAll(Root + "run-dead/pipes", Record);
+
+    OfficeProcess::SweepLeftovers(Root);
+    EXPECT_FALSE(fs::exists(Root + "run-dead"));
+    for (const auto& C : Cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(C.Path)), !C.Removed) << C.Path;
+        fs::remove(C.Path);
+    }
+    for (const int Fd : Held) ::close(Fd);
     fs::remove_all(Root);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/office/OfficeProcess.h"
 
+#include "platform/office/OfficePipes.h"
 #include "platform/system/PrivateFolder.h"
 
 #include <fcntl.h>
@@ -105,6 +106,9 @@ std::string PipePath(const std::string& PipeName) {
 }
 
 std::string PipeNameFor(const std::string& Leaf) { return "vellora_" + Leaf; }
+
+// Where a run notes the office's pipes in /tmp, for its Stop or a later sweep.
+std::string PipeRecordIn(const std::string& Folder) { return Folder + "pipes"; }
 
 std::string ReadFile(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
@@ -269,6 +273,11 @@ void OfficeProcess::Spawn() {
     std::ofstream(Folder_ + "office.pid") << Pid();
 }
 
+void OfficeProcess::RecordPipes() {
+    if (Folder_.empty()) return;
+    vellora::RecordPipes(PipeRecordIn(Folder_), ListeningPipesOf(Pid()));
+}
+
 void OfficeProcess::KillGroup() {
     std::lock_guard Lock(Mutex_);
     if (Running_ && Pid_ > 0) ::kill(-Pid_, SIGKILL);
@@ -280,6 +289,7 @@ void OfficeProcess::Stop() {
     if (!Folder_.empty()) {
         std::error_code Ec;
         fs::remove(PipePath(PipeName_), Ec);
+        RemoveRecordedPipes(PipeRecordIn(Folder_));
         fs::remove_all(Folder_, Ec);
         Folder_.clear();
         fs::remove(Options_.RootFolder, Ec);  // only when no other run uses it
@@ -373,14 +383,17 @@ void OfficeProcess::SweepLeftovers(const std::string& Root) {
             // An office of that run may have outlived it; kill it only when its
             // command line names this very folder, so nothing else is touched.
             const pid_t Pid = std::atoi(ReadFile(Folder + "office.pid").c_str());
+            bool Killed = false;
             if (Pid > 1) {
                 const std::string Cmdline = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
                 // The pipe name is matched whole: another run's may begin with it.
                 if (Cmdline.find(Folder + "profile") != std::string::npos ||
                     Cmdline.find("name=" + PipeNameFor(Leaf) + ";") != std::string::npos)
-                    ::kill(Pid, SIGKILL);
+                    Killed = ::kill(Pid, SIGKILL) == 0;
             }
             fs::remove(PipePath(PipeNameFor(Leaf)), Ec);
+            // An office just killed lets go of its pipes a moment later.
+            RemoveRecordedPipes(PipeRecordIn(Folder), Killed ? std::chrono::seconds(2) : std::chrono::seconds(0));
             fs::remove_all(Entry.path(), Ec);
         }
         ::close(Fd);

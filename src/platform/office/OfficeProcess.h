@@ -31,6 +31,10 @@ public:
     // Asks nothing: kills the process group, reaps it and removes the private folder.
     void Stop();
 
+    // Notes the pipes in /tmp our running office listens on (once it answers),
+    // so Stop, or a sweep after we were killed, removes them when it is gone.
+    void RecordPipes();
+
     bool IsRunning() const;
     // Exit status as waitpid reports it; meaningful once IsRunning() is false.
     int ExitStatus() const;
@@ -57,7 +61,8 @@ public:
     };
 
     // Removes private folders and pipes of earlier runs under Root that no live
-    // run holds, killing an office of ours still running there.
+    // run holds, killing an office of ours still running there; the pipes it
+    // recorded go too once no process holds them.
     static void SweepLeftovers(const std::string& Root);
 
 private:

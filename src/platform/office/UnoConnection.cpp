@@ -104,6 +104,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
                               Seconds(Limit) + " seconds; it was stopped");
         Desktop_ = css::frame::Desktop::create(Context_);
         Pid_ = Process_->Pid();
+        Process_->RecordPipes();
     } catch (const css::uno::Exception& E) {
         throw Failure("starting", E.Message, Watch.TimedOut());
     }
