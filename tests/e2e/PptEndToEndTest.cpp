@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/OfficeTestSupport.h"
+#include "platform/office/OfficePipes.h"
 
 namespace vellora::test {
 namespace {
@@ -200,10 +201,14 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
         Office = Now;
     }
     auto StopUsersOffice = [&] {
+        // Killed, the stand-in leaves its pipe in /tmp; the test clears it up itself.
+        const std::string PipeList = Tmp + "user-office-pipes";
+        vellora::RecordPipes(PipeList, Office > 0 ? vellora::ListeningPipesOf(Office) : std::vector<std::string>{});
         ::kill(-User, SIGKILL);
         for (pid_t P; (P = FindProcess("soffice.bin", Profile)) > 0;) ::kill(P, SIGKILL);
         int Status = 0;
         ::waitpid(User, &Status, 0);
+        vellora::RemoveRecordedPipes(PipeList, std::chrono::seconds(2));
     };
     if (Steady < 20) {
         StopUsersOffice();
