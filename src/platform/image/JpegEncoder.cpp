@@ -1,4 +1,5 @@
 #include "platform/image/JpegEncoder.h"
+#include "platform/image/JpegErrorJump.h"
 
 #include <jpeglib.h>
 
@@ -9,20 +10,8 @@ namespace vellora {
 
 namespace {
 
-struct EncoderErrors {
-    jpeg_error_mgr Base;
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-};
-
-extern "C" void OnEncoderError(j_common_ptr Info) {
-    auto* errors = reinterpret_cast<EncoderErrors*>(Info->err);
-    errors->Base.format_message(Info, errors->Message);
-    std::longjmp(errors->Jump, 1);
-}
-
 // Keeps only plain C objects alive across libjpeg's jump; returns false on error.
-bool Encode(jpeg_compress_struct& C, EncoderErrors& Errors, const Picture& Source, int Quality, std::FILE* Out) {
+bool Encode(jpeg_compress_struct& C, JpegErrorJump& Errors, const Picture& Source, int Quality, std::FILE* Out) {
     if (setjmp(Errors.Jump) != 0) return false;
     jpeg_create_compress(&C);
     jpeg_stdio_dest(&C, Out);
@@ -49,11 +38,10 @@ void EncodeJpeg(const Picture& Source, int Quality, std::FILE* Out, const std::s
         Source.Rgb.size() != static_cast<std::size_t>(Source.Width) * Source.Height * 3)
         throw EPictureError("\"" + Name + "\": nothing to write (empty picture)");
     jpeg_compress_struct c;
-    EncoderErrors errors;
+    JpegErrorJump errors;
     std::memset(&c, 0, sizeof c);
     std::memset(&errors, 0, sizeof errors);
-    c.err = jpeg_std_error(&errors.Base);
-    errors.Base.error_exit = OnEncoderError;
+    c.err = UseJpegErrorJump(errors);
     const bool ok = Encode(c, errors, Source, Quality, Out);
     jpeg_destroy_compress(&c);
     if (!ok) throw EPictureError("\"" + Name + "\" cannot be written: " + errors.Message);

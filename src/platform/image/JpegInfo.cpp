@@ -1,4 +1,5 @@
 #include "platform/image/JpegInfo.h"
+#include "platform/image/JpegErrorJump.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -11,27 +12,17 @@ namespace vellora {
 
 namespace {
 
-// libjpeg reports errors through a callback that must not return; we jump back to
-// ReadHeader, which keeps only plain C objects alive across the jump.
+// The error manager comes first, so libjpeg's err pointer is also this record's.
 struct HeaderErrorManager {
-    jpeg_error_mgr Base;
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
+    JpegErrorJump Errors;
     bool SawEndOfData;
 };
-
-extern "C" void OnJpegError(j_common_ptr Info)
-{
-    auto* Manager = reinterpret_cast<HeaderErrorManager*>(Info->err);
-    Manager->Base.format_message(Info, Manager->Message);
-    std::longjmp(Manager->Jump, 1);
-}
 
 extern "C" void OnJpegMessage(j_common_ptr Info, int Level)
 {
     // A warning about data ending early means the header was cut short.
     auto* Manager = reinterpret_cast<HeaderErrorManager*>(Info->err);
-    if (Level < 0 && Manager->Base.msg_code == JWRN_JPEG_EOF)
+    if (Level < 0 && Manager->Errors.Base.msg_code == JWRN_JPEG_EOF)
         Manager->SawEndOfData = true;
 }
 
@@ -44,12 +35,10 @@ HeaderResult ReadHeader(const std::uint8_t* Data, std::size_t Size, HeaderErrorM
 {
     jpeg_decompress_struct Cinfo;
     std::memset(&Cinfo, 0, sizeof Cinfo);
-    Cinfo.err = jpeg_std_error(&Errors.Base);
-    Errors.Base.error_exit = OnJpegError;
-    Errors.Base.emit_message = OnJpegMessage;
-    Errors.Message[0] = '\0';
+    Cinfo.err = UseJpegErrorJump(Errors.Errors);
+    Errors.Errors.Base.emit_message = OnJpegMessage;
     Errors.SawEndOfData = false;
-    if (setjmp(Errors.Jump) != 0) {
+    if (setjmp(Errors.Errors.Jump) != 0) {
         jpeg_destroy_decompress(&Cinfo);
         return {false, {}};
     }
@@ -85,7 +74,7 @@ JpegInfo ReadJpegInfo(const std::uint8_t* Data, std::size_t Size, const std::str
     if (!Result.Ok || Errors.SawEndOfData) {
         if (Errors.SawEndOfData)
             throw EJpegError(Quoted + " is damaged: its JPEG header is cut short.");
-        throw EJpegError(Quoted + " is not a readable JPEG picture: " + Errors.Message + ".");
+        throw EJpegError(Quoted + " is not a readable JPEG picture: " + Errors.Errors.Message + ".");
     }
     const JpegInfo& Info = Result.Info;
     if (Info.Width <= 0 || Info.Height <= 0)

@@ -1,6 +1,7 @@
 #include "platform/image/PictureDecoder.h"
 
 #include "platform/image/ExifOrientation.h"
+#include "platform/image/JpegErrorJump.h"
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -52,25 +53,10 @@ PictureFormat SniffFormat(std::FILE* File, const std::string& Path) {
     throw EPictureError(Quoted(Path) + " is not a JPEG, PNG or BMP picture.");
 }
 
-// libjpeg reports errors through a callback that must not return: it jumps back to
-// the function that called setjmp, which keeps only plain C objects alive across
-// the jump; the message is turned into an exception after the jump.
-struct JpegErrors {
-    jpeg_error_mgr Base;
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-};
-
-extern "C" void OnDecoderError(j_common_ptr Info) {
-    auto* errors = reinterpret_cast<JpegErrors*>(Info->err);
-    errors->Base.format_message(Info, errors->Message);
-    std::longjmp(errors->Jump, 1);
-}
-
 extern "C" void OnDecoderMessage(j_common_ptr Info, int Level) {
     // Missing data would otherwise be filled with grey and pass as a picture: the file
     // ends early, or a marker stands where picture data should be.
-    auto* errors = reinterpret_cast<JpegErrors*>(Info->err);
+    auto* errors = reinterpret_cast<JpegErrorJump*>(Info->err);
     if (Level < 0 && (errors->Base.msg_code == JWRN_JPEG_EOF || errors->Base.msg_code == JWRN_HIT_MARKER)) {
         std::snprintf(errors->Message, sizeof errors->Message, "the picture data ends early (file cut short?)");
         std::longjmp(errors->Jump, 1);
@@ -81,7 +67,7 @@ extern "C" void OnDecoderMessage(j_common_ptr Info, int Level) {
 // one place that outlives the jump.
 struct JpegSession {
     jpeg_decompress_struct Cinfo;
-    JpegErrors Errors;
+    JpegErrorJump Errors;
     bool Created = false;
 
     JpegSession() {
@@ -94,8 +80,7 @@ struct JpegSession {
 };
 
 bool StartJpeg(JpegSession& S, std::FILE* File) {
-    S.Cinfo.err = jpeg_std_error(&S.Errors.Base);
-    S.Errors.Base.error_exit = OnDecoderError;
+    S.Cinfo.err = UseJpegErrorJump(S.Errors);
     S.Errors.Base.emit_message = OnDecoderMessage;
     if (setjmp(S.Errors.Jump) != 0) return false;
     jpeg_create_decompress(&S.Cinfo);
