@@ -14,8 +14,10 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-impress-nogui
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   xdg-utils
-  # tests: real PDF readers and a display for the window
+  # tests: real PDF readers, a display for the window, and the DejaVu faces beyond the
+  # core set (oblique, light, condensed) that the font catalogue tests enumerate
   qpdf poppler-utils mupdf-tools xvfb xauth
+  fonts-dejavu-extra
   # benchmarks and table generators: comparison tools and metric sources
   libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
   # fuzz targets (built with -DVELLORA_FUZZ=ON)

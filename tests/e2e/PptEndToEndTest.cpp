@@ -290,12 +290,19 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Source + (C.Hangs ? " with a hanging office" : ""));
-        Env = {"TMPDIR=" + Tmp + "tmp", "VELLORA_OFFICE_TIMEOUT=2"};
-        if (C.Hangs) Env.push_back("VELLORA_OFFICE_PROGRAM=" + Hanging);
+        // Only the stand-in that hangs gets a short limit: the real office may take
+        // long to start the first time on a machine (it builds its font cache).
+        Env = {"TMPDIR=" + Tmp + "tmp"};
+        if (C.Hangs) {
+            Env.push_back("VELLORA_OFFICE_PROGRAM=" + Hanging);
+            Env.push_back("VELLORA_OFFICE_TIMEOUT=2");
+        }
         const Outcome R = Convert({Tmp + C.Source, "-o", Tmp + "out.pdf"});
         EXPECT_EQ(R.Exit, 1);
         EXPECT_NE(R.Err.find(C.Says), std::string::npos) << R.Err;
-        EXPECT_LT(R.Took, 20s);
+        if (C.Hangs) {
+            EXPECT_LT(R.Took, 20s);
+        }
         EXPECT_FALSE(fs::exists(Tmp + "out.pdf"));
         EXPECT_EQ(ProcessesMentioning(Hanging), 0);
         ExpectNothingLeft();

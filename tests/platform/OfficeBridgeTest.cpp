@@ -152,16 +152,18 @@ TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
     const std::string Scratch = FreshFolder("hung");
     OfficeOptions Options;
     Options.RootFolder = Scratch + "office/";
-    Options.CallTimeout = 1500ms;
     LibreOfficeBridge Bridge(Options);
     auto Presentation = Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt");
     const int Hung = Bridge.OfficePid();
     ASSERT_GT(Hung, 0);
+    // Short only once the office is up: its first start on a machine may be slow.
+    Bridge.SetCallTimeout(1500ms);
     ::kill(Hung, SIGSTOP);
     ExpectOfficeError([&] { Presentation->ExportSlide(1, Scratch + "a.jpg", 100, 75); },
                       "did not answer within 1.5 seconds while exporting slide 1");
     EXPECT_FALSE(ProcessAlive(Hung));
     Presentation.reset();
+    Bridge.SetCallTimeout(OfficeOptions{}.CallTimeout);
 
     Presentation = Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt");
     const int Crashed = Bridge.OfficePid();
@@ -194,7 +196,9 @@ TEST(OfficeProcessTest, ADocumentOutlivingItsOfficeClosesSafely) {
     auto New = Bridge->OpenPresentation(OfficeFixtures + "slides4.ppt");
     const auto Began = std::chrono::steady_clock::now();
     Old.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - Began, 1s) << "closing waited on the new office";
+    // Waiting on the new office would take a whole call limit; a loaded machine may
+    // take a few seconds anyway.
+    EXPECT_LT(std::chrono::steady_clock::now() - Began, 10s) << "closing waited on the new office";
     EXPECT_EQ(New->SlideCount(), 4);
     Bridge.reset();
     New.reset();

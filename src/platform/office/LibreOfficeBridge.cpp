@@ -47,6 +47,11 @@ void LibreOfficeBridge::Shutdown() {
     if (Process_) Process_->Stop();
 }
 
+void LibreOfficeBridge::SetCallTimeout(std::chrono::milliseconds Timeout) {
+    Options_.CallTimeout = Timeout;
+    if (Process_) Process_->SetCallTimeout(Timeout);
+}
+
 int LibreOfficeBridge::OfficePid() const {
     return Process_ && Process_->IsRunning() ? Process_->Pid() : -1;
 }

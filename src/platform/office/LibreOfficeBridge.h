@@ -25,6 +25,8 @@ public:
     // For the document kinds' own files (UnoConnection.h): the live connection,
     // starting the office first when none runs. Documents keep a share of it.
     UnoConnection& Connection();
+    // Changes the limit of every later call (opening, exporting, closing).
+    void SetCallTimeout(std::chrono::milliseconds Timeout);
     // The running office's process id, or -1; for tests and diagnostics.
     int OfficePid() const;
 

@@ -43,6 +43,7 @@ public:
     bool WaitForExit(std::chrono::milliseconds Timeout);
 
     const OfficeOptions& Options() const { return Options_; }
+    void SetCallTimeout(std::chrono::milliseconds Timeout) { Options_.CallTimeout = Timeout; }
     // The UNO address our office accepts connections on.
     std::string ConnectionUrl() const;
     const std::string& PrivateFolder() const { return Folder_; }
