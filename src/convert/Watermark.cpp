@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "pdf/WinAnsi.h"
+#include "platform/system/SourceDateEpoch.h"
 
 namespace vellora {
 namespace {
@@ -49,7 +50,17 @@ std::string ToWinAnsi(std::string_view Utf8) {
 
 } // namespace
 
-RandomStrokeColors::RandomStrokeColors() : Generator_(std::random_device{}()) {}
+namespace {
+
+// A pinned moment asks for reproducible output: the same colours on every run.
+unsigned StrokeSeed() {
+    if (const auto Pinned = SourceDateEpoch()) return static_cast<unsigned>(*Pinned);
+    return std::random_device{}();
+}
+
+} // namespace
+
+RandomStrokeColors::RandomStrokeColors() : Generator_(StrokeSeed()) {}
 
 int RandomStrokeColors::NextComponent() { return Component_(Generator_); }
 

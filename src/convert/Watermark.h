@@ -16,7 +16,8 @@ public:
     virtual int NextComponent() = 0;
 };
 
-// Uniform components from a generator seeded once per run.
+// Uniform components from a generator seeded once per run (from SOURCE_DATE_EPOCH
+// when that is set, so output is reproducible).
 class RandomStrokeColors final : public IStrokeColorSource {
 public:
     RandomStrokeColors();

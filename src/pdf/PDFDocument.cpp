@@ -9,6 +9,7 @@
 #include "pdf/pdfMD5.h"
 #include "pdf/pdfMisc.h"
 #include "platform/system/Shell.h"
+#include "platform/system/SourceDateEpoch.h"
 
 namespace vellora {
 
@@ -42,11 +43,17 @@ void OpenWithShell(const std::string& FileName) { ShellOpen(FileName, "open"); }
 
 TPDFDateTime LocalNow()
 {
+    // A pinned moment (reproducible output) is read as UTC, the convention's zone.
+    const auto Pinned = SourceDateEpoch();
     const auto Now = std::chrono::system_clock::now();
-    const std::time_t Seconds = std::chrono::system_clock::to_time_t(Now);
+    const std::time_t Seconds = Pinned ? static_cast<std::time_t>(*Pinned) : std::chrono::system_clock::to_time_t(Now);
     std::tm Local{};
-    localtime_r(&Seconds, &Local);
-    const auto Millis = std::chrono::duration_cast<std::chrono::milliseconds>(Now.time_since_epoch()).count() % 1000;
+    if (Pinned)
+        gmtime_r(&Seconds, &Local);
+    else
+        localtime_r(&Seconds, &Local);
+    const auto Millis =
+        Pinned ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(Now.time_since_epoch()).count() % 1000;
     TPDFDateTime T;
     T.Year = Local.tm_year + 1900;
     T.Month = Local.tm_mon + 1;

@@ -42,7 +42,8 @@ private:
     std::uint8_t FBits = 0;
 };
 
-// The current local time; the default clock.
+// The current local time, or the moment SOURCE_DATE_EPOCH pins (in UTC, to the
+// second) when it is set; the default clock.
 TPDFDateTime LocalNow();
 
 // Writes one PDF file: set the properties, BeginDoc, draw on CurrentPage(), NewPage

@@ -2,6 +2,7 @@
 #include "platform/system/Folders.h"
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/Processes.h"
+#include "platform/system/SourceDateEpoch.h"
 #include "platform/system/WindowsVersion.h"
 
 #include <gtest/gtest.h>
@@ -247,3 +248,24 @@ TEST_F(Scratch, ProcessesAreAlsoFoundByTheirCommandName) {
 }
 
 } // namespace
+
+TEST(SourceDateEpochTest, OnlyAPlainNumberOfSecondsPinsTheTime) {
+    struct Case {
+        const char* Value;  // nullptr: unset
+        std::optional<std::int64_t> Pinned;
+    };
+    const Case Cases[] = {
+        {nullptr, std::nullopt}, {"", std::nullopt},   {"1700000000", 1700000000}, {"0", 0},
+        {"-5", std::nullopt},    {"12abc", std::nullopt}, {" 12", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Value ? C.Value : "(unset)");
+        if (C.Value)
+            ::setenv("SOURCE_DATE_EPOCH", C.Value, 1);
+        else
+            ::unsetenv("SOURCE_DATE_EPOCH");
+        EXPECT_EQ(SourceDateEpoch(), C.Pinned);
+    }
+    ::unsetenv("SOURCE_DATE_EPOCH");
+}
