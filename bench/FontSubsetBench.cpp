@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/WinAnsi.h"
-#include "pdf/pdfttf.h"
+#include "pdf/TrueTypeSubset.h"
 
 namespace {
 

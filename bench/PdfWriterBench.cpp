@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pdf/WinAnsi.h"
-#include "pdf/pdfttf.h"
+#include "pdf/TrueTypeSubset.h"
 
 int main(int argc, char** argv)
 {

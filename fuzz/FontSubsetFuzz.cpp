@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pdf/pdfttf.h"
+#include "pdf/TrueTypeSubset.h"
 #include "platform/fonts/FontTableSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/FileLoop.h"
-#include "convert/WorkFolder.h"
+#include "convert/WorkFolderScope.h"
 #include "platform/system/FileVersion.h"
 
 #include <algorithm>

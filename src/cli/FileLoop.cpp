@@ -1,7 +1,7 @@
 #include "cli/FileLoop.h"
 
 #include "cli/CliPrompt.h"
-#include "convert/ConvertCommand.h"
+#include "convert/WorkFolderScope.h"
 
 #include <unistd.h>
 

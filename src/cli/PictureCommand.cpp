@@ -1,6 +1,6 @@
 #include "cli/FileCommand.h"
 #include "convert/InputChecks.h"
-#include "convert/PictureToPDF.h"
+#include "convert/PictureDriver.h"
 
 #include <map>
 

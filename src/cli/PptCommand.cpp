@@ -7,7 +7,7 @@
 #include "cli/TerminalProgress.h"
 #include "cli/WatermarkOptions.h"
 #include "convert/InputChecks.h"
-#include "convert/utmyPPt.h"
+#include "convert/SlidesDriver.h"
 #include "platform/office/LibreOfficeBridge.h"
 
 namespace vellora::cli {

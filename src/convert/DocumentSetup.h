@@ -3,7 +3,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 namespace vellora {
 

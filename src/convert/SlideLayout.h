@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/PDFPage.h"
+#include "pdf/PdfPage.h"
 
 namespace vellora {
 

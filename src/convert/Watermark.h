@@ -4,7 +4,7 @@
 
 #include "convert/ConversionContext.h"
 #include "convert/WatermarkSettings.h"
-#include "pdf/PDFPage.h"
+#include "pdf/PdfPage.h"
 
 namespace vellora {
 

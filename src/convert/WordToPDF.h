@@ -4,7 +4,7 @@
 
 #include "convert/ConversionContext.h"
 #include "convert/WordGuard.h"
-#include "convert/utMyword.h"
+#include "convert/WordDriver.h"
 
 namespace vellora {
 

@@ -11,7 +11,7 @@
 
 #include "convert/SlideLayout.h"
 #include "convert/Watermark.h"
-#include "convert/utmyPPt.h"
+#include "convert/SlidesDriver.h"
 #include "PptPdfContent.h"
 #include "platform/image/JpegEncoder.h"
 

@@ -9,7 +9,7 @@
 
 #include "PptPdfContent.h"
 #include "convert/Watermark.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 namespace vellora {
 namespace {

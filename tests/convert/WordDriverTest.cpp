@@ -18,7 +18,7 @@
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WordToPDF.h"
-#include "convert/utMyword.h"
+#include "convert/WordDriver.h"
 #include "platform/office/LibreOfficeBridge.h"
 
 namespace vellora::test {

@@ -14,7 +14,7 @@
 #include "../pdf/PdfTestSupport.h"
 #include "../platform/PictureFixtures.h"
 #include "../support/OfficeTestSupport.h"
-#include "pdf/pdfMD5.h"
+#include "pdf/Md5.h"
 
 namespace vellora::test {
 namespace {

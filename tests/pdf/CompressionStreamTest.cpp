@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "pdf/pdfZLib.h"
+#include "pdf/DeflateStream.h"
 
 using namespace vellora;
 

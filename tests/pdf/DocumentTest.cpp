@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "PdfTestSupport.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 using namespace vellora;
 using namespace vellora::test;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
-#include "pdf/PDFFont.h"
+#include "pdf/PdfFont.h"
 
 namespace vellora {
 namespace {

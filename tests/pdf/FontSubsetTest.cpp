@@ -10,7 +10,7 @@
 
 #include "SubsetTestFont.h"
 #include "pdf/WinAnsi.h"
-#include "pdf/pdfttf.h"
+#include "pdf/TrueTypeSubset.h"
 
 namespace vellora {
 namespace {

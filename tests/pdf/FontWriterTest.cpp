@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include "TextTestSupport.h"
-#include "pdf/PDFFont.h"
-#include "pdf/pdfttf.h"
+#include "pdf/PdfFont.h"
+#include "pdf/TrueTypeSubset.h"
 
 namespace vellora {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PdfTestSupport.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 #include "platform/image/JpegInfo.h"
 
 using namespace vellora;

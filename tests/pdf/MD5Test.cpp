@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pdf/pdfMD5.h"
+#include "pdf/Md5.h"
 
 using namespace vellora;
 

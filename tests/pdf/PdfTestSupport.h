@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 extern char** environ;
 

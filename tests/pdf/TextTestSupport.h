@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 #include "platform/fonts/FontCatalogue.h"
 
 extern char** environ;

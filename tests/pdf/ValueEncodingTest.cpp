@@ -10,7 +10,7 @@
 #endif
 
 #include "PdfTestSupport.h"
-#include "pdf/pdfMisc.h"
+#include "pdf/PdfSyntax.h"
 
 using namespace vellora;
 

@@ -1,8 +1,8 @@
-#include "pdf/PDFAction.h"
+#include "pdf/PdfAction.h"
 
 #include <algorithm>
 
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 namespace vellora {
 

@@ -1,4 +1,4 @@
-#include "convert/ConvertCommand.h"
+#include "convert/WorkFolderScope.h"
 
 #include "platform/system/Folders.h"
 #include "platform/system/PrivateFolder.h"
@@ -43,6 +43,10 @@ private:
 };
 
 } // namespace
+
+std::string DefaultWorkFolder() {
+    return GetTempDirectory() + "Paltrigo-" + std::to_string(::geteuid()) + "/";
+}
 
 void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
                        const std::function<void()>& Driver) {

@@ -1,4 +1,4 @@
-#include "pdf/pdfZLib.h"
+#include "pdf/DeflateStream.h"
 
 namespace vellora {
 

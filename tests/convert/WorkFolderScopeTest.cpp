@@ -1,4 +1,4 @@
-#include "convert/ConvertCommand.h"
+#include "convert/WorkFolderScope.h"
 
 #include <gtest/gtest.h>
 

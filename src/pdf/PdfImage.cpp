@@ -1,4 +1,4 @@
-#include "pdf/PDFImage.h"
+#include "pdf/PdfImage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pdf/PDFDocument.h"
-#include "pdf/PDFException.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfErrors.h"
 #include "platform/image/JpegInfo.h"
 
 namespace vellora {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/PDFAction.h"
-#include "pdf/PDFFont.h"
-#include "pdf/PDFImage.h"
-#include "pdf/pdfMisc.h"
+#include "pdf/PdfAction.h"
+#include "pdf/PdfFont.h"
+#include "pdf/PdfImage.h"
+#include "pdf/PdfSyntax.h"
 
 namespace vellora {
 

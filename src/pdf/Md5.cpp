@@ -1,4 +1,4 @@
-#include "pdf/pdfMD5.h"
+#include "pdf/Md5.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "pdf/PDFDocument.h"
-#include "pdf/PDFPage.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfPage.h"
 
 namespace vellora {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdfMisc.h"
+#include "pdf/PdfSyntax.h"
 
 namespace vellora {
 

@@ -1,4 +1,4 @@
-#include "pdf/pdfttf.h"
+#include "pdf/TrueTypeSubset.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "convert/utmyPPt.h"
+#include "convert/SlidesDriver.h"
 
 #include <filesystem>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "convert/DocumentSetup.h"
 #include "convert/SlideLayout.h"
 #include "convert/Watermark.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 #include "platform/system/Folders.h"
 
 namespace vellora {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/PDFAction.h"
-#include "pdf/PDFDocInfo.h"
-#include "pdf/PDFException.h"
-#include "pdf/PDFFont.h"
-#include "pdf/PDFImage.h"
-#include "pdf/PDFOutput.h"
-#include "pdf/PDFPage.h"
+#include "pdf/PdfAction.h"
+#include "pdf/PdfDocInfo.h"
+#include "pdf/PdfErrors.h"
+#include "pdf/PdfFont.h"
+#include "pdf/PdfImage.h"
+#include "pdf/PdfOutput.h"
+#include "pdf/PdfPage.h"
 
 namespace vellora {
 

@@ -1,4 +1,4 @@
-#include "pdf/pdfMisc.h"
+#include "pdf/PdfSyntax.h"
 
 #include <charconv>
 #include <cmath>

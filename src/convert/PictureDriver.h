@@ -3,7 +3,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
-#include "pdf/PDFPage.h"
+#include "pdf/PdfPage.h"
 
 namespace vellora {
 

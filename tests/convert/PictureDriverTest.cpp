@@ -1,8 +1,8 @@
 #include "../platform/PictureFixtures.h"
 #include "StandInXdgOpen.h"
 
-#include "convert/PictureToPDF.h"
-#include "pdf/PDFDocument.h"
+#include "convert/PictureDriver.h"
+#include "pdf/PdfDocument.h"
 #include "platform/image/PictureDecoder.h"
 
 #include <gtest/gtest.h>

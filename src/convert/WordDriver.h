@@ -6,7 +6,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 #include "platform/office/OfficeBridge.h"
 
 namespace vellora {

@@ -1,13 +1,13 @@
-#include "pdf/PDFPage.h"
+#include "pdf/PdfPage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
 
-#include "pdf/PDFDocument.h"
-#include "pdf/PDFException.h"
-#include "pdf/pdfZLib.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfErrors.h"
+#include "pdf/DeflateStream.h"
 
 namespace vellora {
 

@@ -1,4 +1,4 @@
-#include "convert/utMyword.h"
+#include "convert/WordDriver.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "pdf/pdfMD5.h"
-#include "pdf/pdfMisc.h"
+#include "pdf/Md5.h"
+#include "pdf/PdfSyntax.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SourceDateEpoch.h"
 

@@ -8,6 +8,11 @@
 
 namespace vellora {
 
+// The per-user working folder for intermediate pictures: the temporary folder
+// followed by "Paltrigo-" and the user's numeric id, ending with '/'. The id keeps
+// users apart in a shared /tmp; the folder is created private (0700) when used.
+std::string DefaultWorkFolder();
+
 // Runs one conversion the way the Convert command does: refuses a working folder that
 // is a link or someone else's, empties Context.WorkFolder and creates it afresh as a
 // private folder, runs Driver, and empties the folder again, also when Driver throws

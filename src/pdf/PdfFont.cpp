@@ -1,14 +1,14 @@
-#include "pdf/PDFFont.h"
+#include "pdf/PdfFont.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 #include "pdf/StandardWidths.h"
 #include "pdf/WinAnsi.h"
-#include "pdf/pdfMisc.h"
-#include "pdf/pdfZLib.h"
-#include "pdf/pdfttf.h"
+#include "pdf/PdfSyntax.h"
+#include "pdf/DeflateStream.h"
+#include "pdf/TrueTypeSubset.h"
 
 namespace vellora {
 

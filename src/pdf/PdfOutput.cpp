@@ -1,4 +1,4 @@
-#include "pdf/PDFOutput.h"
+#include "pdf/PdfOutput.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "pdf/PDFException.h"
+#include "pdf/PdfErrors.h"
 
 namespace vellora {
 

@@ -1,7 +1,7 @@
-#include "convert/PictureToPDF.h"
+#include "convert/PictureDriver.h"
 
 #include "convert/DocumentSetup.h"
-#include "pdf/PDFDocument.h"
+#include "pdf/PdfDocument.h"
 #include "platform/image/JpegEncoder.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/image/Resampler.h"
