@@ -12,84 +12,84 @@
 #include <jpeglib.h>
 #include <stb_image_resize.h>
 
-static int write_jpeg(const char* path, const unsigned char* rgb, int w, int h, int quality) {
-    FILE* out = fopen(path, "wb");
-    if (!out) return 1;
-    struct jpeg_compress_struct c;
-    struct jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out);
-    c.image_width = (JDIMENSION)w;
-    c.image_height = (JDIMENSION)h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = (JSAMPROW)(rgb + (size_t)c.next_scanline * w * 3);
-        jpeg_write_scanlines(&c, &row, 1);
+static int write_jpeg(const char* Path, const unsigned char* Rgb, int W, int H, int Quality) {
+    FILE* Out = fopen(Path, "wb");
+    if (!Out) return 1;
+    struct jpeg_compress_struct C;
+    struct jpeg_error_mgr Err;
+    C.err = jpeg_std_error(&Err);
+    jpeg_create_compress(&C);
+    jpeg_stdio_dest(&C, Out);
+    C.image_width = (JDIMENSION)W;
+    C.image_height = (JDIMENSION)H;
+    C.input_components = 3;
+    C.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&C);
+    jpeg_set_quality(&C, Quality, TRUE);
+    jpeg_start_compress(&C, TRUE);
+    while (C.next_scanline < C.image_height) {
+        JSAMPROW Row = (JSAMPROW)(Rgb + (size_t)C.next_scanline * W * 3);
+        jpeg_write_scanlines(&C, &Row, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return fclose(out) != 0;
+    jpeg_finish_compress(&C);
+    jpeg_destroy_compress(&C);
+    return fclose(Out) != 0;
 }
 
 /* Smooth gradients with grain, compressing like a photograph rather than a flat fill. */
-static int make(int w, int h, const char* path) {
-    unsigned char* rgb = malloc((size_t)w * h * 3);
-    if (!rgb) return 1;
-    unsigned seed = 12345;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            int grain = (int)((seed >> 16) % 24) - 12;
-            unsigned char* p = rgb + ((size_t)y * w + x) * 3;
-            int v[3] = {x * 255 / w + grain, y * 255 / h + grain, ((x + y) * 127 / (w + h)) + 64 + grain};
-            for (int i = 0; i < 3; ++i) p[i] = (unsigned char)(v[i] < 0 ? 0 : v[i] > 255 ? 255 : v[i]);
+static int make(int W, int H, const char* Path) {
+    unsigned char* Rgb = malloc((size_t)W * H * 3);
+    if (!Rgb) return 1;
+    unsigned Seed = 12345;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            Seed = Seed * 1103515245u + 12345u;
+            int Grain = (int)((Seed >> 16) % 24) - 12;
+            unsigned char* P = Rgb + ((size_t)Y * W + X) * 3;
+            int V[3] = {X * 255 / W + Grain, Y * 255 / H + Grain, ((X + Y) * 127 / (W + H)) + 64 + Grain};
+            for (int I = 0; I < 3; ++I) P[I] = (unsigned char)(V[I] < 0 ? 0 : V[I] > 255 ? 255 : V[I]);
         }
-    int rc = write_jpeg(path, rgb, w, h, 92);
-    free(rgb);
-    return rc;
+    int Rc = write_jpeg(Path, Rgb, W, H, 92);
+    free(Rgb);
+    return Rc;
 }
 
-static int convert(const char* src, const char* dst, int maxw, int maxh) {
-    FILE* in = fopen(src, "rb");
-    if (!in) return 1;
-    struct jpeg_decompress_struct d;
-    struct jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, in);
-    jpeg_read_header(&d, TRUE);
-    int w = (int)d.image_width, h = (int)d.image_height;
+static int convert(const char* Src, const char* Dst, int Maxw, int Maxh) {
+    FILE* In = fopen(Src, "rb");
+    if (!In) return 1;
+    struct jpeg_decompress_struct D;
+    struct jpeg_error_mgr Err;
+    D.err = jpeg_std_error(&Err);
+    jpeg_create_decompress(&D);
+    jpeg_stdio_src(&D, In);
+    jpeg_read_header(&D, TRUE);
+    int W = (int)D.image_width, H = (int)D.image_height;
     /* Fit into maxw x maxh keeping the aspect, as the converter does. */
-    int sw, sh;
-    if ((long long)w * maxh >= (long long)h * maxw) { sw = maxw; sh = (int)((long long)h * maxw / w); }
-    else { sh = maxh; sw = (int)((long long)w * maxh / h); }
-    int n = 8;
-    for (int k = 1; k < 8; ++k)
-        if ((w * k + 7) / 8 >= sw && (h * k + 7) / 8 >= sh) { n = k; break; }
-    d.scale_num = (unsigned)n;
-    d.scale_denom = 8;
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    int dw = (int)d.output_width, dh = (int)d.output_height;
-    unsigned char* decoded = malloc((size_t)dw * dh * 3);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = decoded + (size_t)d.output_scanline * dw * 3;
-        jpeg_read_scanlines(&d, &row, 1);
+    int Sw, Sh;
+    if ((long long)W * Maxh >= (long long)H * Maxw) { Sw = Maxw; Sh = (int)((long long)H * Maxw / W); }
+    else { Sh = Maxh; Sw = (int)((long long)W * Maxh / H); }
+    int N = 8;
+    for (int K = 1; K < 8; ++K)
+        if ((W * K + 7) / 8 >= Sw && (H * K + 7) / 8 >= Sh) { N = K; break; }
+    D.scale_num = (unsigned)N;
+    D.scale_denom = 8;
+    D.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&D);
+    int Dw = (int)D.output_width, Dh = (int)D.output_height;
+    unsigned char* Decoded = malloc((size_t)Dw * Dh * 3);
+    while (D.output_scanline < D.output_height) {
+        JSAMPROW Row = Decoded + (size_t)D.output_scanline * Dw * 3;
+        jpeg_read_scanlines(&D, &Row, 1);
     }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    fclose(in);
-    unsigned char* scaled = malloc((size_t)sw * sh * 3);
-    stbir_resize_uint8(decoded, dw, dh, 0, scaled, sw, sh, 0, 3);
-    int rc = write_jpeg(dst, scaled, sw, sh, 90);
-    free(decoded);
-    free(scaled);
-    return rc;
+    jpeg_finish_decompress(&D);
+    jpeg_destroy_decompress(&D);
+    fclose(In);
+    unsigned char* Scaled = malloc((size_t)Sw * Sh * 3);
+    stbir_resize_uint8(Decoded, Dw, Dh, 0, Scaled, Sw, Sh, 0, 3);
+    int Rc = write_jpeg(Dst, Scaled, Sw, Sh, 90);
+    free(Decoded);
+    free(Scaled);
+    return Rc;
 }
 
 int main(int argc, char** argv) {

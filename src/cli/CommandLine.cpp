@@ -10,7 +10,7 @@ namespace vellora::cli {
 
 namespace {
 
-const char* const kProgram = "vellora-convert";
+const char* const Program = "vellora-convert";
 
 std::string Epilog() {
     return "Each SOURCE is converted to its own PDF, by default SOURCE with its extension\n"
@@ -31,63 +31,63 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {
-    Err << kProgram << ": " << Message << "\n";
-    std::string usage = App.get_name();
-    if (auto* parent = App.get_parent()) usage = parent->get_name() + " " + usage;
-    Err << "Run '" << usage << " --help' for usage.\n";
-    return kExitUsage;
+    Err << Program << ": " << Message << "\n";
+    std::string Usage = App.get_name();
+    if (auto* Parent = App.get_parent()) Usage = Parent->get_name() + " " + Usage;
+    Err << "Run '" << Usage << " --help' for usage.\n";
+    return ExitUsage;
 }
 
 } // namespace
 
 int RunCommandLine(const std::vector<std::string>& Arguments, std::vector<std::unique_ptr<FileCommand>> Commands,
                    std::ostream& Out, std::ostream& Err) {
-    CLI::App app{"Converts pictures, PowerPoint presentations and Word documents into PDF files.", kProgram};
-    app.footer(Epilog());
-    app.require_subcommand(1);
-    app.set_version_flag("--version", std::string(kProgram) + " " + ProgramFileVersion());
+    CLI::App App{"Converts pictures, PowerPoint presentations and Word documents into PDF files.", Program};
+    App.footer(Epilog());
+    App.require_subcommand(1);
+    App.set_version_flag("--version", std::string(Program) + " " + ProgramFileVersion());
 
-    CommonOptions options;
-    std::vector<CLI::App*> subcommands;
-    for (auto& command : Commands) {
-        CLI::App* sub = app.add_subcommand(command->Name(), command->Description());
-        AddCommonOptions(*sub, *command, options);
-        command->AddOptions(*sub);
-        subcommands.push_back(sub);
+    CommonOptions Options;
+    std::vector<CLI::App*> Subcommands;
+    for (auto& Command : Commands) {
+        CLI::App* Sub = App.add_subcommand(Command->Name(), Command->Description());
+        AddCommonOptions(*Sub, *Command, Options);
+        Command->AddOptions(*Sub);
+        Subcommands.push_back(Sub);
     }
 
     // CLI11 wants the arguments without the program name, last one first.
-    std::vector<std::string> reversed(Arguments.rbegin(), Arguments.rend());
-    if (!reversed.empty()) reversed.pop_back();
+    std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend());
+    if (!Reversed.empty()) Reversed.pop_back();
     try {
-        app.parse(reversed);
+        App.parse(Reversed);
     } catch (const CLI::CallForHelp&) {
-        Out << app.help();
-        return kExitSuccess;
-    } catch (const CLI::CallForVersion& e) {
-        Out << e.what() << "\n";
-        return kExitSuccess;
-    } catch (const CLI::ParseError& e) {
-        CLI::App* failed = &app;
-        for (auto* sub : subcommands)
-            if (sub->parsed()) failed = sub;
-        if (e.get_name() == "CallForHelp" || e.get_name() == "CallForAllHelp") {
-            Out << failed->help();
-            return kExitSuccess;
+        Out << App.help();
+        return ExitSuccess;
+    } catch (const CLI::CallForVersion& E) {
+        Out << E.what() << "\n";
+        return ExitSuccess;
+    } catch (const CLI::ParseError& E) {
+        CLI::App* Failed = &App;
+        for (auto* Sub : Subcommands)
+            if (Sub->parsed()) Failed = Sub;
+        if (E.get_name() == "CallForHelp" || E.get_name() == "CallForAllHelp") {
+            Out << Failed->help();
+            return ExitSuccess;
         }
-        return UsageError(*failed, e.what(), Err);
+        return UsageError(*Failed, E.what(), Err);
     }
 
-    for (std::size_t i = 0; i < subcommands.size(); ++i) {
-        if (!subcommands[i]->parsed()) continue;
-        options.HasTarget = subcommands[i]->count("--output") > 0;
-        if (options.HasTarget && options.Sources.size() > 1)
-            return UsageError(*subcommands[i], "-o can only be given with a single SOURCE", Err);
-        ConversionContext context;
-        context.WorkFolder = DefaultWorkFolder();
-        return ConvertFiles(*Commands[i], options, context, Out, Err);
+    for (std::size_t I = 0; I < Subcommands.size(); ++I) {
+        if (!Subcommands[I]->parsed()) continue;
+        Options.HasTarget = Subcommands[I]->count("--output") > 0;
+        if (Options.HasTarget && Options.Sources.size() > 1)
+            return UsageError(*Subcommands[I], "-o can only be given with a single SOURCE", Err);
+        ConversionContext Context;
+        Context.WorkFolder = DefaultWorkFolder();
+        return ConvertFiles(*Commands[I], Options, Context, Out, Err);
     }
-    return UsageError(app, "no subcommand given", Err);
+    return UsageError(App, "no subcommand given", Err);
 }
 
 } // namespace vellora::cli

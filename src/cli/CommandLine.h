@@ -10,9 +10,9 @@
 namespace vellora::cli {
 
 // Exit codes of vellora-convert.
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1; // a file failed, or an existing target was not replaced
-constexpr int kExitUsage = 2;   // the command line itself is wrong
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1; // a file failed, or an existing target was not replaced
+constexpr int ExitUsage = 2;   // the command line itself is wrong
 
 // The whole program: parses Arguments (Arguments[0] is the program name), runs the
 // chosen subcommand over its files, prints results on Out and messages on Err, and

@@ -10,10 +10,10 @@
 namespace vellora::cli {
 
 std::string DefaultTarget(const std::string& Source) {
-    const auto slash = Source.find_last_of('/');
-    const auto dot = Source.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? Source.substr(0, dot) : Source) + ".pdf";
+    const auto Slash = Source.find_last_of('/');
+    const auto Dot = Source.find_last_of('.');
+    const bool HasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
+    return (HasExtension ? Source.substr(0, Dot) : Source) + ".pdf";
 }
 
 namespace {
@@ -24,8 +24,8 @@ Outcome ConvertOne(FileCommand& Command, const std::string& Source, const std::s
                    ConversionContext& Context, IPrompt& Prompt, std::ostream& Err) {
     try {
         if (!Command.Validate(Source, Target, Prompt)) return Outcome::Declined;
-    } catch (const std::exception& e) {
-        Err << e.what() << "\n";
+    } catch (const std::exception& E) {
+        Err << E.what() << "\n";
         return Outcome::Failed;
     }
     // From here on, whatever lies at Target was written by this run: the check has
@@ -33,9 +33,9 @@ Outcome ConvertOne(FileCommand& Command, const std::string& Source, const std::s
     try {
         RunConvertCommand(Context, {Source}, [&] { Command.Convert(Source, Target, Context); });
         return Outcome::Converted;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& E) {
         ::unlink(Target.c_str());
-        Err << e.what() << "\n";
+        Err << E.what() << "\n";
         return Outcome::Failed;
     }
 }
@@ -44,29 +44,29 @@ Outcome ConvertOne(FileCommand& Command, const std::string& Source, const std::s
 
 int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context,
                  std::ostream& Out, std::ostream& Err) {
-    CliPrompt prompt(Options.Yes, Err);
-    Context.Prompt = &prompt;
+    CliPrompt Prompt(Options.Yes, Err);
+    Context.Prompt = &Prompt;
     Context.OpenAfterConversion = Options.Open;
     if (!Options.Author.empty()) Context.DocumentAuthor = Options.Author;
 
-    int converted = 0;
-    int declined = 0;
-    int failed = 0;
-    for (const auto& source : Options.Sources) {
-        const std::string target = Options.HasTarget ? Options.Target : DefaultTarget(source);
-        switch (ConvertOne(Command, source, target, Context, prompt, Err)) {
+    int Converted = 0;
+    int Declined = 0;
+    int Failed = 0;
+    for (const auto& Source : Options.Sources) {
+        const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
+        switch (ConvertOne(Command, Source, Target, Context, Prompt, Err)) {
         case Outcome::Converted:
-            Out << source << " -> " << target << "\n";
-            ++converted;
+            Out << Source << " -> " << Target << "\n";
+            ++Converted;
             break;
-        case Outcome::Declined: ++declined; break;
-        case Outcome::Failed: ++failed; break;
+        case Outcome::Declined: ++Declined; break;
+        case Outcome::Failed: ++Failed; break;
         }
     }
     if (Options.Sources.size() > 1) {
-        Out << converted << " converted, " << failed << " failed, " << declined << " skipped (target exists)\n";
+        Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)\n";
     }
-    return converted == static_cast<int>(Options.Sources.size()) ? 0 : 1;
+    return Converted == static_cast<int>(Options.Sources.size()) ? 0 : 1;
 }
 
 } // namespace vellora::cli

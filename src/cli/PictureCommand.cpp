@@ -17,9 +17,9 @@ public:
 
     void AddOptions(CLI::App& Subcommand) override {
         // The paper index of the picture page: 0 A4, 1 A3, 2 A2.
-        const std::map<std::string, int> papers{{"A4", 0}, {"A3", 1}, {"A2", 2}};
-        Subcommand.add_option("--paper", paperIndex_, "Paper size of the page: A4 (default), A3 or A2")
-            ->transform(CLI::CheckedTransformer(papers, CLI::ignore_case))
+        const std::map<std::string, int> Papers{{"A4", 0}, {"A3", 1}, {"A2", 2}};
+        Subcommand.add_option("--paper", PaperIndex_, "Paper size of the page: A4 (default), A3 or A2")
+            ->transform(CLI::CheckedTransformer(Papers, CLI::ignore_case))
             ->option_text("A4|A3|A2");
     }
 
@@ -28,11 +28,11 @@ public:
     }
 
     void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) override {
-        ConvertPictureToPDF(paperIndex_, Source, Target, Context);
+        ConvertPictureToPDF(PaperIndex_, Source, Target, Context);
     }
 
 private:
-    int paperIndex_ = 0;
+    int PaperIndex_ = 0;
 };
 
 } // namespace

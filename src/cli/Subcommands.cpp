@@ -9,11 +9,11 @@ std::unique_ptr<FileCommand> MakePptCommand();
 std::unique_ptr<FileCommand> MakeWordCommand();
 
 std::vector<std::unique_ptr<FileCommand>> MakeFileCommands() {
-    std::vector<std::unique_ptr<FileCommand>> commands;
-    commands.push_back(MakePictureCommand());
-    commands.push_back(MakePptCommand());
-    commands.push_back(MakeWordCommand());
-    return commands;
+    std::vector<std::unique_ptr<FileCommand>> Commands;
+    Commands.push_back(MakePictureCommand());
+    Commands.push_back(MakePptCommand());
+    Commands.push_back(MakeWordCommand());
+    return Commands;
 }
 
 } // namespace vellora::cli

@@ -6,10 +6,10 @@ namespace vellora {
 
 void OpenWithShell(TPDFDocument& Document, IPrompt* Prompt) {
     Document.SetShellOpener([Prompt](const std::string& FileName) {
-        const int result = ShellOpen(FileName, "open");
-        if (result <= 32 && Prompt) {
-            const ShellOpenMessage message = ShellOpenError(result, FileName);
-            Prompt->ShowInformation(message.Caption + ": " + message.Text);
+        const int Result = ShellOpen(FileName, "open");
+        if (Result <= 32 && Prompt) {
+            const ShellOpenMessage Message = ShellOpenError(Result, FileName);
+            Prompt->ShowInformation(Message.Caption + ": " + Message.Text);
         }
     });
 }

@@ -16,7 +16,7 @@ struct CheckMessages {
     const char* CannotRemove;
 };
 
-constexpr CheckMessages kWordMessages{
+constexpr CheckMessages WordMessages{
     "Word doc file can't for empty",
     "%s Document file does not exist",
     "pdfFiles can't for empty",
@@ -24,7 +24,7 @@ constexpr CheckMessages kWordMessages{
     "%s Document file already exists, cannot be removed",
 };
 
-constexpr CheckMessages kPPTMessages{
+constexpr CheckMessages PPTMessages{
     "PPT Files can't for empty",
     "%s Document file does not exist",
     "pdf Files can't for empty",
@@ -32,7 +32,7 @@ constexpr CheckMessages kPPTMessages{
     "%s Document file already exists, cannot be removed",
 };
 
-constexpr CheckMessages kPictureMessages{
+constexpr CheckMessages PictureMessages{
     "Picture files can't for empty",
     "%sPicture file does not exist",
     "pdfFiles can't for empty",
@@ -41,10 +41,10 @@ constexpr CheckMessages kPictureMessages{
 };
 
 std::string Format(const char* Template, const std::string& Path) {
-    std::string text = Template;
-    const auto at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, Path);
-    return text;
+    std::string Text = Template;
+    const auto At = Text.find("%s");
+    if (At != std::string::npos) Text.replace(At, 2, Path);
+    return Text;
 }
 
 // A file, as opposed to a folder; links are followed.
@@ -54,19 +54,19 @@ bool FileExists(const std::string& Path, struct stat& St) {
 
 bool Validate(const CheckMessages& Messages, const std::string& Source, const std::string& Target,
               IPrompt& Prompt) {
-    struct stat source {};
-    struct stat target {};
+    struct stat SourceInfo {};
+    struct stat TargetInfo {};
     if (Source.empty()) throw EInputError(Messages.EmptySource);
-    if (!FileExists(Source, source)) throw EInputError(Format(Messages.MissingSource, Source));
+    if (!FileExists(Source, SourceInfo)) throw EInputError(Format(Messages.MissingSource, Source));
     if (Target.empty()) throw EInputError(Messages.EmptyTarget);
-    if (!FileExists(Target, target)) return true;
+    if (!FileExists(Target, TargetInfo)) return true;
 
     // Replacing the target would delete the very file to be converted.
-    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino)
+    if (SourceInfo.st_dev == TargetInfo.st_dev && SourceInfo.st_ino == TargetInfo.st_ino)
         throw EInputError(Target + " is the file to be converted; choose another PDF file");
 
-    const std::string question = Format(Messages.ReplaceQuestion, Target);
-    if (!Prompt.ConfirmBox(question, question)) return false;
+    const std::string Question = Format(Messages.ReplaceQuestion, Target);
+    if (!Prompt.ConfirmBox(Question, Question)) return false;
     if (::unlink(Target.c_str()) != 0) throw EInputError(Format(Messages.CannotRemove, Target));
     return true;
 }
@@ -74,15 +74,15 @@ bool Validate(const CheckMessages& Messages, const std::string& Source, const st
 } // namespace
 
 bool ValidateWordInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
-    return Validate(kWordMessages, Source, Target, Prompt);
+    return Validate(WordMessages, Source, Target, Prompt);
 }
 
 bool ValidatePPTInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
-    return Validate(kPPTMessages, Source, Target, Prompt);
+    return Validate(PPTMessages, Source, Target, Prompt);
 }
 
 bool ValidatePictureInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
-    return Validate(kPictureMessages, Source, Target, Prompt);
+    return Validate(PictureMessages, Source, Target, Prompt);
 }
 
 } // namespace vellora

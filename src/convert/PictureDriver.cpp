@@ -20,11 +20,11 @@ namespace vellora {
 
 namespace {
 
-constexpr int kWorkingJpegQuality = 90;
+constexpr int WorkingJpegQuality = 90;
 // Where the picture is drawn: 30 from the left, 20 from the top, and its size
 // reduced by 60 and 40.
-constexpr int kLeft = 30;
-constexpr int kTop = 20;
+constexpr int Left = 30;
+constexpr int Top = 20;
 
 // A new, empty file in the working folder: mkstemps never reuses an existing name,
 // so the working file can never be the source, wherever the source lies.
@@ -33,13 +33,13 @@ struct WorkingFile {
     std::FILE* Stream = nullptr;
 
     explicit WorkingFile(const std::string& Folder) {
-        std::string pattern = Folder + "picture-XXXXXX.jpg";
-        const int fd = ::mkstemps(pattern.data(), 4);
-        if (fd < 0) throw EPictureError("Cannot create a working file in " + Folder + ": " + std::strerror(errno));
-        Path = pattern;
-        Stream = ::fdopen(fd, "wb");
+        std::string Pattern = Folder + "picture-XXXXXX.jpg";
+        const int Fd = ::mkstemps(Pattern.data(), 4);
+        if (Fd < 0) throw EPictureError("Cannot create a working file in " + Folder + ": " + std::strerror(errno));
+        Path = Pattern;
+        Stream = ::fdopen(Fd, "wb");
         if (!Stream) {
-            ::close(fd);
+            ::close(Fd);
             ::unlink(Path.c_str());
             throw EPictureError("Cannot write the working file " + Path);
         }
@@ -70,15 +70,15 @@ void SetPaperSize(TPDFPage& Page, int PaperIndex) {
 
 PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std::string& WorkingPath,
                         TPDFPage& Page) {
-    const PictureDecoder decoder(SourcePath);
-    const int w = decoder.Info().Width;
-    const int h = decoder.Info().Height;
-    if (w >= h) Page.SetOrientation(1);
-    const PictureFit fit = FitPictureSize(w, h, Page.Width(), Page.Height());
-    const Picture scaled = ResizePicture(decoder.Decode(fit.ScaledWidth, fit.ScaledHeight), fit.ScaledWidth,
-                                         fit.ScaledHeight);
-    EncodeJpeg(scaled, kWorkingJpegQuality, Out, WorkingPath);
-    return fit;
+    const PictureDecoder Decoder(SourcePath);
+    const int W = Decoder.Info().Width;
+    const int H = Decoder.Info().Height;
+    if (W >= H) Page.SetOrientation(1);
+    const PictureFit Fit = FitPictureSize(W, H, Page.Width(), Page.Height());
+    const Picture Scaled = ResizePicture(Decoder.Decode(Fit.ScaledWidth, Fit.ScaledHeight), Fit.ScaledWidth,
+                                         Fit.ScaledHeight);
+    EncodeJpeg(Scaled, WorkingJpegQuality, Out, WorkingPath);
+    return Fit;
 }
 
 } // namespace
@@ -88,51 +88,51 @@ PictureFit FitPictureSize(int W, int H, int PW, int PH) {
     // other side is Side / Ratio, computed exactly as Side * PageSide / LimitingSide:
     // a floating ratio can land a hair below a whole number (a 1 x 1 picture would
     // come out 594 x 595 on A4).
-    const bool widthLimits = static_cast<long long>(W) * PH >= static_cast<long long>(H) * PW;
-    auto other = [](int Side, int PageSide, int Limiting, int OtherPageSide) {
-        const long long exact = static_cast<long long>(Side) * PageSide / Limiting;
-        return static_cast<int>(std::clamp<long long>(exact, 1, OtherPageSide));
+    const bool WidthLimits = static_cast<long long>(W) * PH >= static_cast<long long>(H) * PW;
+    auto Other = [](int Side, int PageSide, int Limiting, int OtherPageSide) {
+        const long long Exact = static_cast<long long>(Side) * PageSide / Limiting;
+        return static_cast<int>(std::clamp<long long>(Exact, 1, OtherPageSide));
     };
-    if (widthLimits) return {PW, other(H, PW, W, PH)};
-    return {other(W, PH, H, PW), PH};
+    if (WidthLimits) return {PW, Other(H, PW, W, PH)};
+    return {Other(W, PH, H, PW), PH};
 }
 
 PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page) {
     // Opening the working file for writing would empty the picture before it is read.
-    struct stat source {};
-    struct stat working {};
-    if (::stat(SourcePath.c_str(), &source) == 0 && ::stat(WorkingPath.c_str(), &working) == 0 &&
-        source.st_dev == working.st_dev && source.st_ino == working.st_ino)
+    struct stat Source {};
+    struct stat Working {};
+    if (::stat(SourcePath.c_str(), &Source) == 0 && ::stat(WorkingPath.c_str(), &Working) == 0 &&
+        Source.st_dev == Working.st_dev && Source.st_ino == Working.st_ino)
         throw EPictureError("The working file " + WorkingPath + " is the picture itself; choose another name");
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(WorkingPath.c_str(), "wb"), &std::fclose);
-    if (!out) throw EPictureError("Cannot create the working file " + WorkingPath + ": " + std::strerror(errno));
-    const PictureFit fit = FitAndEncode(SourcePath, out.get(), WorkingPath, Page);
-    if (std::fclose(out.release()) != 0)
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> Out(std::fopen(WorkingPath.c_str(), "wb"), &std::fclose);
+    if (!Out) throw EPictureError("Cannot create the working file " + WorkingPath + ": " + std::strerror(errno));
+    const PictureFit Fit = FitAndEncode(SourcePath, Out.get(), WorkingPath, Page);
+    if (std::fclose(Out.release()) != 0)
         throw EPictureError("Cannot write the working file " + WorkingPath + ": " + std::strerror(errno));
-    return fit;
+    return Fit;
 }
 
 void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
                          const ConversionContext& Context) {
     EnsurePrivateFolder(Context.WorkFolder);
-    TPDFDocument document;
-    PrepareDocument(document, TargetPath, Context);
+    TPDFDocument Document;
+    PrepareDocument(Document, TargetPath, Context);
     try {
-        TPDFPage& page = *document.CurrentPage();
-        SetPaperSize(page, PaperIndex);
-        PictureFit fit;
-        int index = 0;
+        TPDFPage& Page = *Document.CurrentPage();
+        SetPaperSize(Page, PaperIndex);
+        PictureFit Fit;
+        int Index = 0;
         {
-            WorkingFile working(Context.WorkFolder);
-            fit = FitAndEncode(SourcePath, working.Stream, working.Path, page);
-            working.Close();
-            index = document.AddImageFromFile(working.Path, icJPEG, -1, false, -1);
+            WorkingFile Working(Context.WorkFolder);
+            Fit = FitAndEncode(SourcePath, Working.Stream, Working.Path, Page);
+            Working.Close();
+            Index = Document.AddImageFromFile(Working.Path, icJPEG, -1, false, -1);
         } // the working file is deleted here
-        page.DrawImage(index, kLeft, kTop, std::max(fit.ScaledWidth - 2 * kLeft, 1),
-                       std::max(fit.ScaledHeight - 2 * kTop, 1), 0);
-        document.EndDoc();
+        Page.DrawImage(Index, Left, Top, std::max(Fit.ScaledWidth - 2 * Left, 1),
+                       std::max(Fit.ScaledHeight - 2 * Top, 1), 0);
+        Document.EndDoc();
     } catch (...) {
-        if (document.Printing()) document.Abort();
+        if (Document.Printing()) Document.Abort();
         throw;
     }
 }

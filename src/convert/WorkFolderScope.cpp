@@ -23,23 +23,23 @@ class WorkFolderLock {
 public:
     explicit WorkFolderLock(std::string Folder) {
         while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
-        const std::string path = Folder + ".lock";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) throw std::runtime_error("Cannot lock the working folder (" + path + "): " + std::strerror(errno));
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-            ::close(fd_);
-            throw std::runtime_error("The lock file " + path + " is not ours; remove it and try again");
+        const std::string Path = Folder + ".lock";
+        Fd_ = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (Fd_ < 0) throw std::runtime_error("Cannot lock the working folder (" + Path + "): " + std::strerror(errno));
+        struct stat St {};
+        if (::fstat(Fd_, &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != ::geteuid()) {
+            ::close(Fd_);
+            throw std::runtime_error("The lock file " + Path + " is not ours; remove it and try again");
         }
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        while (::flock(Fd_, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    ~WorkFolderLock() { ::close(fd_); }
+    ~WorkFolderLock() { ::close(Fd_); }
     WorkFolderLock(const WorkFolderLock&) = delete;
     WorkFolderLock& operator=(const WorkFolderLock&) = delete;
 
 private:
-    int fd_ = -1;
+    int Fd_ = -1;
 };
 
 } // namespace
@@ -51,7 +51,7 @@ std::string DefaultWorkFolder() {
 void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
                        const std::function<void()>& Driver) {
     if (Context.WorkFolder.empty()) throw std::invalid_argument("No working folder was set for the conversion");
-    const WorkFolderLock lock(Context.WorkFolder);
+    const WorkFolderLock Lock(Context.WorkFolder);
     // Emptying a folder that is not ours could delete another user's files.
     CheckPrivateFolder(Context.WorkFolder);
     DeleteFolderTreeExcept(Context.WorkFolder, Keep);

@@ -21,12 +21,12 @@ int ZLevel(TCompressionLevel Level)
 } // namespace
 
 TCompressionStream::TCompressionStream(TCompressionLevel Level, std::ostream& Dest)
-    : FDest(Dest), FDestPos(Dest.tellp()), FBuffer(BufferSize)
+    : Dest_(Dest), DestPos_(Dest.tellp()), Buffer_(BufferSize)
 {
-    if (deflateInit2(&FZ, ZLevel(Level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&Z_, ZLevel(Level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ECompressionError(CompressionErrorText);
-    FZ.next_out = FBuffer.data();
-    FZ.avail_out = BufferSize;
+    Z_.next_out = Buffer_.data();
+    Z_.avail_out = BufferSize;
 }
 
 TCompressionStream::~TCompressionStream()
@@ -36,37 +36,37 @@ TCompressionStream::~TCompressionStream()
     } catch (...) {
         // A destructor cannot report; callers that must know call Finish() first.
     }
-    deflateEnd(&FZ);
+    deflateEnd(&Z_);
 }
 
 void TCompressionStream::FlushBuffer(std::size_t Count)
 {
     // Someone else may have moved the destination since our last write.
-    if (FDestPos != std::streampos(-1) && FDest.tellp() != FDestPos)
-        FDest.seekp(FDestPos);
-    FDest.write(reinterpret_cast<const char*>(FBuffer.data()), static_cast<std::streamsize>(Count));
-    if (!FDest)
+    if (DestPos_ != std::streampos(-1) && Dest_.tellp() != DestPos_)
+        Dest_.seekp(DestPos_);
+    Dest_.write(reinterpret_cast<const char*>(Buffer_.data()), static_cast<std::streamsize>(Count));
+    if (!Dest_)
         throw ECompressionError(CompressionErrorText);
-    FDestPos = FDest.tellp();
-    FZ.next_out = FBuffer.data();
-    FZ.avail_out = BufferSize;
+    DestPos_ = Dest_.tellp();
+    Z_.next_out = Buffer_.data();
+    Z_.avail_out = BufferSize;
 }
 
 std::size_t TCompressionStream::Write(const void* Buffer, std::size_t Count)
 {
-    if (FFinished)
+    if (Finished_)
         throw ECompressionError(InvalidOperationText);
     const auto* In = static_cast<const unsigned char*>(Buffer);
     std::size_t Left = Count;
     while (Left > 0) {
         // zlib counts in 32 bits; feed huge writes in pieces.
         const uInt Piece = Left > 0x40000000 ? 0x40000000 : static_cast<uInt>(Left);
-        FZ.next_in = const_cast<unsigned char*>(In);
-        FZ.avail_in = Piece;
-        while (FZ.avail_in > 0) {
-            if (deflate(&FZ, Z_NO_FLUSH) == Z_STREAM_ERROR)
+        Z_.next_in = const_cast<unsigned char*>(In);
+        Z_.avail_in = Piece;
+        while (Z_.avail_in > 0) {
+            if (deflate(&Z_, Z_NO_FLUSH) == Z_STREAM_ERROR)
                 throw ECompressionError(CompressionErrorText);
-            if (FZ.avail_out == 0)
+            if (Z_.avail_out == 0)
                 FlushBuffer(BufferSize);
         }
         In += Piece;
@@ -84,29 +84,29 @@ std::int64_t TCompressionStream::Seek(std::int64_t Offset, std::ios_base::seekdi
 {
     if (Offset != 0 || Origin != std::ios_base::cur)
         throw ECompressionError(InvalidOperationText);
-    return static_cast<std::int64_t>(FZ.total_in);
+    return static_cast<std::int64_t>(Z_.total_in);
 }
 
 void TCompressionStream::Finish()
 {
-    if (FFinished)
+    if (Finished_)
         return;
-    FFinished = true;
-    FZ.next_in = nullptr;
-    FZ.avail_in = 0;
+    Finished_ = true;
+    Z_.next_in = nullptr;
+    Z_.avail_in = 0;
     for (;;) {
-        const int Rc = deflate(&FZ, Z_FINISH);
+        const int Rc = deflate(&Z_, Z_FINISH);
         if (Rc == Z_STREAM_ERROR)
             throw ECompressionError(CompressionErrorText);
-        if (FZ.avail_out == 0) {
+        if (Z_.avail_out == 0) {
             FlushBuffer(BufferSize);
             continue;
         }
         if (Rc == Z_STREAM_END)
             break;
     }
-    if (FZ.avail_out < BufferSize)
-        FlushBuffer(BufferSize - FZ.avail_out);
+    if (Z_.avail_out < BufferSize)
+        FlushBuffer(BufferSize - Z_.avail_out);
 }
 
 } // namespace vellora

@@ -49,11 +49,11 @@ private:
     static constexpr std::size_t BufferSize = 65536;
     void FlushBuffer(std::size_t Count);
 
-    std::ostream& FDest;
-    std::streampos FDestPos;
-    z_stream FZ{};
-    std::vector<unsigned char> FBuffer;
-    bool FFinished = false;
+    std::ostream& Dest_;
+    std::streampos DestPos_;
+    z_stream Z_{};
+    std::vector<unsigned char> Buffer_;
+    bool Finished_ = false;
 };
 
 } // namespace vellora

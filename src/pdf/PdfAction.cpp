@@ -27,28 +27,28 @@ void TPDFURLAction::SetURL(const std::string& Value)
 {
     if (Value.empty())
         throw TPDFException("URL cannot be empty");
-    FURL = Value;
+    URL_ = Value;
 }
 
 void TPDFURLAction::Save()
 {
     Document->StartObj(ObjNum);
-    Document->WriteText("/S /URI /URI (" + EscapeString(FURL) + ")");
+    Document->WriteText("/S /URI /URI (" + EscapeString(URL_) + ")");
     Document->CloseDict();
     Document->CloseObj();
 }
 
 int TPDFActions::Add(std::unique_ptr<TPDFAction> Action)
 {
-    Action->Document = &FDocument;
-    FItems.push_back(std::move(Action));
+    Action->Document = &Document_;
+    Items_.push_back(std::move(Action));
     return Count() - 1;
 }
 
 int TPDFActions::IndexOf(const TPDFAction* Action) const
 {
-    const auto It = std::find_if(FItems.begin(), FItems.end(), [&](const auto& Item) { return Item.get() == Action; });
-    return It == FItems.end() ? -1 : static_cast<int>(It - FItems.begin());
+    const auto It = std::find_if(Items_.begin(), Items_.end(), [&](const auto& Item) { return Item.get() == Action; });
+    return It == Items_.end() ? -1 : static_cast<int>(It - Items_.begin());
 }
 
 TPDFCustomAnnotation::TPDFCustomAnnotation(TPDFPage* Owner) : Page(OwnerOf(Owner)) {}

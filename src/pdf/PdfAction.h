@@ -30,26 +30,26 @@ class TPDFURLAction : public TPDFAction {
 public:
     // An empty address raises "URL cannot be empty".
     void SetURL(const std::string& Value);
-    const std::string& URL() const { return FURL; }
+    const std::string& URL() const { return URL_; }
     void Save() override;
 
 private:
-    std::string FURL;
+    std::string URL_;
 };
 
 // The document's actions, in the order they are written; owns them.
 class TPDFActions {
 public:
-    explicit TPDFActions(TPDFDocument& Document) : FDocument(Document) {}
+    explicit TPDFActions(TPDFDocument& Document) : Document_(Document) {}
     int Add(std::unique_ptr<TPDFAction> Action);
-    void Clear() { FItems.clear(); }
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TPDFAction* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    void Clear() { Items_.clear(); }
+    int Count() const { return static_cast<int>(Items_.size()); }
+    TPDFAction* Items(int Index) const { return Items_.at(static_cast<std::size_t>(Index)).get(); }
     int IndexOf(const TPDFAction* Action) const;
 
 private:
-    TPDFDocument& FDocument;
-    std::vector<std::unique_ptr<TPDFAction>> FItems;
+    TPDFDocument& Document_;
+    std::vector<std::unique_ptr<TPDFAction>> Items_;
 };
 
 // An annotation on a page, written together with its page. The rectangle is in PDF

@@ -21,29 +21,29 @@ class TPDFDocInfo {
 public:
     explicit TPDFDocInfo(const TPDFDateTime& CreationDate) : CreationDate(CreationDate) {}
 
-    const std::string& Producer() const { return FProducer; }
-    const std::string& Keywords() const { return FKeywords; }
-    void SetKeywords(const std::string& Value) { FKeywords = Value; }
-    const std::string& Title() const { return FTitle; }
-    void SetTitle(const std::string& Value) { FTitle = Value; }
-    const std::string& Creator() const { return FCreator; }
-    void SetCreator(const std::string& Value) { FCreator = Value; }
-    const std::string& Author() const { return FAuthor; }
-    void SetAuthor(const std::string& Value) { FAuthor = Value; }
-    const std::string& Subject() const { return FSubject; }
-    void SetSubject(const std::string& Value) { FSubject = Value; }
+    const std::string& Producer() const { return Producer_; }
+    const std::string& Keywords() const { return Keywords_; }
+    void SetKeywords(const std::string& Value) { Keywords_ = Value; }
+    const std::string& Title() const { return Title_; }
+    void SetTitle(const std::string& Value) { Title_ = Value; }
+    const std::string& Creator() const { return Creator_; }
+    void SetCreator(const std::string& Value) { Creator_ = Value; }
+    const std::string& Author() const { return Author_; }
+    void SetAuthor(const std::string& Value) { Author_ = Value; }
+    const std::string& Subject() const { return Subject_; }
+    void SetSubject(const std::string& Value) { Subject_ = Value; }
 
     // Object number of the dictionary; 0 until it is written.
     int ObjNum = 0;
     TPDFDateTime CreationDate;
 
 private:
-    std::string FProducer = "Vellora Converter 2.x";
-    std::string FKeywords = "Vellora Converter 2.0";
-    std::string FTitle = "Vellora Converter";
-    std::string FCreator = "Vellora Converter program";
-    std::string FAuthor = "Windows 9x/NT/2000/XP User";
-    std::string FSubject = "None";
+    std::string Producer_ = "Vellora Converter 2.x";
+    std::string Keywords_ = "Vellora Converter 2.0";
+    std::string Title_ = "Vellora Converter";
+    std::string Creator_ = "Vellora Converter program";
+    std::string Author_ = "Windows 9x/NT/2000/XP User";
+    std::string Subject_ = "None";
 };
 
 } // namespace vellora

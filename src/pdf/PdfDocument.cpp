@@ -67,9 +67,9 @@ TPDFDateTime LocalNow()
 }
 
 TPDFDocument::TPDFDocument(TClock Clock)
-    : FPages(*this), FActions(*this), FFonts(*this), FImages(*this), FClock(std::move(Clock)),
-      FDocumentInfo(FClock()), FShellOpener(OpenWithShell),
-      FSinkFactory([](const std::string& Name) { return std::make_unique<TPDFFileSink>(Name); })
+    : Pages_(*this), Actions_(*this), Fonts_(*this), Images_(*this), Clock_(std::move(Clock)),
+      DocumentInfo_(Clock_()), ShellOpener_(OpenWithShell),
+      SinkFactory_([](const std::string& Name) { return std::make_unique<TPDFFileSink>(Name); })
 {
 }
 
@@ -77,7 +77,7 @@ TPDFDocument::~TPDFDocument()
 {
     // A document dropped half way (its caller failed) must not leave a partial file
     // that looks like a result.
-    if (FPrinting) {
+    if (Printing_) {
         try {
             Abort();
         } catch (...) {
@@ -89,18 +89,18 @@ TPDFDocument::~TPDFDocument()
 
 void TPDFDocument::SetFileName(const std::string& Value)
 {
-    if (FPrinting)
+    if (Printing_)
         throw TPDFException(InProgress);
-    FFileName = Value;
+    FileName_ = Value;
 }
 
 // --- Object writing -------------------------------------------------------------
 
 int TPDFDocument::GetNextObjectNumber()
 {
-    ++FObjectCount;
-    FOffsets.push_back(0);
-    return FObjectCount;
+    ++ObjectCount_;
+    Offsets_.push_back(0);
+    return ObjectCount_;
 }
 
 void TPDFDocument::StartObj(int& ObjNum)
@@ -108,24 +108,24 @@ void TPDFDocument::StartObj(int& ObjNum)
     CheckOutput();
     if (ObjNum < 1)
         ObjNum = GetNextObjectNumber();
-    if (ObjNum > FObjectCount)
+    if (ObjNum > ObjectCount_)
         throw TPDFException("Out of range");
-    FOffsets[static_cast<std::size_t>(ObjNum - 1)] = FOutput->Position();
-    FOutput->Write(std::to_string(ObjNum) + " 0 obj\r\n<<");
+    Offsets_[static_cast<std::size_t>(ObjNum - 1)] = Output_->Position();
+    Output_->Write(std::to_string(ObjNum) + " 0 obj\r\n<<");
 }
 
 void TPDFDocument::WriteText(std::string_view Text, bool NewLine)
 {
     CheckOutput();
-    FOutput->Write(Text);
+    Output_->Write(Text);
     if (NewLine)
-        FOutput->Write(CRLF, 2);
+        Output_->Write(CRLF, 2);
 }
 
 void TPDFDocument::WriteBytes(const void* Data, std::size_t Length)
 {
     CheckOutput();
-    FOutput->Write(Data, Length);
+    Output_->Write(Data, Length);
 }
 
 void TPDFDocument::CloseDict() { WriteText(">>"); }
@@ -137,53 +137,53 @@ void TPDFDocument::CloseStream() { WriteText("endstream"); }
 
 void TPDFDocument::CheckPrinting() const
 {
-    if (!FPrinting)
+    if (!Printing_)
         throw TPDFException(NotActivated);
 }
 
 void TPDFDocument::CheckOutput() const
 {
-    if (!FOutput)
+    if (!Output_)
         throw TPDFException(NotActivated);
 }
 
 void TPDFDocument::ClearAll()
 {
-    FObjectCount = 0;
-    FDocumentInfo.ObjNum = 0;
-    FPagesObjNum = 0;
-    FCatalogObjNum = 0;
-    FOffsets.clear();
-    FImages.Clear();
-    FFonts.Clear();
-    FPages.Clear();
-    FActions.Clear();
-    FCurrentPage = nullptr;
-    FOutput.reset();
+    ObjectCount_ = 0;
+    DocumentInfo_.ObjNum = 0;
+    PagesObjNum_ = 0;
+    CatalogObjNum_ = 0;
+    Offsets_.clear();
+    Images_.Clear();
+    Fonts_.Clear();
+    Pages_.Clear();
+    Actions_.Clear();
+    CurrentPage_ = nullptr;
+    Output_.reset();
 }
 
-void TPDFDocument::CalcFileID() { FFileID = MD5String(FFileName + FileIDTime(FClock())); }
+void TPDFDocument::CalcFileID() { FileID_ = MD5String(FileName_ + FileIDTime(Clock_())); }
 
 void TPDFDocument::BeginDoc()
 {
-    if (FPrinting)
+    if (Printing_)
         throw TPDFException(InProgress);
     ClearAll();
     CalcFileID();
-    FOutput = std::make_unique<TPDFOutput>(FSinkFactory(FFileName));
+    Output_ = std::make_unique<TPDFOutput>(SinkFactory_(FileName_));
     static const char Header[][9] = {"%PDF-1.3", "%PDF-1.4", "%PDF-1.5", "%PDF-1.6"};
-    WriteText(Header[FVersion]);
+    WriteText(Header[Version_]);
     // A comment of bytes above 127 tells transfer programs the file is binary.
     WriteText("%\xD2\xE5\xD1\xF2");
-    FPrinting = true;
-    FPagesObjNum = GetNextObjectNumber();
-    FCurrentPage = FPages.Add();
+    Printing_ = true;
+    PagesObjNum_ = GetNextObjectNumber();
+    CurrentPage_ = Pages_.Add();
 }
 
 void TPDFDocument::NewPage()
 {
     CheckPrinting();
-    FCurrentPage = FPages.Add();
+    CurrentPage_ = Pages_.Add();
 }
 
 int TPDFDocument::AddImageFromFile(const std::string& FileName, TImageCompression Compression, int MaskIndex,
@@ -192,15 +192,15 @@ int TPDFDocument::AddImageFromFile(const std::string& FileName, TImageCompressio
     CheckPrinting();
     if (Compression != icJPEG || MaskIndex != -1 || IsMask || TransparentColor != -1)
         throw TPDFException("Only JPEG images without mask or transparent colour are supported");
-    FImages.AddFromFile(FileName, Compression);
-    return FImages.Count() - 1;
+    Images_.AddFromFile(FileName, Compression);
+    return Images_.Count() - 1;
 }
 
 TPDFAction* TPDFDocument::AppendAction(std::unique_ptr<TPDFAction> Action)
 {
     CheckPrinting();
     TPDFAction* Added = Action.get();
-    FActions.Add(std::move(Action));
+    Actions_.Add(std::move(Action));
     if (Added->ObjNum < 1)
         Added->ObjNum = GetNextObjectNumber();
     return Added;
@@ -210,22 +210,22 @@ void TPDFDocument::FinishDocument()
 {
     CheckPrinting();
     SaveDocumentInfo();
-    for (int I = 0; I < FActions.Count(); ++I)
-        FActions.Items(I)->Prepare();
+    for (int I = 0; I < Actions_.Count(); ++I)
+        Actions_.Items(I)->Prepare();
     SavePageTree();
-    for (int I = 0; I < FPages.Count(); ++I)
-        FPages.Items(I)->Save();
-    for (int I = 0; I < FActions.Count(); ++I)
-        FActions.Items(I)->Save();
+    for (int I = 0; I < Pages_.Count(); ++I)
+        Pages_.Items(I)->Save();
+    for (int I = 0; I < Actions_.Count(); ++I)
+        Actions_.Items(I)->Save();
     SaveCatalog();
-    for (int I = 0; I < FFonts.Count(); ++I)
-        FFonts.Items(I)->Save(*this);
-    for (int I = 0; I < FImages.Count(); ++I)
-        FImages.Items(I)->Save(*this);
+    for (int I = 0; I < Fonts_.Count(); ++I)
+        Fonts_.Items(I)->Save(*this);
+    for (int I = 0; I < Images_.Count(); ++I)
+        Images_.Items(I)->Save(*this);
     SaveXRef();
     SaveTrailer();
     WriteText("startxref");
-    WriteText(std::to_string(FXRefOffset));
+    WriteText(std::to_string(XRefOffset_));
     WriteText("%%EOF");
 }
 
@@ -234,17 +234,17 @@ void TPDFDocument::EndDoc()
     try {
         FinishDocument();
         // Closing flushes the last bytes, so its failure is a failed write too.
-        FOutput->Close();
+        Output_->Close();
     } catch (...) {
-        if (FPrinting)
+        if (Printing_)
             Abort();
         throw;
     }
     ClearAll();
-    FPrinting = false;
-    if (FAutoLaunch && FShellOpener) {
+    Printing_ = false;
+    if (AutoLaunch_ && ShellOpener_) {
         try {
-            FShellOpener(FFileName);
+            ShellOpener_(FileName_);
         } catch (...) {
             // Not being able to show the finished file does not undo it.
         }
@@ -255,15 +255,15 @@ void TPDFDocument::Abort()
 {
     CheckPrinting();
     ClearAll();
-    ::unlink(FFileName.c_str());
-    FPrinting = false;
+    ::unlink(FileName_.c_str());
+    Printing_ = false;
 }
 
 // --- Document-level objects -----------------------------------------------------
 
 void TPDFDocument::SaveDocumentInfo()
 {
-    TPDFDocInfo& Info = FDocumentInfo;
+    TPDFDocInfo& Info = DocumentInfo_;
     StartObj(Info.ObjNum);
     auto Entry = [&](const char* Key, const std::string& Value) {
         WriteText(std::string(Key) + "(" + EscapeString(Value) + ")");
@@ -281,13 +281,13 @@ void TPDFDocument::SaveDocumentInfo()
 
 void TPDFDocument::SavePageTree()
 {
-    StartObj(FPagesObjNum);
+    StartObj(PagesObjNum_);
     WriteText("/Type /Pages");
     WriteText("/Kids [");
-    for (int I = 0; I < FPages.Count(); ++I)
-        WriteText(std::to_string(FPages.Items(I)->ObjNum()) + " 0 R");
+    for (int I = 0; I < Pages_.Count(); ++I)
+        WriteText(std::to_string(Pages_.Items(I)->ObjNum()) + " 0 R");
     WriteText("]");
-    WriteText("/Count " + std::to_string(FPages.Count()));
+    WriteText("/Count " + std::to_string(Pages_.Count()));
     CloseDict();
     CloseObj();
 }
@@ -300,18 +300,18 @@ void TPDFDocument::SaveCatalog()
                                         "/PageMode /FullScreen"};
     static const char* const Preferences[] = {"/HideToolbar true", "/HideMenubar true", "/HideWindowUI true",
                                               "/FitWindow true", "/CenterWindow true"};
-    StartObj(FCatalogObjNum);
+    StartObj(CatalogObjNum_);
     WriteText("/Type /Catalog");
-    WriteText(" /Pages " + std::to_string(FPagesObjNum) + " 0 R");
-    WriteText(Layouts[FPageLayout]);
-    if (!FViewerPreferences.Empty()) {
+    WriteText(" /Pages " + std::to_string(PagesObjNum_) + " 0 R");
+    WriteText(Layouts[PageLayout_]);
+    if (!ViewerPreferences_.Empty()) {
         WriteText("/ViewerPreferences <<");
         for (int M = vpHideToolBar; M <= vpCenterWindow; ++M)
-            if (FViewerPreferences.Contains(static_cast<TViewerPreference>(M)))
+            if (ViewerPreferences_.Contains(static_cast<TViewerPreference>(M)))
                 WriteText(Preferences[M]);
         WriteText(">>");
     }
-    WriteText(Modes[FPageMode]);
+    WriteText(Modes[PageMode_]);
     CloseDict();
     CloseObj();
 }
@@ -320,11 +320,11 @@ void TPDFDocument::SaveXRef()
 {
     // Each entry is exactly 20 bytes, so an offset must fit in ten digits.
     constexpr std::uint64_t MaxOffset = 9999999999ULL;
-    FXRefOffset = FOutput->Position();
+    XRefOffset_ = Output_->Position();
     WriteText("xref");
-    WriteText("0 " + std::to_string(FObjectCount + 1));
+    WriteText("0 " + std::to_string(ObjectCount_ + 1));
     WriteText(IntToStrZero(0, 10) + " 65535 f");
-    for (std::uint64_t Offset : FOffsets) {
+    for (std::uint64_t Offset : Offsets_) {
         if (Offset > MaxOffset)
             throw TPDFException("The PDF file is too large for its cross-reference table");
         WriteText(IntToStrZero(static_cast<std::int64_t>(Offset), 10) + " " + IntToStrZero(0, 5) + " n");
@@ -335,10 +335,10 @@ void TPDFDocument::SaveTrailer()
 {
     WriteText("trailer");
     WriteText("<<");
-    WriteText("/Size " + std::to_string(FObjectCount + 1));
-    WriteText("/Root " + std::to_string(FCatalogObjNum) + " 0 R");
-    WriteText("/Info " + std::to_string(FDocumentInfo.ObjNum) + " 0 R");
-    WriteText("/ID [<" + FFileID + "><" + FFileID + ">]");
+    WriteText("/Size " + std::to_string(ObjectCount_ + 1));
+    WriteText("/Root " + std::to_string(CatalogObjNum_) + " 0 R");
+    WriteText("/Info " + std::to_string(DocumentInfo_.ObjNum) + " 0 R");
+    WriteText("/ID [<" + FileID_ + "><" + FileID_ + ">]");
     WriteText(">>");
 }
 

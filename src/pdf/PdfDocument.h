@@ -33,13 +33,13 @@ public:
         for (auto M : Members)
             Include(M);
     }
-    void Include(TViewerPreference M) { FBits = static_cast<std::uint8_t>(FBits | (1u << M)); }
-    void Exclude(TViewerPreference M) { FBits = static_cast<std::uint8_t>(FBits & ~(1u << M)); }
-    bool Contains(TViewerPreference M) const { return (FBits >> M) & 1u; }
-    bool Empty() const { return FBits == 0; }
+    void Include(TViewerPreference M) { Bits_ = static_cast<std::uint8_t>(Bits_ | (1u << M)); }
+    void Exclude(TViewerPreference M) { Bits_ = static_cast<std::uint8_t>(Bits_ & ~(1u << M)); }
+    bool Contains(TViewerPreference M) const { return (Bits_ >> M) & 1u; }
+    bool Empty() const { return Bits_ == 0; }
 
 private:
-    std::uint8_t FBits = 0;
+    std::uint8_t Bits_ = 0;
 };
 
 // The current local time, or the moment SOURCE_DATE_EPOCH pins (in UTC, to the
@@ -80,38 +80,38 @@ public:
     // Registers an action to be written at the end of the document; the list owns it.
     TPDFAction* AppendAction(std::unique_ptr<TPDFAction> Action);
 
-    TPDFPage* CurrentPage() const { return FCurrentPage; }
+    TPDFPage* CurrentPage() const { return CurrentPage_; }
 
     // --- Properties -----------------------------------------------------------------
-    const std::string& FileName() const { return FFileName; }
+    const std::string& FileName() const { return FileName_; }
     void SetFileName(const std::string& Value);
-    bool AutoLaunch() const { return FAutoLaunch; }
-    void SetAutoLaunch(bool Value) { FAutoLaunch = Value; }
-    TCompressionType Compression() const { return FCompression; }
-    void SetCompression(TCompressionType Value) { FCompression = Value; }
-    TPDFDocInfo& DocumentInfo() { return FDocumentInfo; }
-    TPageLayout PageLayout() const { return FPageLayout; }
-    void SetPageLayout(TPageLayout Value) { FPageLayout = Value; }
-    TPageMode PageMode() const { return FPageMode; }
-    void SetPageMode(TPageMode Value) { FPageMode = Value; }
+    bool AutoLaunch() const { return AutoLaunch_; }
+    void SetAutoLaunch(bool Value) { AutoLaunch_ = Value; }
+    TCompressionType Compression() const { return Compression_; }
+    void SetCompression(TCompressionType Value) { Compression_ = Value; }
+    TPDFDocInfo& DocumentInfo() { return DocumentInfo_; }
+    TPageLayout PageLayout() const { return PageLayout_; }
+    void SetPageLayout(TPageLayout Value) { PageLayout_ = Value; }
+    TPageMode PageMode() const { return PageMode_; }
+    void SetPageMode(TPageMode Value) { PageMode_ = Value; }
     // Names of TrueType faces referenced but not embedded.
-    std::vector<std::string>& NonEmbeddedFont() { return FNonEmbeddedFont; }
+    std::vector<std::string>& NonEmbeddedFont() { return NonEmbeddedFont_; }
     // Dots per inch of page units; a page reads it when it is created.
-    int Resolution() const { return FResolution; }
-    void SetResolution(int Value) { FResolution = Value; }
-    TViewerPreferences ViewerPreferences() const { return FViewerPreferences; }
-    void SetViewerPreferences(TViewerPreferences Value) { FViewerPreferences = Value; }
-    bool AutoCreateURL() const { return FAutoCreateURL; }
-    void SetAutoCreateURL(bool Value) { FAutoCreateURL = Value; }
-    TPDFVersion Version() const { return FVersion; }
-    void SetVersion(TPDFVersion Value) { FVersion = Value; }
+    int Resolution() const { return Resolution_; }
+    void SetResolution(int Value) { Resolution_ = Value; }
+    TViewerPreferences ViewerPreferences() const { return ViewerPreferences_; }
+    void SetViewerPreferences(TViewerPreferences Value) { ViewerPreferences_ = Value; }
+    bool AutoCreateURL() const { return AutoCreateURL_; }
+    void SetAutoCreateURL(bool Value) { AutoCreateURL_ = Value; }
+    TPDFVersion Version() const { return Version_; }
+    void SetVersion(TPDFVersion Value) { Version_ = Value; }
 
     // --- Seams ----------------------------------------------------------------------
-    void SetClock(TClock Clock) { FClock = std::move(Clock); }
+    void SetClock(TClock Clock) { Clock_ = std::move(Clock); }
     // Called with FileName after EndDoc when AutoLaunch is set; its errors are ignored.
-    void SetShellOpener(TShellOpener Opener) { FShellOpener = std::move(Opener); }
+    void SetShellOpener(TShellOpener Opener) { ShellOpener_ = std::move(Opener); }
     // Opens the output of each file; the default creates FileName on disk.
-    void SetSinkFactory(TSinkFactory Factory) { FSinkFactory = std::move(Factory); }
+    void SetSinkFactory(TSinkFactory Factory) { SinkFactory_ = std::move(Factory); }
 
     // --- Object writing, for the document's companions ------------------------------
     int GetNextObjectNumber();
@@ -127,15 +127,15 @@ public:
     void CloseStream();
 
     // --- State, read-only -----------------------------------------------------------
-    bool Printing() const { return FPrinting; }
-    int ObjectCount() const { return FObjectCount; }
-    int PagesObjNum() const { return FPagesObjNum; }
-    int CatalogObjNum() const { return FCatalogObjNum; }
-    const std::string& FileID() const { return FFileID; }
-    TPDFPages& Pages() { return FPages; }
-    TPDFImages& Images() { return FImages; }
-    TPDFFonts& Fonts() { return FFonts; }
-    TPDFActions& Actions() { return FActions; }
+    bool Printing() const { return Printing_; }
+    int ObjectCount() const { return ObjectCount_; }
+    int PagesObjNum() const { return PagesObjNum_; }
+    int CatalogObjNum() const { return CatalogObjNum_; }
+    const std::string& FileID() const { return FileID_; }
+    TPDFPages& Pages() { return Pages_; }
+    TPDFImages& Images() { return Images_; }
+    TPDFFonts& Fonts() { return Fonts_; }
+    TPDFActions& Actions() { return Actions_; }
 
 private:
     void ClearAll();
@@ -150,33 +150,33 @@ private:
     // Writing is only possible while a file is open.
     void CheckOutput() const;
 
-    std::vector<std::uint64_t> FOffsets;
-    int FObjectCount = 0;
-    int FPagesObjNum = 0;
-    int FCatalogObjNum = 0;
-    std::uint64_t FXRefOffset = 0;
-    std::string FFileName;
-    TPDFPages FPages;
-    TPDFActions FActions;
-    TPDFFonts FFonts;
-    TPDFImages FImages;
-    std::unique_ptr<TPDFOutput> FOutput;
-    TCompressionType FCompression = ctNone;
-    TClock FClock;
-    TPDFDocInfo FDocumentInfo;
-    TPageLayout FPageLayout = plSinglePage;
-    TPageMode FPageMode = pmUseNone;
-    TPDFPage* FCurrentPage = nullptr;
-    std::string FFileID;
-    std::vector<std::string> FNonEmbeddedFont;
-    bool FPrinting = false;
-    bool FAutoLaunch = false;
-    int FResolution = 72;
-    TViewerPreferences FViewerPreferences;
-    bool FAutoCreateURL = true;
-    TPDFVersion FVersion = v13;
-    TShellOpener FShellOpener;
-    TSinkFactory FSinkFactory;
+    std::vector<std::uint64_t> Offsets_;
+    int ObjectCount_ = 0;
+    int PagesObjNum_ = 0;
+    int CatalogObjNum_ = 0;
+    std::uint64_t XRefOffset_ = 0;
+    std::string FileName_;
+    TPDFPages Pages_;
+    TPDFActions Actions_;
+    TPDFFonts Fonts_;
+    TPDFImages Images_;
+    std::unique_ptr<TPDFOutput> Output_;
+    TCompressionType Compression_ = ctNone;
+    TClock Clock_;
+    TPDFDocInfo DocumentInfo_;
+    TPageLayout PageLayout_ = plSinglePage;
+    TPageMode PageMode_ = pmUseNone;
+    TPDFPage* CurrentPage_ = nullptr;
+    std::string FileID_;
+    std::vector<std::string> NonEmbeddedFont_;
+    bool Printing_ = false;
+    bool AutoLaunch_ = false;
+    int Resolution_ = 72;
+    TViewerPreferences ViewerPreferences_;
+    bool AutoCreateURL_ = true;
+    TPDFVersion Version_ = v13;
+    TShellOpener ShellOpener_;
+    TSinkFactory SinkFactory_;
 };
 
 } // namespace vellora

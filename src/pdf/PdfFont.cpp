@@ -19,7 +19,7 @@ struct StandardFont {
     int Ascent;
 };
 
-constexpr StandardFont kStandardFonts[14] = {
+constexpr StandardFont StandardFonts[14] = {
     {"Helvetica", 728},        {"Helvetica-Bold", 728},   {"Helvetica-Oblique", 728},
     {"Helvetica-BoldOblique", 728}, {"Times-Roman", 613}, {"Times-Bold", 633},
     {"Times-Italic", 613},     {"Times-BoldItalic", 633}, {"Courier", 693},
@@ -92,9 +92,9 @@ void Enumerate(const std::vector<InstalledFace>& Faces, TFontInfo& Info)
 
 } // namespace
 
-const char* StandardFontName(int StdIndex) { return kStandardFonts[StdIndex].Name; }
+const char* StandardFontName(int StdIndex) { return StandardFonts[StdIndex].Name; }
 
-int StandardFontAscent(int StdIndex) { return kStandardFonts[StdIndex].Ascent; }
+int StandardFontAscent(int StdIndex) { return StandardFonts[StdIndex].Ascent; }
 
 bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_t& Style)
 {
@@ -132,8 +132,8 @@ bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_
 
 TPDFFont* TPDFFonts::Add(std::unique_ptr<TPDFFont> Font)
 {
-    FItems.push_back(std::move(Font));
-    return FItems.back().get();
+    Items_.push_back(std::move(Font));
+    return Items_.back().get();
 }
 
 TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
@@ -144,7 +144,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
 
     const int Index = StandardIndex(U, S);
     if (Index >= 0) {
-        for (const auto& Font : FItems)
+        for (const auto& Font : Items_)
             if (Font->IsStandard && Font->StdIndex == Index)
                 return Font.get();
         auto Font = std::make_unique<TPDFFont>();
@@ -152,12 +152,12 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
         Font->StdIndex = static_cast<std::uint8_t>(Index);
         Font->Style = S;
         Font->ResName = ResourceName("F", Index);
-        Font->Catalogue = FCatalogue;
+        Font->Catalogue = Catalogue_;
         return Add(std::move(Font));
     }
 
     auto ExistingTrueType = [&](std::uint8_t WantedStyle) -> TPDFFont* {
-        for (const auto& Font : FItems)
+        for (const auto& Font : Items_)
             if (!Font->IsStandard && Upper(Font->Name) == U && Font->Style == WantedStyle)
                 return Font.get();
         return nullptr;
@@ -167,7 +167,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
 
     std::string N = Name;
     std::uint8_t S2 = S;
-    if (!FindFontFace(*FCatalogue, N, S2))
+    if (!FindFontFace(*Catalogue_, N, S2))
         return GetFont("Helvetica", S);
     if (S2 != S)
         if (TPDFFont* Found = ExistingTrueType(S2))
@@ -177,14 +177,14 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
     Font->Name = N;
     Font->Style = S2;
     Font->IsSymbol = U == "WINGDINGS";
-    const auto& NonEmbedded = FDocument.NonEmbeddedFont();
+    const auto& NonEmbedded = Document_.NonEmbeddedFont();
     Font->Embed = std::none_of(NonEmbedded.begin(), NonEmbedded.end(),
                                [&](const std::string& Listed) { return Upper(Listed) == U; });
-    Font->Catalogue = FCatalogue;
+    Font->Catalogue = Catalogue_;
     Font->LoadMetrics();
     TPDFFont* Added = Add(std::move(Font));
     const auto TrueTypeCount =
-        std::count_if(FItems.begin(), FItems.end(), [](const auto& F) { return !F->IsStandard; });
+        std::count_if(Items_.begin(), Items_.end(), [](const auto& F) { return !F->IsStandard; });
     Added->ResName = ResourceName("TT", TrueTypeCount);
     return Added;
 }

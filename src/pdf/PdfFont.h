@@ -68,23 +68,23 @@ bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_
 // The document's font registry; owns its fonts, in creation order.
 class TPDFFonts {
 public:
-    explicit TPDFFonts(TPDFDocument& Document) : FDocument(Document) {}
+    explicit TPDFFonts(TPDFDocument& Document) : Document_(Document) {}
     // Finds or creates the font for a face name and style; never fails: a face
     // not installed as TrueType gives Helvetica in that style.
     TPDFFont* GetFont(const std::string& Name, std::uint8_t Style);
     TPDFFont* Add(std::unique_ptr<TPDFFont> Font);
-    void Clear() { FItems.clear(); }
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TPDFFont* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
-    TPDFDocument& Document() const { return FDocument; }
+    void Clear() { Items_.clear(); }
+    int Count() const { return static_cast<int>(Items_.size()); }
+    TPDFFont* Items(int Index) const { return Items_.at(static_cast<std::size_t>(Index)).get(); }
+    TPDFDocument& Document() const { return Document_; }
     // The installed fonts consulted; tests put a catalogue of their own here.
-    void SetCatalogue(const FontCatalogue& Catalogue) { FCatalogue = &Catalogue; }
-    const FontCatalogue& Catalogue() const { return *FCatalogue; }
+    void SetCatalogue(const FontCatalogue& Catalogue) { Catalogue_ = &Catalogue; }
+    const FontCatalogue& Catalogue() const { return *Catalogue_; }
 
 private:
-    TPDFDocument& FDocument;
-    std::vector<std::unique_ptr<TPDFFont>> FItems;
-    const FontCatalogue* FCatalogue = &SystemFontCatalogue();
+    TPDFDocument& Document_;
+    std::vector<std::unique_ptr<TPDFFont>> Items_;
+    const FontCatalogue* Catalogue_ = &SystemFontCatalogue();
 };
 
 } // namespace vellora

@@ -115,14 +115,14 @@ void TPDFImage::Save(TPDFDocument& Doc)
 
 TPDFImage* TPDFImages::AddFromFile(const std::string& FileName, TImageCompression Compression)
 {
-    return Add(TPDFImage::CreateFromFile(FileName, Compression, FDocument));
+    return Add(TPDFImage::CreateFromFile(FileName, Compression, Document_));
 }
 
 TPDFImage* TPDFImages::Add(std::unique_ptr<TPDFImage> Image)
 {
-    FItems.push_back(std::move(Image));
-    FItems.back()->Name = "Im" + std::to_string(Count() - 1);
-    return FItems.back().get();
+    Items_.push_back(std::move(Image));
+    Items_.back()->Name = "Im" + std::to_string(Count() - 1);
+    return Items_.back().get();
 }
 
 } // namespace vellora

@@ -45,17 +45,17 @@ public:
 // The document's images; an image's index is its identity for pages. Owns them.
 class TPDFImages {
 public:
-    explicit TPDFImages(TPDFDocument& Document) : FDocument(Document) {}
+    explicit TPDFImages(TPDFDocument& Document) : Document_(Document) {}
     // Loads the file (see TPDFImage::CreateFromFile), appends it and names it.
     TPDFImage* AddFromFile(const std::string& FileName, TImageCompression Compression);
     TPDFImage* Add(std::unique_ptr<TPDFImage> Image);
-    void Clear() { FItems.clear(); }
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TPDFImage* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    void Clear() { Items_.clear(); }
+    int Count() const { return static_cast<int>(Items_.size()); }
+    TPDFImage* Items(int Index) const { return Items_.at(static_cast<std::size_t>(Index)).get(); }
 
 private:
-    TPDFDocument& FDocument;
-    std::vector<std::unique_ptr<TPDFImage>> FItems;
+    TPDFDocument& Document_;
+    std::vector<std::unique_ptr<TPDFImage>> Items_;
 };
 
 } // namespace vellora

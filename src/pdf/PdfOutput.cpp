@@ -16,27 +16,27 @@ std::string SystemReason(int Error) { return std::strerror(Error); }
 
 } // namespace
 
-TPDFFileSink::TPDFFileSink(const std::string& FileName) : FFileName(FileName)
+TPDFFileSink::TPDFFileSink(const std::string& FileName) : FileName_(FileName)
 {
-    FFd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FFd < 0)
+    Fd_ = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (Fd_ < 0)
         throw EFileError("Cannot create file \"" + FileName + "\": " + SystemReason(errno));
 }
 
 TPDFFileSink::~TPDFFileSink()
 {
-    if (FFd >= 0)
-        ::close(FFd);
+    if (Fd_ >= 0)
+        ::close(Fd_);
 }
 
 void TPDFFileSink::Write(const char* Data, std::size_t Length)
 {
     while (Length > 0) {
-        const ssize_t Done = ::write(FFd, Data, Length);
+        const ssize_t Done = ::write(Fd_, Data, Length);
         if (Done < 0) {
             if (errno == EINTR)
                 continue;
-            throw EFileError("Cannot write file \"" + FFileName + "\": " + SystemReason(errno));
+            throw EFileError("Cannot write file \"" + FileName_ + "\": " + SystemReason(errno));
         }
         Data += Done;
         Length -= static_cast<std::size_t>(Done);
@@ -45,17 +45,17 @@ void TPDFFileSink::Write(const char* Data, std::size_t Length)
 
 void TPDFFileSink::Close()
 {
-    if (FFd < 0)
+    if (Fd_ < 0)
         return;
-    const int Fd = FFd;
-    FFd = -1;
+    const int Fd = Fd_;
+    Fd_ = -1;
     if (::close(Fd) != 0)
-        throw EFileError("Cannot write file \"" + FFileName + "\": " + SystemReason(errno));
+        throw EFileError("Cannot write file \"" + FileName_ + "\": " + SystemReason(errno));
 }
 
-TPDFOutput::TPDFOutput(std::unique_ptr<IPDFSink> Sink) : FSink(std::move(Sink))
+TPDFOutput::TPDFOutput(std::unique_ptr<IPDFSink> Sink) : Sink_(std::move(Sink))
 {
-    FBuffer.reserve(BufferSize);
+    Buffer_.reserve(BufferSize);
 }
 
 void TPDFOutput::Write(std::string_view Bytes) { Write(Bytes.data(), Bytes.size()); }
@@ -63,31 +63,31 @@ void TPDFOutput::Write(std::string_view Bytes) { Write(Bytes.data(), Bytes.size(
 void TPDFOutput::Write(const void* Data, std::size_t Length)
 {
     const auto* Bytes = static_cast<const char*>(Data);
-    if (FBuffer.size() + Length > BufferSize) {
+    if (Buffer_.size() + Length > BufferSize) {
         Flush();
         if (Length >= BufferSize) {
             // Large blocks (image data) go straight through instead of being copied.
-            FSink->Write(Bytes, Length);
-            FPosition += Length;
+            Sink_->Write(Bytes, Length);
+            Position_ += Length;
             return;
         }
     }
-    FBuffer.append(Bytes, Length);
-    FPosition += Length;
+    Buffer_.append(Bytes, Length);
+    Position_ += Length;
 }
 
 void TPDFOutput::Flush()
 {
-    if (FBuffer.empty())
+    if (Buffer_.empty())
         return;
-    FSink->Write(FBuffer.data(), FBuffer.size());
-    FBuffer.clear();
+    Sink_->Write(Buffer_.data(), Buffer_.size());
+    Buffer_.clear();
 }
 
 void TPDFOutput::Close()
 {
     Flush();
-    FSink->Close();
+    Sink_->Close();
 }
 
 } // namespace vellora

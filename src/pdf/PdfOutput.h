@@ -29,8 +29,8 @@ public:
     void Close() override;
 
 private:
-    std::string FFileName;
-    int FFd = -1;
+    std::string FileName_;
+    int Fd_ = -1;
 };
 
 // The one counting output of the writer: every byte of the file passes here, so an
@@ -41,16 +41,16 @@ public:
     explicit TPDFOutput(std::unique_ptr<IPDFSink> Sink);
     void Write(std::string_view Bytes);
     void Write(const void* Data, std::size_t Length);
-    std::uint64_t Position() const { return FPosition; }
+    std::uint64_t Position() const { return Position_; }
     void Close();
 
 private:
     static constexpr std::size_t BufferSize = 65536;
     void Flush();
 
-    std::unique_ptr<IPDFSink> FSink;
-    std::string FBuffer;
-    std::uint64_t FPosition = 0;
+    std::unique_ptr<IPDFSink> Sink_;
+    std::string Buffer_;
+    std::uint64_t Position_ = 0;
 };
 
 } // namespace vellora

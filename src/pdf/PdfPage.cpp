@@ -42,8 +42,8 @@ std::string Operands(std::initializer_list<long double> Values, std::string_view
 } // namespace
 
 TPDFPage::TPDFPage(TPDFDocument& Document)
-    : FDocument(Document), FObjNum(Document.GetNextObjectNumber()),
-      FScale(static_cast<long double>(Document.Resolution()) / 72)
+    : Document_(Document), ObjNum_(Document.GetNextObjectNumber()),
+      Scale_(static_cast<long double>(Document.Resolution()) / 72)
 {
     SaveState();
 }
@@ -54,14 +54,14 @@ TPDFPage::~TPDFPage() = default;
 
 long double TPDFPage::ToPDFX(long double X)
 {
-    FStarted = true;
-    return X / FScale;
+    Started_ = true;
+    return X / Scale_;
 }
 
 long double TPDFPage::ToPDFY(long double Y)
 {
-    FStarted = true;
-    return FHeightPt - Y / FScale;
+    Started_ = true;
+    return HeightPt_ - Y / Scale_;
 }
 
 void TPDFPage::SetFillColor(long double R, long double G, long double B)
@@ -76,44 +76,44 @@ void TPDFPage::SetStrokeColor(long double R, long double G, long double B)
 
 void TPDFPage::AppendContent(std::string_view Line)
 {
-    FContent += Line;
-    FContent += "\r\n";
+    Content_ += Line;
+    Content_ += "\r\n";
 }
 
 void TPDFPage::BeginText()
 {
-    if (!FInText)
+    if (!InText_)
         AppendContent("BT");
-    FTextX = 0;
-    FTextY = 0;
-    FInText = true;
+    TextX_ = 0;
+    TextY_ = 0;
+    InText_ = true;
 }
 
 void TPDFPage::EndText()
 {
-    if (!FInText)
+    if (!InText_)
         return;
     AppendContent("ET");
-    FInText = false;
+    InText_ = false;
 }
 
 void TPDFPage::SaveState()
 {
     EndText();
-    ++FDepth;
+    ++Depth_;
     AppendContent("q");
 }
 
 void TPDFPage::RestoreState()
 {
-    if (FDepth == 1)
+    if (Depth_ == 1)
         return;
     EndText();
     AppendContent("Q");
-    --FDepth;
+    --Depth_;
     // The "Q" took back a font selected inside the level it closed.
-    if (FFontLevel > FDepth)
-        FFontChanged = true;
+    if (FontLevel_ > Depth_)
+        FontChanged_ = true;
 }
 
 void TPDFPage::ConcatMatrix(long double A, long double B, long double C, long double D, long double E, long double F)
@@ -134,49 +134,49 @@ void TPDFPage::Rotate(long double Angle)
 
 void TPDFPage::CheckNotStarted() const
 {
-    if (FStarted)
+    if (Started_)
         throw TPDFException(PageInProgress);
 }
 
-int TPDFPage::Width() const { return RoundToInt(FWidthPt * FScale); }
+int TPDFPage::Width() const { return RoundToInt(WidthPt_ * Scale_); }
 
-int TPDFPage::Height() const { return RoundToInt(FHeightPt * FScale); }
+int TPDFPage::Height() const { return RoundToInt(HeightPt_ * Scale_); }
 
 void TPDFPage::SetWidth(int Value)
 {
     CheckNotStarted();
-    if (Value != FWidthPt) {
-        FWidthPt = RoundToInt(Value / FScale);
-        FPageSize = 0;
+    if (Value != WidthPt_) {
+        WidthPt_ = RoundToInt(Value / Scale_);
+        PageSize_ = 0;
     }
 }
 
 void TPDFPage::SetHeight(int Value)
 {
     CheckNotStarted();
-    if (Value != FHeightPt) {
-        FHeightPt = RoundToInt(Value / FScale);
-        FPageSize = 0;
+    if (Value != HeightPt_) {
+        HeightPt_ = RoundToInt(Value / Scale_);
+        PageSize_ = 0;
     }
 }
 
 void TPDFPage::SetPageSize(TPaperSize Code)
 {
     CheckNotStarted();
-    FPageSize = Code;
+    PageSize_ = Code;
     if (Code >= 1 && Code <= 19) {
-        FHeightPt = PaperSizes[Code].Height;
-        FWidthPt = PaperSizes[Code].Width;
+        HeightPt_ = PaperSizes[Code].Height;
+        WidthPt_ = PaperSizes[Code].Width;
     }
-    SetOrientation(FOrientation);
+    SetOrientation(Orientation_);
 }
 
 void TPDFPage::SetOrientation(std::uint8_t Value)
 {
     CheckNotStarted();
-    FOrientation = Value;
-    if ((Value == 0 && FHeightPt < FWidthPt) || (Value == 1 && FWidthPt < FHeightPt))
-        std::swap(FHeightPt, FWidthPt);
+    Orientation_ = Value;
+    if ((Value == 0 && HeightPt_ < WidthPt_) || (Value == 1 && WidthPt_ < HeightPt_))
+        std::swap(HeightPt_, WidthPt_);
 }
 
 // --- Images ---------------------------------------------------------------------
@@ -186,20 +186,20 @@ void TPDFPage::DrawImage(int Index, long double X, long double Y, long double W,
     if (W == 0 || H == 0)
         return;
     const long double PdfX = ToPDFX(X);
-    const long double PdfY = ToPDFY(Y) - H / FScale;
-    PlaceImage(Index, PdfX, PdfY, W / FScale, H / FScale, Angle);
+    const long double PdfY = ToPDFY(Y) - H / Scale_;
+    PlaceImage(Index, PdfX, PdfY, W / Scale_, H / Scale_, Angle);
 }
 
 void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W, long double H, long double Angle)
 {
-    TPDFImages& Images = FDocument.Images();
+    TPDFImages& Images = Document_.Images();
     if (Index < 0 || Index > Images.Count() - 1)
         throw TPDFException("Out of range");
     TPDFImage* Image = Images.Items(Index);
     if (Image->BitsPerComponent == 1 || Image->Grayscale)
-        FUsesImageB = true;
+        UsesImageB_ = true;
     else
-        FUsesImageC = true;
+        UsesImageC_ = true;
     SaveState();
     Translate(X, Y);
     if (std::fabs(Angle) > 0.001L)
@@ -207,40 +207,40 @@ void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W
     ConcatMatrix(W, 0, 0, H, 0, 0);
     AppendContent("/" + Image->Name + " Do");
     RestoreState();
-    if (std::find(FUsedImages.begin(), FUsedImages.end(), Image) == FUsedImages.end())
-        FUsedImages.push_back(Image);
+    if (std::find(UsedImages_.begin(), UsedImages_.end(), Image) == UsedImages_.end())
+        UsedImages_.push_back(Image);
 }
 
 // --- Annotations ----------------------------------------------------------------
 
-void TPDFPage::ClearAnnotations() { FAnnotations.clear(); }
+void TPDFPage::ClearAnnotations() { Annotations_.clear(); }
 
 // --- Writing --------------------------------------------------------------------
 
 void TPDFPage::PrepareResources()
 {
-    for (TPDFFont* Font : FUsedFonts)
+    for (TPDFFont* Font : UsedFonts_)
         if (Font->ObjNum == -1 && Font->Referenced)
-            Font->ObjNum = FDocument.GetNextObjectNumber();
-    for (TPDFImage* Image : FUsedImages)
-        Image->Save(FDocument);
-    for (auto& Annotation : FAnnotations)
+            Font->ObjNum = Document_.GetNextObjectNumber();
+    for (TPDFImage* Image : UsedImages_)
+        Image->Save(Document_);
+    for (auto& Annotation : Annotations_)
         if (Annotation->ObjNum < 1)
-            Annotation->ObjNum = FDocument.GetNextObjectNumber();
+            Annotation->ObjNum = Document_.GetNextObjectNumber();
 }
 
 void TPDFPage::Save()
 {
     // Close every level the callers left open; the outermost stays.
-    for (int Level = FDepth; Level > 0; --Level)
+    for (int Level = Depth_; Level > 0; --Level)
         RestoreState();
     PrepareResources();
-    FResourcesObjNum = FDocument.GetNextObjectNumber();
-    FContentsObjNum = FDocument.GetNextObjectNumber();
+    ResourcesObjNum_ = Document_.GetNextObjectNumber();
+    ContentsObjNum_ = Document_.GetNextObjectNumber();
     // Closes an open text object and adds the page's final "Q".
-    FDepth = 2;
+    Depth_ = 2;
     RestoreState();
-    for (auto& Annotation : FAnnotations)
+    for (auto& Annotation : Annotations_)
         Annotation->Save();
     SaveResources();
     SaveContents();
@@ -249,28 +249,28 @@ void TPDFPage::Save()
 
 void TPDFPage::SaveResources()
 {
-    TPDFDocument& Doc = FDocument;
-    Doc.StartObj(FResourcesObjNum);
+    TPDFDocument& Doc = Document_;
+    Doc.StartObj(ResourcesObjNum_);
     // The one dictionary whose first entry is set off from "<<" by a blank.
     std::string ProcSet = " /ProcSet [/PDF ";
-    if (FUsesText)
+    if (UsesText_)
         ProcSet += "/Text ";
-    if (FUsesImageB)
+    if (UsesImageB_)
         ProcSet += "/ImageB ";
-    if (FUsesImageC)
+    if (UsesImageC_)
         ProcSet += "/ImageC ";
     ProcSet += "]";
     Doc.WriteText(ProcSet);
-    if (!FUsedFonts.empty()) {
+    if (!UsedFonts_.empty()) {
         Doc.WriteText("/Font <<");
-        for (TPDFFont* Font : FUsedFonts)
+        for (TPDFFont* Font : UsedFonts_)
             if (Font->Referenced)
                 Doc.WriteText("/" + Font->ResName + " " + std::to_string(Font->ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
-    if (!FUsedImages.empty()) {
+    if (!UsedImages_.empty()) {
         Doc.WriteText(" /XObject <<");
-        for (TPDFImage* Image : FUsedImages)
+        for (TPDFImage* Image : UsedImages_)
             Doc.WriteText("/" + Image->Name + " " + std::to_string(Image->ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
@@ -280,13 +280,13 @@ void TPDFPage::SaveResources()
 
 void TPDFPage::SaveContents()
 {
-    TPDFDocument& Doc = FDocument;
-    Doc.StartObj(FContentsObjNum);
+    TPDFDocument& Doc = Document_;
+    Doc.StartObj(ContentsObjNum_);
     if (Doc.Compression() == ctFlate) {
         std::ostringstream Packed;
         {
             TCompressionStream Deflate(clDefault, Packed);
-            Deflate.Write(FContent.data(), FContent.size());
+            Deflate.Write(Content_.data(), Content_.size());
             Deflate.Finish();
         }
         const std::string Data = Packed.str();
@@ -296,28 +296,28 @@ void TPDFPage::SaveContents()
         Doc.StartStream();
         Doc.WriteText(Data);
     } else {
-        Doc.WriteText("/Length " + std::to_string(FContent.size()));
+        Doc.WriteText("/Length " + std::to_string(Content_.size()));
         Doc.CloseDict();
         Doc.StartStream();
-        Doc.WriteText(FContent);
+        Doc.WriteText(Content_);
     }
-    std::string().swap(FContent);
+    std::string().swap(Content_);
     Doc.CloseStream();
     Doc.CloseObj();
 }
 
 void TPDFPage::SavePageObject()
 {
-    TPDFDocument& Doc = FDocument;
-    Doc.StartObj(FObjNum);
+    TPDFDocument& Doc = Document_;
+    Doc.StartObj(ObjNum_);
     Doc.WriteText("/Type /Page");
     Doc.WriteText("/Parent " + std::to_string(Doc.PagesObjNum()) + " 0 R");
-    Doc.WriteText("/Resources " + std::to_string(FResourcesObjNum) + " 0 R");
-    Doc.WriteText("/Contents [" + std::to_string(FContentsObjNum) + " 0 R]");
-    Doc.WriteText("/MediaBox [0 0 " + std::to_string(FWidthPt) + " " + std::to_string(FHeightPt) + "]");
-    if (!FAnnotations.empty()) {
+    Doc.WriteText("/Resources " + std::to_string(ResourcesObjNum_) + " 0 R");
+    Doc.WriteText("/Contents [" + std::to_string(ContentsObjNum_) + " 0 R]");
+    Doc.WriteText("/MediaBox [0 0 " + std::to_string(WidthPt_) + " " + std::to_string(HeightPt_) + "]");
+    if (!Annotations_.empty()) {
         Doc.WriteText("/Annots [");
-        for (auto& Annotation : FAnnotations)
+        for (auto& Annotation : Annotations_)
             Doc.WriteText(std::to_string(Annotation->ObjNum) + " 0 R");
         Doc.WriteText("]");
     }
@@ -329,14 +329,14 @@ void TPDFPage::SavePageObject()
 
 TPDFPage* TPDFPages::Add()
 {
-    FItems.push_back(std::make_unique<TPDFPage>(FDocument));
-    return FItems.back().get();
+    Items_.push_back(std::make_unique<TPDFPage>(Document_));
+    return Items_.back().get();
 }
 
 int TPDFPages::IndexOf(const TPDFPage* Page) const
 {
-    const auto It = std::find_if(FItems.begin(), FItems.end(), [&](const auto& Item) { return Item.get() == Page; });
-    return It == FItems.end() ? -1 : static_cast<int>(It - FItems.begin());
+    const auto It = std::find_if(Items_.begin(), Items_.end(), [&](const auto& Item) { return Item.get() == Page; });
+    return It == Items_.end() ? -1 : static_cast<int>(It - Items_.begin());
 }
 
 } // namespace vellora

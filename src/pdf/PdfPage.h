@@ -58,9 +58,9 @@ public:
     int Height() const;
     void SetWidth(int Value);
     void SetHeight(int Value);
-    TPaperSize PageSize() const { return FPageSize; }
+    TPaperSize PageSize() const { return PageSize_; }
     void SetPageSize(TPaperSize Code);
-    std::uint8_t Orientation() const { return FOrientation; } // 0 portrait, 1 landscape
+    std::uint8_t Orientation() const { return Orientation_; } // 0 portrait, 1 landscape
     void SetOrientation(std::uint8_t Value);
 
     // --- Images ----------------------------------------------------------------
@@ -80,7 +80,7 @@ public:
 
     // --- Annotations -----------------------------------------------------------
     // The page owns its annotations; an annotation adds itself here.
-    std::vector<std::unique_ptr<TPDFCustomAnnotation>>& Annotations() { return FAnnotations; }
+    std::vector<std::unique_ptr<TPDFCustomAnnotation>>& Annotations() { return Annotations_; }
     void ClearAnnotations();
 
     // --- Writing (called by the document) ----------------------------------------
@@ -88,25 +88,25 @@ public:
     void Save();
 
     // --- State, read-only ------------------------------------------------------
-    TPDFDocument& Document() const { return FDocument; }
-    int ObjNum() const { return FObjNum; }
-    int ResourcesObjNum() const { return FResourcesObjNum; }
-    int ContentsObjNum() const { return FContentsObjNum; }
-    int HeightPt() const { return FHeightPt; }
-    int WidthPt() const { return FWidthPt; }
-    long double Scale() const { return FScale; }
-    bool Started() const { return FStarted; }
-    bool InText() const { return FInText; }
-    int Depth() const { return FDepth; }
-    int FontLevel() const { return FFontLevel; }
-    bool FontChanged() const { return FFontChanged; }
+    TPDFDocument& Document() const { return Document_; }
+    int ObjNum() const { return ObjNum_; }
+    int ResourcesObjNum() const { return ResourcesObjNum_; }
+    int ContentsObjNum() const { return ContentsObjNum_; }
+    int HeightPt() const { return HeightPt_; }
+    int WidthPt() const { return WidthPt_; }
+    long double Scale() const { return Scale_; }
+    bool Started() const { return Started_; }
+    bool InText() const { return InText_; }
+    int Depth() const { return Depth_; }
+    int FontLevel() const { return FontLevel_; }
+    bool FontChanged() const { return FontChanged_; }
     // The content stream so far, every line ending with CR LF.
-    const std::string& Content() const { return FContent; }
-    const std::vector<TPDFImage*>& UsedImages() const { return FUsedImages; }
-    const std::vector<TPDFFont*>& UsedFonts() const { return FUsedFonts; }
-    bool UsesText() const { return FUsesText; }
-    bool UsesImageB() const { return FUsesImageB; }
-    bool UsesImageC() const { return FUsesImageC; }
+    const std::string& Content() const { return Content_; }
+    const std::vector<TPDFImage*>& UsedImages() const { return UsedImages_; }
+    const std::vector<TPDFFont*>& UsedFonts() const { return UsedFonts_; }
+    bool UsesText() const { return UsesText_; }
+    bool UsesImageB() const { return UsesImageB_; }
+    bool UsesImageC() const { return UsesImageC_; }
 
 private:
     // Text internals (PDFPageText.cpp).
@@ -122,57 +122,57 @@ private:
     void SaveContents();
     void SavePageObject();
 
-    TPDFDocument& FDocument;
-    int FObjNum = 0;
-    int FResourcesObjNum = 0;
-    int FContentsObjNum = 0;
-    int FHeightPt = 842;
-    int FWidthPt = 595;
-    TPaperSize FPageSize = 2;
-    std::uint8_t FOrientation = 0;
+    TPDFDocument& Document_;
+    int ObjNum_ = 0;
+    int ResourcesObjNum_ = 0;
+    int ContentsObjNum_ = 0;
+    int HeightPt_ = 842;
+    int WidthPt_ = 595;
+    TPaperSize PageSize_ = 2;
+    std::uint8_t Orientation_ = 0;
 
     // Canvas state.
-    std::string FContent;
-    long double FScale = 1;
-    bool FStarted = false;
-    bool FInText = false;
-    int FDepth = 0;
+    std::string Content_;
+    long double Scale_ = 1;
+    bool Started_ = false;
+    bool InText_ = false;
+    int Depth_ = 0;
 
     // Text state.
-    std::string FFontName = "Helvetica";
-    std::uint8_t FFontStyle = 0;
-    long double FFontSize = 8;
-    bool FFontChanged = true;
-    TPDFFont* FCurrentFont = nullptr;
-    int FFontLevel = 0;
-    int FRenderMode = 0;
-    long double FTextX = 0;
-    long double FTextY = 0;
-    long double FTextAngle = 0;
+    std::string FontName_ = "Helvetica";
+    std::uint8_t FontStyle_ = 0;
+    long double FontSize_ = 8;
+    bool FontChanged_ = true;
+    TPDFFont* CurrentFont_ = nullptr;
+    int FontLevel_ = 0;
+    int RenderMode_ = 0;
+    long double TextX_ = 0;
+    long double TextY_ = 0;
+    long double TextAngle_ = 0;
 
     // Resources.
-    std::vector<TPDFFont*> FUsedFonts;
-    std::vector<TPDFImage*> FUsedImages;
-    std::vector<std::unique_ptr<TPDFCustomAnnotation>> FAnnotations;
-    bool FUsesText = false;
-    bool FUsesImageB = false;
-    bool FUsesImageC = false;
+    std::vector<TPDFFont*> UsedFonts_;
+    std::vector<TPDFImage*> UsedImages_;
+    std::vector<std::unique_ptr<TPDFCustomAnnotation>> Annotations_;
+    bool UsesText_ = false;
+    bool UsesImageB_ = false;
+    bool UsesImageC_ = false;
 };
 
 // The document's pages in order; owns them.
 class TPDFPages {
 public:
-    explicit TPDFPages(TPDFDocument& Document) : FDocument(Document) {}
+    explicit TPDFPages(TPDFDocument& Document) : Document_(Document) {}
     // Creates a page for the document and appends it.
     TPDFPage* Add();
-    void Clear() { FItems.clear(); }
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TPDFPage* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    void Clear() { Items_.clear(); }
+    int Count() const { return static_cast<int>(Items_.size()); }
+    TPDFPage* Items(int Index) const { return Items_.at(static_cast<std::size_t>(Index)).get(); }
     int IndexOf(const TPDFPage* Page) const;
 
 private:
-    TPDFDocument& FDocument;
-    std::vector<std::unique_ptr<TPDFPage>> FItems;
+    TPDFDocument& Document_;
+    std::vector<std::unique_ptr<TPDFPage>> Items_;
 };
 
 } // namespace vellora

@@ -23,53 +23,53 @@ std::string LowerAsciiLetters(std::string S)
 
 void TPDFPage::SetFont(const std::string& Name, std::uint8_t Style, long double Size)
 {
-    if (Name == FFontName && Style == FFontStyle && Size == FFontSize)
+    if (Name == FontName_ && Style == FontStyle_ && Size == FontSize_)
         return;
-    FFontName = Name;
-    FFontStyle = Style;
-    FFontSize = Size;
-    FFontChanged = true;
+    FontName_ = Name;
+    FontStyle_ = Style;
+    FontSize_ = Size;
+    FontChanged_ = true;
 }
 
 void TPDFPage::SetTextRenderMode(int Mode)
 {
     BeginText();
     AppendContent(std::to_string(Mode) + " Tr");
-    FRenderMode = Mode;
+    RenderMode_ = Mode;
 }
 
 void TPDFPage::SelectFont()
 {
-    if (!FFontChanged)
+    if (!FontChanged_)
         return;
     BeginText();
-    FUsesText = true;
-    FCurrentFont = FDocument.Fonts().GetFont(FFontName, FFontStyle);
-    if (std::find(FUsedFonts.begin(), FUsedFonts.end(), FCurrentFont) == FUsedFonts.end())
-        FUsedFonts.push_back(FCurrentFont);
-    AppendContent("/" + FCurrentFont->ResName + " 1 Tf");
-    FCurrentFont->Referenced = true;
-    FFontChanged = false;
-    FFontLevel = FDepth;
+    UsesText_ = true;
+    CurrentFont_ = Document_.Fonts().GetFont(FontName_, FontStyle_);
+    if (std::find(UsedFonts_.begin(), UsedFonts_.end(), CurrentFont_) == UsedFonts_.end())
+        UsedFonts_.push_back(CurrentFont_);
+    AppendContent("/" + CurrentFont_->ResName + " 1 Tf");
+    CurrentFont_->Referenced = true;
+    FontChanged_ = false;
+    FontLevel_ = Depth_;
 }
 
 void TPDFPage::SetTextMatrix(long double X, long double Y, long double Angle)
 {
     BeginText();
     const long double Radians = Angle * std::numbers::pi_v<long double> / 180;
-    const long double A = std::cos(Radians) * FFontSize;
-    const long double B = std::sin(Radians) * FFontSize;
+    const long double A = std::cos(Radians) * FontSize_;
+    const long double B = std::sin(Radians) * FontSize_;
     AppendContent(FormatReal(A) + " " + FormatReal(B) + " " + FormatReal(-B) + " " + FormatReal(A) + " " +
                   FormatReal(X) + " " + FormatReal(Y) + " Tm");
-    FTextX = X;
-    FTextY = Y;
-    FTextAngle = Angle;
+    TextX_ = X;
+    TextY_ = Y;
+    TextAngle_ = Angle;
 }
 
 long double TPDFPage::TextTopOffset()
 {
-    const TPDFFont* Font = FFontChanged ? FDocument.Fonts().GetFont(FFontName, FFontStyle) : FCurrentFont;
-    return Font->GetAscent() * FFontSize / 1000;
+    const TPDFFont* Font = FontChanged_ ? Document_.Fonts().GetFont(FontName_, FontStyle_) : CurrentFont_;
+    return Font->GetAscent() * FontSize_ / 1000;
 }
 
 void TPDFPage::ShowTextAt(long double X, long double Y, long double Angle, const std::string& Text)
@@ -80,18 +80,18 @@ void TPDFPage::ShowTextAt(long double X, long double Y, long double Angle, const
 
 void TPDFPage::ShowText(const std::string& Text)
 {
-    FUsesText = true;
+    UsesText_ = true;
     std::string Shown = Text;
     for (char& C : Shown)
         if (static_cast<unsigned char>(C) < 32)
             C = ' ';
     SelectFont();
     // A TrueType subset maps no glyph to the no-break space.
-    if (!FCurrentFont->IsStandard)
+    if (!CurrentFont_->IsStandard)
         for (char& C : Shown)
             if (static_cast<unsigned char>(C) == 160)
                 C = ' ';
-    FCurrentFont->MarkUsedChars(Shown);
+    CurrentFont_->MarkUsedChars(Shown);
     // Appended piece by piece: "(" + a temporary draws a false -Wrestrict from gcc 12 at -O3.
     std::string Operator = "(";
     Operator += EscapeString(Shown);
@@ -103,14 +103,14 @@ long double TPDFPage::PDFTextWidth(const std::string& Text)
 {
     if (Text.empty())
         return 0;
-    const TPDFFont* Font = FFontChanged ? FDocument.Fonts().GetFont(FFontName, FFontStyle) : FCurrentFont;
+    const TPDFFont* Font = FontChanged_ ? Document_.Fonts().GetFont(FontName_, FontStyle_) : CurrentFont_;
     long double Sum = 0;
     for (unsigned char C : Text)
         Sum += Font->CharWidth(C);
-    return Sum * FFontSize / 1000;
+    return Sum * FontSize_ / 1000;
 }
 
-long double TPDFPage::TextWidth(const std::string& Text) { return PDFTextWidth(Text) * FScale; }
+long double TPDFPage::TextWidth(const std::string& Text) { return PDFTextWidth(Text) * Scale_; }
 
 void TPDFPage::TextOut(long double X, long double Y, long double Angle, const std::string& Text)
 {
@@ -121,7 +121,7 @@ void TPDFPage::TextOut(long double X, long double Y, long double Angle, const st
     const long double Top = TextTopOffset();
     const long double Radians = Angle * std::numbers::pi_v<long double> / 180;
     ShowTextAt(ToPDFX(X) + Top * std::sin(Radians), ToPDFY(Y) - Top * std::cos(Radians), Angle, Text);
-    if (Angle != 0 || !FDocument.AutoCreateURL())
+    if (Angle != 0 || !Document_.AutoCreateURL())
         return;
 
     const std::string Lowered = LowerAsciiLetters(Text);
@@ -140,7 +140,7 @@ void TPDFPage::TextOut(long double X, long double Y, long double Angle, const st
             Rect.Left = TruncToInt(X + Before);
             Rect.Top = TruncToInt(Y);
             Rect.Right = TruncToInt(X + Before + TextWidth(Link));
-            Rect.Bottom = TruncToInt(Y + TextTopOffset() * FScale);
+            Rect.Bottom = TruncToInt(Y + TextTopOffset() * Scale_);
             AddURLLink(Rect, Link);
             if (End == std::string::npos)
                 break;
@@ -153,7 +153,7 @@ TPDFActionAnnotation* TPDFPage::AddURLLink(const TRect& Rect, const std::string&
 {
     // Both checks come before anything is added, so a refused link leaves
     // neither an annotation nor an action behind.
-    if (!FDocument.Printing())
+    if (!Document_.Printing())
         throw TPDFException("Generation PDF file not activated");
     auto Action = std::make_unique<TPDFURLAction>();
     Action->SetURL(URL);

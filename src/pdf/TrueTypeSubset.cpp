@@ -10,71 +10,71 @@ namespace vellora {
 
 namespace {
 
-const char* const kCannotReceive = "Cannot recieve data from font";
+const char* const CannotReceive = "Cannot recieve data from font";
 
 [[noreturn]] void FailRead()
 {
-    throw std::runtime_error(kCannotReceive);
+    throw std::runtime_error(CannotReceive);
 }
 
 // Big-endian reads that yield 0 past the end, so a short table reads as nothing.
-std::uint16_t U16(FontBytes b, std::size_t at)
+std::uint16_t U16(FontBytes B, std::size_t At)
 {
-    if (at + 2 > b.size() || at + 2 < at)
+    if (At + 2 > B.size() || At + 2 < At)
         return 0;
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+    return static_cast<std::uint16_t>((B[At] << 8) | B[At + 1]);
 }
 
-std::uint32_t U32(FontBytes b, std::size_t at)
+std::uint32_t U32(FontBytes B, std::size_t At)
 {
-    if (at + 4 > b.size() || at + 4 < at)
+    if (At + 4 > B.size() || At + 4 < At)
         return 0;
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
-           std::uint32_t(b[at + 3]);
+    return (std::uint32_t(B[At]) << 24) | (std::uint32_t(B[At + 1]) << 16) | (std::uint32_t(B[At + 2]) << 8) |
+           std::uint32_t(B[At + 3]);
 }
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
+void PutU16(std::vector<std::uint8_t>& Out, std::uint32_t V)
 {
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
+    Out.push_back(static_cast<std::uint8_t>(V >> 8));
+    Out.push_back(static_cast<std::uint8_t>(V));
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
+void PutU32(std::vector<std::uint8_t>& Out, std::uint32_t V)
 {
-    PutU16(out, v >> 16);
-    PutU16(out, v & 0xFFFF);
+    PutU16(Out, V >> 16);
+    PutU16(Out, V & 0xFFFF);
 }
 
-void SetU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+void SetU16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
 {
-    b[at] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 1] = static_cast<std::uint8_t>(v);
+    B[At] = static_cast<std::uint8_t>(V >> 8);
+    B[At + 1] = static_cast<std::uint8_t>(V);
 }
 
-FontBytes Required(const FontTableSource& source, const char* tag)
+FontBytes Required(const FontTableSource& Source, const char* Tag)
 {
-    auto t = source.Table(FontTag(tag));
-    if (!t)
+    auto T = Source.Table(FontTag(Tag));
+    if (!T)
         FailRead();
-    return *t;
+    return *T;
 }
 
 // A copy of the first N bytes of a table, zero-filled when it is shorter.
-std::vector<std::uint8_t> Head(FontBytes t, std::size_t n)
+std::vector<std::uint8_t> Head(FontBytes T, std::size_t N)
 {
-    std::vector<std::uint8_t> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(std::min(n, t.size())));
-    out.resize(n, 0);
-    return out;
+    std::vector<std::uint8_t> Out(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(N, T.size())));
+    Out.resize(N, 0);
+    return Out;
 }
 
-unsigned FloorLog2(unsigned v)
+unsigned FloorLog2(unsigned V)
 {
-    unsigned r = 0;
-    while (v >= 2) {
-        v >>= 1;
-        ++r;
+    unsigned R = 0;
+    while (V >= 2) {
+        V >>= 1;
+        ++R;
     }
-    return r;
+    return R;
 }
 
 // One component reference inside a composite glyph: where its glyph index sits.
@@ -85,29 +85,29 @@ struct ComponentRef {
 
 // Components of a composite glyph, as the TrueType layout gives them; a record
 // running off the glyph ends the list.
-std::vector<ComponentRef> Components(const std::uint8_t* data, std::size_t length)
+std::vector<ComponentRef> Components(const std::uint8_t* Data, std::size_t Length)
 {
-    std::vector<ComponentRef> refs;
-    if (length < 2 || data[0] != 0xFF || data[1] != 0xFF)
-        return refs;
-    std::size_t at = 10;
+    std::vector<ComponentRef> Refs;
+    if (Length < 2 || Data[0] != 0xFF || Data[1] != 0xFF)
+        return Refs;
+    std::size_t At = 10;
     for (;;) {
-        if (at + 4 > length)
+        if (At + 4 > Length)
             break;
-        const std::uint16_t flags = static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
-        refs.push_back({at + 2, static_cast<std::uint16_t>((data[at + 2] << 8) | data[at + 3])});
-        std::size_t size = 4 + ((flags & 0x0001) ? 4 : 2);
-        if (flags & 0x0008)
-            size += 2;
-        else if (flags & 0x0040)
-            size += 4;
-        else if (flags & 0x0080)
-            size += 8;
-        at += size;
-        if (!(flags & 0x0020))
+        const std::uint16_t Flags = static_cast<std::uint16_t>((Data[At] << 8) | Data[At + 1]);
+        Refs.push_back({At + 2, static_cast<std::uint16_t>((Data[At + 2] << 8) | Data[At + 3])});
+        std::size_t Size = 4 + ((Flags & 0x0001) ? 4 : 2);
+        if (Flags & 0x0008)
+            Size += 2;
+        else if (Flags & 0x0040)
+            Size += 4;
+        else if (Flags & 0x0080)
+            Size += 8;
+        At += Size;
+        if (!(Flags & 0x0020))
             break;
     }
-    return refs;
+    return Refs;
 }
 
 // The fixed naming table every subset carries: 260 bytes.
@@ -117,191 +117,191 @@ std::vector<std::uint8_t> FixedNameTable()
         std::uint16_t Platform, Encoding, Language, Name;
         std::string Text;
     };
-    const std::string copyright = std::string("Norrowen: Arial") + std::string(16, '\0');
-    const Record records[] = {
+    const std::string Copyright = std::string("Norrowen: Arial") + std::string(16, '\0');
+    const Record Records[] = {
         {1, 0, 0, 1, "Arial"},    {1, 0, 0, 2, "Regular"},    {1, 0, 0, 4, "Arial"},
-        {1, 0, 0, 6, "ArialMT"},  {1, 0, 0, 3, copyright},    {3, 1, 1033, 1, "Arial"},
+        {1, 0, 0, 6, "ArialMT"},  {1, 0, 0, 3, Copyright},    {3, 1, 1033, 1, "Arial"},
         {3, 1, 1033, 2, "Regular"}, {3, 1, 1033, 4, "Arial"}, {3, 1, 1033, 6, "ArialMT"},
         {3, 1, 1033, 3, "Norrowen: Arial"},
     };
-    std::vector<std::uint8_t> out, strings;
-    PutU16(out, 0);
-    PutU16(out, 10);
-    PutU16(out, 126);
-    for (const Record& r : records) {
-        const bool wide = r.Platform == 3;
-        PutU16(out, r.Platform);
-        PutU16(out, r.Encoding);
-        PutU16(out, r.Language);
-        PutU16(out, r.Name);
-        PutU16(out, static_cast<std::uint32_t>(r.Text.size() * (wide ? 2 : 1)));
-        PutU16(out, static_cast<std::uint32_t>(strings.size()));
-        for (char c : r.Text) {
-            if (wide)
-                strings.push_back(0);
-            strings.push_back(static_cast<std::uint8_t>(c));
+    std::vector<std::uint8_t> Out, Strings;
+    PutU16(Out, 0);
+    PutU16(Out, 10);
+    PutU16(Out, 126);
+    for (const Record& R : Records) {
+        const bool Wide = R.Platform == 3;
+        PutU16(Out, R.Platform);
+        PutU16(Out, R.Encoding);
+        PutU16(Out, R.Language);
+        PutU16(Out, R.Name);
+        PutU16(Out, static_cast<std::uint32_t>(R.Text.size() * (Wide ? 2 : 1)));
+        PutU16(Out, static_cast<std::uint32_t>(Strings.size()));
+        for (char C : R.Text) {
+            if (Wide)
+                Strings.push_back(0);
+            Strings.push_back(static_cast<std::uint8_t>(C));
         }
     }
-    out.insert(out.end(), strings.begin(), strings.end());
-    out.push_back(0);
-    return out;
+    Out.insert(Out.end(), Strings.begin(), Strings.end());
+    Out.push_back(0);
+    return Out;
 }
 
 // The fixed PostScript table every subset carries: 52 bytes.
 std::vector<std::uint8_t> FixedPostTable()
 {
-    std::vector<std::uint8_t> out;
-    PutU32(out, 0x00020000);
-    PutU32(out, 0);
-    PutU16(out, static_cast<std::uint16_t>(-217));
-    PutU16(out, 150);
-    PutU32(out, 0);
-    for (int i = 0; i < 4; ++i)
-        PutU32(out, 0);
-    PutU16(out, 4);
-    for (std::uint16_t index : {0, 0, 258, 68})
-        PutU16(out, index);
-    const std::string name = "afii10065";
-    out.push_back(static_cast<std::uint8_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    return out;
+    std::vector<std::uint8_t> Out;
+    PutU32(Out, 0x00020000);
+    PutU32(Out, 0);
+    PutU16(Out, static_cast<std::uint16_t>(-217));
+    PutU16(Out, 150);
+    PutU32(Out, 0);
+    for (int I = 0; I < 4; ++I)
+        PutU32(Out, 0);
+    PutU16(Out, 4);
+    for (std::uint16_t Index : {0, 0, 258, 68})
+        PutU16(Out, Index);
+    const std::string Name = "afii10065";
+    Out.push_back(static_cast<std::uint8_t>(Name.size()));
+    Out.insert(Out.end(), Name.begin(), Name.end());
+    return Out;
 }
 
 } // namespace
 
 std::uint32_t TAnsiFontSubset::TableChecksum(const std::uint8_t* Bytes, std::size_t Length)
 {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < Length; i += 4) {
-        std::uint32_t word = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < Length ? Bytes[i + k] : 0);
-        sum += word;
+    std::uint32_t Sum = 0;
+    for (std::size_t I = 0; I < Length; I += 4) {
+        std::uint32_t Word = 0;
+        for (std::size_t K = 0; K < 4; ++K)
+            Word = (Word << 8) | (I + K < Length ? Bytes[I + K] : 0);
+        Sum += Word;
     }
-    return sum;
+    return Sum;
 }
 
 void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap)
 {
     // The first Windows Unicode (3/1) subtable wins; a Windows symbol (3/0)
     // one is taken when met, but a later 3/1 record still replaces it.
-    const std::size_t records = U16(Cmap, 2);
-    std::size_t offset = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < records; ++i) {
-        const std::size_t at = 4 + 8 * i;
-        if (at + 8 > Cmap.size())
+    const std::size_t Records = U16(Cmap, 2);
+    std::size_t Offset = 0;
+    bool Found = false;
+    for (std::size_t I = 0; I < Records; ++I) {
+        const std::size_t At = 4 + 8 * I;
+        if (At + 8 > Cmap.size())
             break;
-        const std::uint16_t platform = U16(Cmap, at), encoding = U16(Cmap, at + 2);
-        if (platform == 3 && encoding == 1) {
-            offset = U32(Cmap, at + 4);
-            found = true;
+        const std::uint16_t Platform = U16(Cmap, At), Encoding = U16(Cmap, At + 2);
+        if (Platform == 3 && Encoding == 1) {
+            Offset = U32(Cmap, At + 4);
+            Found = true;
             break;
         }
-        if (platform == 3 && encoding == 0) {
-            offset = U32(Cmap, at + 4);
-            found = true;
+        if (Platform == 3 && Encoding == 0) {
+            Offset = U32(Cmap, At + 4);
+            Found = true;
         }
     }
     // Without a Windows format-4 map no character reaches a glyph: such a face
     // is not usable here (the catalogue does not offer it as TrueType).
-    if (!found || U16(Cmap, offset) != 4)
+    if (!Found || U16(Cmap, Offset) != 4)
         FailRead();
-    const std::size_t length = U16(Cmap, offset + 2);
-    SegCount_ = U16(Cmap, offset + 6) / 2;
-    const std::size_t arrays = offset + 14;
+    const std::size_t Length = U16(Cmap, Offset + 2);
+    SegCount_ = U16(Cmap, Offset + 6) / 2;
+    const std::size_t Arrays = Offset + 14;
     EndCode_.resize(SegCount_);
     StartCode_.resize(SegCount_);
     IdDelta_.resize(SegCount_);
     IdRangeOffset_.resize(SegCount_);
-    for (std::size_t i = 0; i < SegCount_; ++i) {
-        EndCode_[i] = U16(Cmap, arrays + 2 * i);
-        StartCode_[i] = U16(Cmap, arrays + 2 * SegCount_ + 2 + 2 * i);
-        IdDelta_[i] = static_cast<std::int16_t>(U16(Cmap, arrays + 4 * SegCount_ + 2 + 2 * i));
-        IdRangeOffset_[i] = U16(Cmap, arrays + 6 * SegCount_ + 2 + 2 * i);
+    for (std::size_t I = 0; I < SegCount_; ++I) {
+        EndCode_[I] = U16(Cmap, Arrays + 2 * I);
+        StartCode_[I] = U16(Cmap, Arrays + 2 * SegCount_ + 2 + 2 * I);
+        IdDelta_[I] = static_cast<std::int16_t>(U16(Cmap, Arrays + 4 * SegCount_ + 2 + 2 * I));
+        IdRangeOffset_[I] = U16(Cmap, Arrays + 6 * SegCount_ + 2 + 2 * I);
     }
-    const long entries = static_cast<long>(length / 2) - static_cast<long>(4 * SegCount_ + 8);
-    GlyphIdArray_.resize(entries > 0 ? static_cast<std::size_t>(entries) : 0);
-    for (std::size_t i = 0; i < GlyphIdArray_.size(); ++i)
-        GlyphIdArray_[i] = U16(Cmap, arrays + 8 * SegCount_ + 2 + 2 * i);
+    const long Entries = static_cast<long>(Length / 2) - static_cast<long>(4 * SegCount_ + 8);
+    GlyphIdArray_.resize(Entries > 0 ? static_cast<std::size_t>(Entries) : 0);
+    for (std::size_t I = 0; I < GlyphIdArray_.size(); ++I)
+        GlyphIdArray_[I] = U16(Cmap, Arrays + 8 * SegCount_ + 2 + 2 * I);
 }
 
 void TAnsiFontSubset::LoadTables(const FontTableSource& Source)
 {
     ReadCharacterMap(Required(Source, "cmap"));
-    if (auto t = Source.Table(FontTag("cvt "))) {
+    if (auto T = Source.Table(FontTag("cvt "))) {
         HasCvt_ = true;
-        Cvt_ = *t;
+        Cvt_ = *T;
     }
-    if (auto t = Source.Table(FontTag("fpgm"))) {
+    if (auto T = Source.Table(FontTag("fpgm"))) {
         HasFpgm_ = true;
-        Fpgm_ = *t;
+        Fpgm_ = *T;
     }
-    const FontBytes head = Required(Source, "head");
-    const FontBytes hhea = Required(Source, "hhea");
-    const FontBytes maxp = Required(Source, "maxp");
+    const FontBytes HeadTable = Required(Source, "head");
+    const FontBytes HheaTable = Required(Source, "hhea");
+    const FontBytes MaxpTable = Required(Source, "maxp");
     // Fields read below must really be there.
-    if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6)
+    if (HeadTable.size() < 54 || HheaTable.size() < 36 || MaxpTable.size() < 6)
         FailRead();
-    Head_ = Head(head, 54);
-    Hhea_ = Head(hhea, 36);
-    Maxp_ = Head(maxp, 32);
+    Head_ = Head(HeadTable, 54);
+    Hhea_ = Head(HheaTable, 36);
+    Maxp_ = Head(MaxpTable, 32);
     Hmtx_ = Required(Source, "hmtx");
     Loca_ = Required(Source, "loca");
     Required(Source, "name");
     Required(Source, "post");
-    if (auto t = Source.Table(FontTag("prep"))) {
+    if (auto T = Source.Table(FontTag("prep"))) {
         HasPrep_ = true;
-        Prep_ = *t;
+        Prep_ = *T;
     }
     Glyf_ = Required(Source, "glyf");
 
-    const bool longOffsets = U16(Head_, 50) != 0;
-    const std::size_t numGlyphs = U16(Maxp_, 4);
-    const std::size_t locaEntries = Loca_.size() / (longOffsets ? 4 : 2);
-    auto location = [&](std::size_t g) -> std::size_t {
-        return longOffsets ? U32(Loca_, 4 * g) : std::size_t(U16(Loca_, 2 * g)) * 2;
+    const bool LongOffsets = U16(Head_, 50) != 0;
+    const std::size_t NumGlyphs = U16(Maxp_, 4);
+    const std::size_t LocaEntries = Loca_.size() / (LongOffsets ? 4 : 2);
+    auto Location = [&](std::size_t G) -> std::size_t {
+        return LongOffsets ? U32(Loca_, 4 * G) : std::size_t(U16(Loca_, 2 * G)) * 2;
     };
-    Glyphs_.assign(numGlyphs, Glyph{});
-    for (std::size_t g = 0; g < numGlyphs; ++g) {
+    Glyphs_.assign(NumGlyphs, Glyph{});
+    for (std::size_t G = 0; G < NumGlyphs; ++G) {
         // A location table too short, or a glyph outside "glyf", leaves the
         // glyph empty.
-        if (g + 1 >= locaEntries)
+        if (G + 1 >= LocaEntries)
             break;
-        const std::size_t start = location(g), end = location(g + 1);
-        if (end <= start || end > Glyf_.size() || end > 0xFFFFFFFFu)
+        const std::size_t Start = Location(G), End = Location(G + 1);
+        if (End <= Start || End > Glyf_.size() || End > 0xFFFFFFFFu)
             continue;
-        Glyphs_[g].Offset = static_cast<std::uint32_t>(start);
-        Glyphs_[g].Length = static_cast<std::uint32_t>(end - start);
+        Glyphs_[G].Offset = static_cast<std::uint32_t>(Start);
+        Glyphs_[G].Length = static_cast<std::uint32_t>(End - Start);
     }
 }
 
 bool TAnsiFontSubset::InSomeSegment(std::uint16_t Code) const
 {
-    for (std::size_t i = 0; i < SegCount_; ++i)
-        if (StartCode_[i] <= Code && Code <= EndCode_[i])
+    for (std::size_t I = 0; I < SegCount_; ++I)
+        if (StartCode_[I] <= Code && Code <= EndCode_[I])
             return true;
     return false;
 }
 
-std::uint16_t TAnsiFontSubset::GlyphInSegment(std::size_t i, std::uint16_t Code) const
+std::uint16_t TAnsiFontSubset::GlyphInSegment(std::size_t I, std::uint16_t Code) const
 {
-    if (IdRangeOffset_[i] == 0)
-        return static_cast<std::uint16_t>(Code + IdDelta_[i]);
-    const long index = static_cast<long>(i) + IdRangeOffset_[i] / 2 + (Code - StartCode_[i]) -
+    if (IdRangeOffset_[I] == 0)
+        return static_cast<std::uint16_t>(Code + IdDelta_[I]);
+    const long Index = static_cast<long>(I) + IdRangeOffset_[I] / 2 + (Code - StartCode_[I]) -
                        static_cast<long>(SegCount_);
-    if (index < 0 || static_cast<std::size_t>(index) >= GlyphIdArray_.size())
+    if (Index < 0 || static_cast<std::size_t>(Index) >= GlyphIdArray_.size())
         return 0;
-    const std::uint16_t glyph = GlyphIdArray_[static_cast<std::size_t>(index)];
+    const std::uint16_t Found = GlyphIdArray_[static_cast<std::size_t>(Index)];
     // An array entry of 0 is the missing glyph; the delta does not apply to it.
-    return glyph == 0 ? 0 : static_cast<std::uint16_t>(glyph + IdDelta_[i]);
+    return Found == 0 ? 0 : static_cast<std::uint16_t>(Found + IdDelta_[I]);
 }
 
 std::uint16_t TAnsiFontSubset::FindGlyph(std::uint16_t Code) const
 {
-    for (std::size_t i = 0; i < SegCount_; ++i)
-        if (StartCode_[i] <= Code && Code <= EndCode_[i])
-            return GlyphInSegment(i, Code);
+    for (std::size_t I = 0; I < SegCount_; ++I)
+        if (StartCode_[I] <= Code && Code <= EndCode_[I])
+            return GlyphInSegment(I, Code);
     return 0;
 }
 
@@ -311,62 +311,62 @@ std::uint16_t TAnsiFontSubset::FindGlyph(std::uint16_t Code) const
 // glyph is decided by that earlier segment.
 std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
 {
-    constexpr std::uint32_t kNone = 0x10000;
-    std::vector<std::uint32_t> first(Glyphs_.size(), kNone);
-    auto visit = [&](std::size_t i, std::uint32_t c) {
-        const std::uint16_t g = GlyphInSegment(i, static_cast<std::uint16_t>(c));
-        if (g < first.size() && first[g] == kNone)
-            first[g] = c;
+    constexpr std::uint32_t None = 0x10000;
+    std::vector<std::uint32_t> First(Glyphs_.size(), None);
+    auto Visit = [&](std::size_t I, std::uint32_t C) {
+        const std::uint16_t G = GlyphInSegment(I, static_cast<std::uint16_t>(C));
+        if (G < First.size() && First[G] == None)
+            First[G] = C;
     };
     // Segments in ascending order without overlap, as fonts lay them out: no
     // code can have been visited before.
-    bool ordered = true;
-    for (std::size_t i = 0; i < SegCount_ && ordered; ++i)
-        ordered = StartCode_[i] <= EndCode_[i] && (i == 0 || EndCode_[i - 1] < StartCode_[i]);
-    if (ordered) {
-        for (std::size_t i = 0; i < SegCount_; ++i)
-            for (std::uint32_t c = StartCode_[i]; c <= EndCode_[i]; ++c)
-                visit(i, c);
-        return first;
+    bool Ordered = true;
+    for (std::size_t I = 0; I < SegCount_ && Ordered; ++I)
+        Ordered = StartCode_[I] <= EndCode_[I] && (I == 0 || EndCode_[I - 1] < StartCode_[I]);
+    if (Ordered) {
+        for (std::size_t I = 0; I < SegCount_; ++I)
+            for (std::uint32_t C = StartCode_[I]; C <= EndCode_[I]; ++C)
+                Visit(I, C);
+        return First;
     }
     // Otherwise skip covered codes: next[c] is the lowest code >= c not yet
     // visited (with path halving), so the whole pass stays linear.
-    std::vector<std::uint32_t> next(0x10001);
-    std::iota(next.begin(), next.end(), 0u);
-    auto find = [&](std::uint32_t c) {
-        while (next[c] != c) {
-            next[c] = next[next[c]];
-            c = next[c];
+    std::vector<std::uint32_t> Next(0x10001);
+    std::iota(Next.begin(), Next.end(), 0u);
+    auto Find = [&](std::uint32_t C) {
+        while (Next[C] != C) {
+            Next[C] = Next[Next[C]];
+            C = Next[C];
         }
-        return c;
+        return C;
     };
-    for (std::size_t i = 0; i < SegCount_; ++i) {
-        if (StartCode_[i] > EndCode_[i])
+    for (std::size_t I = 0; I < SegCount_; ++I) {
+        if (StartCode_[I] > EndCode_[I])
             continue;
-        for (std::uint32_t c = find(StartCode_[i]); c <= EndCode_[i]; c = find(c)) {
-            visit(i, c);
-            next[c] = c + 1;
+        for (std::uint32_t C = Find(StartCode_[I]); C <= EndCode_[I]; C = Find(C)) {
+            Visit(I, C);
+            Next[C] = C + 1;
         }
     }
-    return first;
+    return First;
 }
 
 void TAnsiFontSubset::MarkComponents()
 {
     // Each glyph enters the work list once, when first marked: cycles and
     // deep nesting cost nothing extra.
-    std::vector<std::size_t> work;
-    for (std::size_t g = 0; g < Glyphs_.size(); ++g)
-        if (Glyphs_[g].Used)
-            work.push_back(g);
-    while (!work.empty()) {
-        const std::size_t g = work.back();
-        work.pop_back();
-        const Glyph& glyph = Glyphs_[g];
-        for (const ComponentRef& ref : Components(Glyf_.data() + glyph.Offset, glyph.Length)) {
-            if (ref.Glyph < Glyphs_.size() && !Glyphs_[ref.Glyph].Used) {
-                Glyphs_[ref.Glyph].Used = true;
-                work.push_back(ref.Glyph);
+    std::vector<std::size_t> Work;
+    for (std::size_t G = 0; G < Glyphs_.size(); ++G)
+        if (Glyphs_[G].Used)
+            Work.push_back(G);
+    while (!Work.empty()) {
+        const std::size_t G = Work.back();
+        Work.pop_back();
+        const Glyph& Marked = Glyphs_[G];
+        for (const ComponentRef& Ref : Components(Glyf_.data() + Marked.Offset, Marked.Length)) {
+            if (Ref.Glyph < Glyphs_.size() && !Glyphs_[Ref.Glyph].Used) {
+                Glyphs_[Ref.Glyph].Used = true;
+                Work.push_back(Ref.Glyph);
             }
         }
     }
@@ -376,190 +376,190 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
 {
     MarkComponents();
     // New numbers: 0 to 2 are empty, written glyphs follow from 3 in source order.
-    std::vector<std::uint16_t> newNumber(Glyphs_.size(), 0);
-    std::vector<std::size_t> written;
-    for (std::size_t g = 0; g < Glyphs_.size(); ++g) {
-        if (Glyphs_[g].Used && Glyphs_[g].Length > 0) {
-            newNumber[g] = static_cast<std::uint16_t>(3 + written.size());
-            written.push_back(g);
+    std::vector<std::uint16_t> NewNumber(Glyphs_.size(), 0);
+    std::vector<std::size_t> Written;
+    for (std::size_t G = 0; G < Glyphs_.size(); ++G) {
+        if (Glyphs_[G].Used && Glyphs_[G].Length > 0) {
+            NewNumber[G] = static_cast<std::uint16_t>(3 + Written.size());
+            Written.push_back(G);
         }
     }
     // The glyph count field is 16-bit; a source with 65535 glyphs cannot carry 3 more.
-    if (written.size() + 3 > 0xFFFF)
+    if (Written.size() + 3 > 0xFFFF)
         throw std::runtime_error("The font subset has too many glyphs");
 
     struct Record {
         std::uint16_t AnsiCode, UnicodeCode, SourceGlyph, NewGlyph;
     };
-    const std::vector<std::uint32_t> firstCode = FirstCodeOfGlyphs();
-    std::vector<Record> records;
-    records.reserve(written.size());
-    for (std::size_t g : written) {
-        Record r{0, 0, static_cast<std::uint16_t>(g), newNumber[g]};
-        const std::uint32_t c = firstCode[g];
-        if (c < 0x10000) {
-            const std::uint8_t ansi = UnicodeToWinAnsi(static_cast<std::uint16_t>(c));
-            if (ansi != 0) {
-                r.AnsiCode = ansi;
-                r.UnicodeCode = WinAnsiToUnicode(ansi);
+    const std::vector<std::uint32_t> FirstCode = FirstCodeOfGlyphs();
+    std::vector<Record> Records;
+    Records.reserve(Written.size());
+    for (std::size_t G : Written) {
+        Record R{0, 0, static_cast<std::uint16_t>(G), NewNumber[G]};
+        const std::uint32_t C = FirstCode[G];
+        if (C < 0x10000) {
+            const std::uint8_t Ansi = UnicodeToWinAnsi(static_cast<std::uint16_t>(C));
+            if (Ansi != 0) {
+                R.AnsiCode = Ansi;
+                R.UnicodeCode = WinAnsiToUnicode(Ansi);
             }
         }
-        records.push_back(r);
+        Records.push_back(R);
     }
 
     // "cmap": a byte map and a format-4 Unicode map.
-    std::vector<std::uint8_t> cmap;
-    PutU16(cmap, 0);
-    PutU16(cmap, 2);
-    PutU16(cmap, 1);
-    PutU16(cmap, 0);
-    PutU32(cmap, 20);
-    PutU16(cmap, 3);
-    PutU16(cmap, 1);
-    PutU32(cmap, 282);
-    PutU16(cmap, 0);
-    PutU16(cmap, 262);
-    PutU16(cmap, 0);
-    std::uint8_t byteMap[256] = {};
-    byteMap[32] = 2;
-    std::vector<Record> byAnsi = records;
-    std::stable_sort(byAnsi.begin(), byAnsi.end(),
-                     [](const Record& a, const Record& b) { return a.AnsiCode < b.AnsiCode; });
-    for (const Record& r : byAnsi)
-        if (r.AnsiCode != 0)
-            byteMap[r.AnsiCode] = r.NewGlyph < 256 ? static_cast<std::uint8_t>(r.NewGlyph) : 0;
-    cmap.insert(cmap.end(), byteMap, byteMap + 256);
+    std::vector<std::uint8_t> Cmap;
+    PutU16(Cmap, 0);
+    PutU16(Cmap, 2);
+    PutU16(Cmap, 1);
+    PutU16(Cmap, 0);
+    PutU32(Cmap, 20);
+    PutU16(Cmap, 3);
+    PutU16(Cmap, 1);
+    PutU32(Cmap, 282);
+    PutU16(Cmap, 0);
+    PutU16(Cmap, 262);
+    PutU16(Cmap, 0);
+    std::uint8_t ByteMap[256] = {};
+    ByteMap[32] = 2;
+    std::vector<Record> ByAnsi = Records;
+    std::stable_sort(ByAnsi.begin(), ByAnsi.end(),
+                     [](const Record& A, const Record& B) { return A.AnsiCode < B.AnsiCode; });
+    for (const Record& R : ByAnsi)
+        if (R.AnsiCode != 0)
+            ByteMap[R.AnsiCode] = R.NewGlyph < 256 ? static_cast<std::uint8_t>(R.NewGlyph) : 0;
+    Cmap.insert(Cmap.end(), ByteMap, ByteMap + 256);
 
-    std::vector<Record> mapped;
-    for (const Record& r : records)
-        if (r.AnsiCode != 0)
-            mapped.push_back(r);
-    std::stable_sort(mapped.begin(), mapped.end(),
-                     [](const Record& a, const Record& b) { return a.UnicodeCode < b.UnicodeCode; });
-    std::vector<std::uint16_t> starts{32}, ends, deltas{static_cast<std::uint16_t>(2 - 32)};
-    std::uint16_t last = 32;
-    for (std::size_t i = 0; i < mapped.size(); ++i) {
-        const Record& r = mapped[i];
-        const bool continues =
-            i > 0 && r.UnicodeCode == last + 1 && r.SourceGlyph == mapped[i - 1].SourceGlyph + 1;
-        if (!continues) {
-            ends.push_back(last);
-            starts.push_back(r.UnicodeCode);
-            deltas.push_back(static_cast<std::uint16_t>(r.NewGlyph - r.UnicodeCode));
+    std::vector<Record> Mapped;
+    for (const Record& R : Records)
+        if (R.AnsiCode != 0)
+            Mapped.push_back(R);
+    std::stable_sort(Mapped.begin(), Mapped.end(),
+                     [](const Record& A, const Record& B) { return A.UnicodeCode < B.UnicodeCode; });
+    std::vector<std::uint16_t> Starts{32}, Ends, Deltas{static_cast<std::uint16_t>(2 - 32)};
+    std::uint16_t Last = 32;
+    for (std::size_t I = 0; I < Mapped.size(); ++I) {
+        const Record& R = Mapped[I];
+        const bool Continues =
+            I > 0 && R.UnicodeCode == Last + 1 && R.SourceGlyph == Mapped[I - 1].SourceGlyph + 1;
+        if (!Continues) {
+            Ends.push_back(Last);
+            Starts.push_back(R.UnicodeCode);
+            Deltas.push_back(static_cast<std::uint16_t>(R.NewGlyph - R.UnicodeCode));
         }
-        last = r.UnicodeCode;
+        Last = R.UnicodeCode;
     }
-    ends.push_back(last);
-    starts.push_back(0xFFFF);
-    ends.push_back(0xFFFF);
-    deltas.push_back(1);
-    const unsigned segments = static_cast<unsigned>(starts.size());
-    const unsigned searchRange = 2u << FloorLog2(segments);
-    PutU16(cmap, 4);
-    PutU16(cmap, 16 + 8 * segments + 2 * (static_cast<unsigned>(mapped.size()) + 1));
-    PutU16(cmap, 0);
-    PutU16(cmap, 2 * segments);
-    PutU16(cmap, searchRange);
-    PutU16(cmap, FloorLog2(segments));
-    PutU16(cmap, 2 * segments - searchRange);
-    for (std::uint16_t v : ends)
-        PutU16(cmap, v);
-    PutU16(cmap, 0);
-    for (std::uint16_t v : starts)
-        PutU16(cmap, v);
-    for (std::uint16_t v : deltas)
-        PutU16(cmap, v);
-    for (unsigned i = 0; i < segments; ++i)
-        PutU16(cmap, 0);
-    for (std::size_t i = 0; i <= mapped.size(); ++i)
-        PutU16(cmap, static_cast<std::uint32_t>(2 + i));
+    Ends.push_back(Last);
+    Starts.push_back(0xFFFF);
+    Ends.push_back(0xFFFF);
+    Deltas.push_back(1);
+    const unsigned Segments = static_cast<unsigned>(Starts.size());
+    const unsigned SearchRange = 2u << FloorLog2(Segments);
+    PutU16(Cmap, 4);
+    PutU16(Cmap, 16 + 8 * Segments + 2 * (static_cast<unsigned>(Mapped.size()) + 1));
+    PutU16(Cmap, 0);
+    PutU16(Cmap, 2 * Segments);
+    PutU16(Cmap, SearchRange);
+    PutU16(Cmap, FloorLog2(Segments));
+    PutU16(Cmap, 2 * Segments - SearchRange);
+    for (std::uint16_t V : Ends)
+        PutU16(Cmap, V);
+    PutU16(Cmap, 0);
+    for (std::uint16_t V : Starts)
+        PutU16(Cmap, V);
+    for (std::uint16_t V : Deltas)
+        PutU16(Cmap, V);
+    for (unsigned I = 0; I < Segments; ++I)
+        PutU16(Cmap, 0);
+    for (std::size_t I = 0; I <= Mapped.size(); ++I)
+        PutU16(Cmap, static_cast<std::uint32_t>(2 + I));
 
     // "hmtx": three empty glyphs (the third with glyph 1's metrics), then the written ones.
-    const std::size_t longMetrics = U16(Hhea_, 34);
-    auto putMetrics = [&](std::vector<std::uint8_t>& out, std::size_t g) {
-        if (longMetrics == 0) {
-            PutU32(out, 0);
+    const std::size_t LongMetrics = U16(Hhea_, 34);
+    auto PutMetrics = [&](std::vector<std::uint8_t>& Out, std::size_t G) {
+        if (LongMetrics == 0) {
+            PutU32(Out, 0);
             return;
         }
-        if (g < longMetrics) {
-            PutU16(out, U16(Hmtx_, 4 * g));
-            PutU16(out, U16(Hmtx_, 4 * g + 2));
+        if (G < LongMetrics) {
+            PutU16(Out, U16(Hmtx_, 4 * G));
+            PutU16(Out, U16(Hmtx_, 4 * G + 2));
         } else {
-            PutU16(out, U16(Hmtx_, 4 * (longMetrics - 1)));
-            PutU16(out, U16(Hmtx_, 4 * longMetrics + 2 * (g - longMetrics)));
+            PutU16(Out, U16(Hmtx_, 4 * (LongMetrics - 1)));
+            PutU16(Out, U16(Hmtx_, 4 * LongMetrics + 2 * (G - LongMetrics)));
         }
     };
-    std::vector<std::uint8_t> hmtx;
-    PutU32(hmtx, 0);
-    PutU32(hmtx, 0);
-    putMetrics(hmtx, 1);
-    for (std::size_t g : written)
-        putMetrics(hmtx, g);
+    std::vector<std::uint8_t> Hmtx;
+    PutU32(Hmtx, 0);
+    PutU32(Hmtx, 0);
+    PutMetrics(Hmtx, 1);
+    for (std::size_t G : Written)
+        PutMetrics(Hmtx, G);
 
     // "glyf" and the short "loca". Each glyph is padded to an even length so
     // that halved offsets stay exact.
-    std::vector<std::uint8_t> glyf, loca;
-    for (int i = 0; i < 4; ++i)
-        PutU16(loca, 0);
-    for (std::size_t g : written) {
-        const Glyph& glyph = Glyphs_[g];
-        const std::size_t at = glyf.size();
-        glyf.insert(glyf.end(), Glyf_.begin() + static_cast<std::ptrdiff_t>(glyph.Offset),
-                    Glyf_.begin() + static_cast<std::ptrdiff_t>(glyph.Offset + glyph.Length));
-        for (const ComponentRef& ref : Components(Glyf_.data() + glyph.Offset, glyph.Length)) {
-            const std::uint16_t target = ref.Glyph < newNumber.size() ? newNumber[ref.Glyph] : 0;
-            SetU16(glyf, at + ref.IndexAt, target);
+    std::vector<std::uint8_t> Glyf, Loca;
+    for (int I = 0; I < 4; ++I)
+        PutU16(Loca, 0);
+    for (std::size_t G : Written) {
+        const Glyph& Kept = Glyphs_[G];
+        const std::size_t At = Glyf.size();
+        Glyf.insert(Glyf.end(), Glyf_.begin() + static_cast<std::ptrdiff_t>(Kept.Offset),
+                    Glyf_.begin() + static_cast<std::ptrdiff_t>(Kept.Offset + Kept.Length));
+        for (const ComponentRef& Ref : Components(Glyf_.data() + Kept.Offset, Kept.Length)) {
+            const std::uint16_t Target = Ref.Glyph < NewNumber.size() ? NewNumber[Ref.Glyph] : 0;
+            SetU16(Glyf, At + Ref.IndexAt, Target);
         }
-        if (glyf.size() % 2 != 0)
-            glyf.push_back(0);
-        if (glyf.size() / 2 > 0xFFFF)
+        if (Glyf.size() % 2 != 0)
+            Glyf.push_back(0);
+        if (Glyf.size() / 2 > 0xFFFF)
             throw std::runtime_error("The font subset is too large for short glyph offsets");
-        PutU16(loca, static_cast<std::uint32_t>(glyf.size() / 2));
+        PutU16(Loca, static_cast<std::uint32_t>(Glyf.size() / 2));
     }
 
-    const std::uint32_t numGlyphs = static_cast<std::uint32_t>(written.size() + 3);
-    std::vector<std::uint8_t> head = Head_, hhea = Hhea_, maxp = Maxp_;
-    SetU16(head, 50, 0);
-    SetU16(hhea, 34, numGlyphs);
-    SetU16(maxp, 4, numGlyphs);
+    const std::uint32_t NumGlyphs = static_cast<std::uint32_t>(Written.size() + 3);
+    std::vector<std::uint8_t> Head = Head_, Hhea = Hhea_, Maxp = Maxp_;
+    SetU16(Head, 50, 0);
+    SetU16(Hhea, 34, NumGlyphs);
+    SetU16(Maxp, 4, NumGlyphs);
 
     struct Table {
         const char* Tag;
         FontBytes Bytes;
     };
-    const std::vector<std::uint8_t> name = FixedNameTable(), post = FixedPostTable();
-    std::vector<Table> tables{{"cmap", cmap}};
+    const std::vector<std::uint8_t> Name = FixedNameTable(), Post = FixedPostTable();
+    std::vector<Table> Tables{{"cmap", Cmap}};
     if (HasCvt_)
-        tables.push_back({"cvt ", Cvt_});
+        Tables.push_back({"cvt ", Cvt_});
     if (HasFpgm_)
-        tables.push_back({"fpgm", Fpgm_});
-    for (Table t : std::initializer_list<Table>{{"glyf", glyf}, {"head", head}, {"hhea", hhea}, {"hmtx", hmtx},
-                                                {"loca", loca}, {"maxp", maxp}, {"name", name}, {"post", post}})
-        tables.push_back(t);
+        Tables.push_back({"fpgm", Fpgm_});
+    for (Table T : std::initializer_list<Table>{{"glyf", Glyf}, {"head", Head}, {"hhea", Hhea}, {"hmtx", Hmtx},
+                                                {"loca", Loca}, {"maxp", Maxp}, {"name", Name}, {"post", Post}})
+        Tables.push_back(T);
     if (HasPrep_)
-        tables.push_back({"prep", Prep_});
+        Tables.push_back({"prep", Prep_});
 
-    const unsigned n = static_cast<unsigned>(tables.size());
-    const unsigned range = 16u << FloorLog2(n);
-    std::size_t total = 12 + 16 * n;
-    for (const Table& t : tables)
-        total += t.Bytes.size();
-    Stream.reserve(Stream.size() + total);
+    const unsigned N = static_cast<unsigned>(Tables.size());
+    const unsigned Range = 16u << FloorLog2(N);
+    std::size_t Total = 12 + 16 * N;
+    for (const Table& T : Tables)
+        Total += T.Bytes.size();
+    Stream.reserve(Stream.size() + Total);
     PutU32(Stream, 0x00010000);
-    PutU16(Stream, n);
-    PutU16(Stream, range);
-    PutU16(Stream, FloorLog2(n));
-    PutU16(Stream, 16 * n - range);
-    std::size_t offset = 12 + 16 * n;
-    for (const Table& t : tables) {
-        PutU32(Stream, FontTag(t.Tag));
-        PutU32(Stream, TableChecksum(t.Bytes.data(), t.Bytes.size()));
-        PutU32(Stream, static_cast<std::uint32_t>(offset));
-        PutU32(Stream, static_cast<std::uint32_t>(t.Bytes.size()));
-        offset += t.Bytes.size();
+    PutU16(Stream, N);
+    PutU16(Stream, Range);
+    PutU16(Stream, FloorLog2(N));
+    PutU16(Stream, 16 * N - Range);
+    std::size_t Offset = 12 + 16 * N;
+    for (const Table& T : Tables) {
+        PutU32(Stream, FontTag(T.Tag));
+        PutU32(Stream, TableChecksum(T.Bytes.data(), T.Bytes.size()));
+        PutU32(Stream, static_cast<std::uint32_t>(Offset));
+        PutU32(Stream, static_cast<std::uint32_t>(T.Bytes.size()));
+        Offset += T.Bytes.size();
     }
-    for (const Table& t : tables)
-        Stream.insert(Stream.end(), t.Bytes.begin(), t.Bytes.end());
+    for (const Table& T : Tables)
+        Stream.insert(Stream.end(), T.Bytes.begin(), T.Bytes.end());
 }
 
 void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t,
@@ -568,35 +568,35 @@ void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::stri
 {
     if (Count == 0)
         return;
-    std::string upper = FontName;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "MARLETT") {
-        auto whole = Source.WholeFont();
-        if (!whole)
+    std::string Upper = FontName;
+    for (char& C : Upper)
+        if (C >= 'a' && C <= 'z')
+            C = static_cast<char>(C - 'a' + 'A');
+    if (Upper == "MARLETT") {
+        auto Whole = Source.WholeFont();
+        if (!Whole)
             FailRead();
-        Stream.insert(Stream.end(), whole->begin(), whole->end());
+        Stream.insert(Stream.end(), Whole->begin(), Whole->end());
         return;
     }
     LoadTables(Source);
-    std::vector<std::uint16_t> kept;
-    for (std::size_t i = 0; i < Count; ++i)
-        if (InSomeSegment(Codes[i]))
-            kept.push_back(Codes[i]);
+    std::vector<std::uint16_t> Kept;
+    for (std::size_t I = 0; I < Count; ++I)
+        if (InSomeSegment(Codes[I]))
+            Kept.push_back(Codes[I]);
     // A one-character font always carries the double quote too.
     if (Count == 1) {
-        const std::uint16_t first = kept.empty() ? 0 : kept[0];
-        kept = first > 33 ? std::vector<std::uint16_t>{34, first} : std::vector<std::uint16_t>{first, 34};
-    } else if (Count == 2 && kept.size() == 2 && kept[1] == 160) {
-        kept = {kept[0], 34, 160};
+        const std::uint16_t First = Kept.empty() ? 0 : Kept[0];
+        Kept = First > 33 ? std::vector<std::uint16_t>{34, First} : std::vector<std::uint16_t>{First, 34};
+    } else if (Count == 2 && Kept.size() == 2 && Kept[1] == 160) {
+        Kept = {Kept[0], 34, 160};
     }
-    for (std::uint16_t code : kept) {
-        if (code <= 32)
+    for (std::uint16_t Code : Kept) {
+        if (Code <= 32)
             continue;
-        const std::uint16_t g = FindGlyph(code);
-        if (g < Glyphs_.size())
-            Glyphs_[g].Used = true;
+        const std::uint16_t G = FindGlyph(Code);
+        if (G < Glyphs_.size())
+            Glyphs_[G].Used = true;
     }
     WriteSubset(Stream);
 }
@@ -604,8 +604,8 @@ void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::stri
 void CreateFontSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t Style,
                       std::vector<std::uint8_t>& Stream, std::uint16_t Count, const std::uint16_t* Codes)
 {
-    TAnsiFontSubset subset;
-    subset.BuildSubset(Source, FontName, Style, Count, Codes, Stream);
+    TAnsiFontSubset Subset;
+    Subset.BuildSubset(Source, FontName, Style, Count, Codes, Stream);
 }
 
 void CreateFontSubset(const std::string& FontName, std::uint8_t Style, std::vector<std::uint8_t>& Stream,
@@ -613,16 +613,16 @@ void CreateFontSubset(const std::string& FontName, std::uint8_t Style, std::vect
 {
     if (Count == 0)
         return;
-    const auto face = Catalogue.SelectFace(FontName.substr(0, 31), (Style & 1) != 0, (Style & 2) != 0);
-    if (!face)
+    const auto Face = Catalogue.SelectFace(FontName.substr(0, 31), (Style & 1) != 0, (Style & 2) != 0);
+    if (!Face)
         FailRead();
-    std::unique_ptr<FontTableSource> source;
+    std::unique_ptr<FontTableSource> Source;
     try {
-        source = Catalogue.OpenTables(*face);
+        Source = Catalogue.OpenTables(*Face);
     } catch (const std::exception&) {
         FailRead();
     }
-    CreateFontSubset(*source, FontName, Style, Stream, Count, Codes);
+    CreateFontSubset(*Source, FontName, Style, Stream, Count, Codes);
 }
 
 } // namespace vellora

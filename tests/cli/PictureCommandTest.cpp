@@ -20,70 +20,70 @@ using namespace vellora::fixtures;
 namespace {
 
 struct Result {
-    int exitCode = -1;
-    std::string out, err;
+    int ExitCode = -1;
+    std::string Out, Err;
 };
 
 std::string ReadText(const fs::path& P) {
-    const auto bytes = ReadBytes(P.string());
-    return std::string(bytes.begin(), bytes.end());
+    const auto Bytes = ReadBytes(P.string());
+    return std::string(Bytes.begin(), Bytes.end());
 }
 
 // Runs a program with an argument list (no shell) and TMPDIR set, capturing its output.
 Result RunProgram(const std::vector<std::string>& Args, const fs::path& Scratch) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
-    env.push_back("TMPDIR=" + (Scratch / "tmp").string());
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = Args;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> Env;
+    for (char** E = environ; *E; ++E)
+        if (std::string(*E).rfind("TMPDIR=", 0) != 0) Env.push_back(*E);
+    Env.push_back("TMPDIR=" + (Scratch / "tmp").string());
+    std::vector<char*> Envp, Argv;
+    for (auto& E : Env) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
+    std::vector<std::string> Owned = Args;
+    for (auto& A : Owned) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
 
-    const std::string outPath = (Scratch / "stdout").string(), errPath = (Scratch / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::string OutPath = (Scratch / "stdout").string(), ErrPath = (Scratch / "stderr").string();
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&Actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t Pid = 0;
+    Result Result;
+    if (posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) == 0) {
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadText(outPath);
-    result.err = ReadText(errPath);
-    return result;
+    posix_spawn_file_actions_destroy(&Actions);
+    Result.Out = ReadText(OutPath);
+    Result.Err = ReadText(ErrPath);
+    return Result;
 }
 
 // A page rendered by pdftoppm at 18 dpi (a quarter of a point per pixel), as P6 PPM.
 struct Rendered {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Pixels;
     Rgb At(int X, int Y) const {
-        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(Y) * width + X) * 3];
-        return {p[0], p[1], p[2]};
+        const std::uint8_t* P = &Pixels[(static_cast<std::size_t>(Y) * Width + X) * 3];
+        return {P[0], P[1], P[2]};
     }
 };
 
 Rendered Render(const fs::path& Pdf, const fs::path& Scratch) {
-    const fs::path prefix = Scratch / "page";
-    RunProgram({"pdftoppm", "-r", "18", "-singlefile", Pdf.string(), prefix.string()}, Scratch);
-    const auto bytes = ReadBytes(prefix.string() + ".ppm");
-    Rendered page;
-    std::istringstream header(std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 40)));
-    std::string magic;
-    int maxValue = 0;
-    header >> magic >> page.width >> page.height >> maxValue;
-    if (magic != "P6") return {};
-    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
-    page.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.end());
-    if (page.rgb.size() < static_cast<std::size_t>(page.width) * page.height * 3) return {};
-    return page;
+    const fs::path Prefix = Scratch / "page";
+    RunProgram({"pdftoppm", "-r", "18", "-singlefile", Pdf.string(), Prefix.string()}, Scratch);
+    const auto Bytes = ReadBytes(Prefix.string() + ".ppm");
+    Rendered Page;
+    std::istringstream Header(std::string(Bytes.begin(), Bytes.begin() + std::min<std::size_t>(Bytes.size(), 40)));
+    std::string Magic;
+    int MaxValue = 0;
+    Header >> Magic >> Page.Width >> Page.Height >> MaxValue;
+    if (Magic != "P6") return {};
+    const std::size_t Start = static_cast<std::size_t>(Header.tellg()) + 1;
+    Page.Pixels.assign(Bytes.begin() + static_cast<long>(Start), Bytes.end());
+    if (Page.Pixels.size() < static_cast<std::size_t>(Page.Width) * Page.Height * 3) return {};
+    return Page;
 }
 
 ::testing::AssertionResult Near(Rgb Got, Rgb Want) {
@@ -93,115 +93,115 @@ Rendered Render(const fs::path& Pdf, const fs::path& Scratch) {
                                          << " instead of " << int(Want.r) << "," << int(Want.g) << "," << int(Want.b);
 }
 
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlue{0, 0, 255};
-const std::string kProgram = VELLORA_BINARY_DIR "/src/cli/vellora-convert";
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Blue{0, 0, 255};
+const std::string Program = VELLORA_BINARY_DIR "/src/cli/vellora-convert";
 
 class PictureCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vellora-picture-cli-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "tmp");
-        work_ = dir_ / "tmp" / ("Paltrigo-" + std::to_string(::geteuid()));
+        Dir_ = fs::temp_directory_path() / ("vellora-picture-cli-" + std::to_string(::getpid()));
+        fs::remove_all(Dir_);
+        fs::create_directories(Dir_ / "tmp");
+        Work_ = Dir_ / "tmp" / ("Paltrigo-" + std::to_string(::geteuid()));
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& Name) const { return (dir_ / Name).string(); }
+    void TearDown() override { fs::remove_all(Dir_); }
+    std::string Path(const std::string& Name) const { return (Dir_ / Name).string(); }
     Result Convert(std::vector<std::string> Args) {
-        Args.insert(Args.begin(), {kProgram, "picture"});
-        return RunProgram(Args, dir_);
+        Args.insert(Args.begin(), {Program, "picture"});
+        return RunProgram(Args, Dir_);
     }
-    fs::path dir_, work_;
+    fs::path Dir_, Work_;
 };
 
 TEST_F(PictureCommand, EveryKindOfPictureBecomesACheckedPdfWithItsColours) {
     struct Case {
-        const char* name;
-        std::function<void(const std::string&)> write;
-        Rgb top, bottom;
+        const char* Name;
+        std::function<void(const std::string&)> Write;
+        Rgb Top, Bottom;
     };
     // Each upright picture is 120 x 80, red above blue.
-    const Case cases[] = {
-        {"colour.jpg", [](auto& p) { WriteJpeg(p, 120, 80, TopBottom(kRed, kBlue)); }, kRed, kBlue},
-        {"gray.jpg", [](auto& p) { WriteJpeg(p, 120, 80, TopBottom(kRed, kBlue), {JpegKind::Gray}); },
+    const Case Cases[] = {
+        {"colour.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
+        {"gray.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::Gray}); },
          {76, 76, 76}, {29, 29, 29}},
         {"progressive.jpg",
-         [](auto& p) { WriteJpeg(p, 120, 80, TopBottom(kRed, kBlue), {JpegKind::Progressive}); }, kRed, kBlue},
+         [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::Progressive}); }, Red, Blue},
         // Stored 80 x 120 on its side (red on the left), EXIF says: turn clockwise.
-        {"turned.jpg", [](auto& p) { WriteJpeg(p, 80, 120, LeftRight(kRed, kBlue), {JpegKind::Colour, 6}); },
-         kRed, kBlue},
-        {"cmyk.jpg", [](auto& p) { WriteJpeg(p, 120, 80, TopBottom(kRed, kBlue), {JpegKind::AdobeCmyk}); },
-         kRed, kBlue},
-        {"png.png", [](auto& p) { WritePng(p, 120, 80, TopBottom(kRed, kBlue)); }, kRed, kBlue},
-        {"bmp.bmp", [](auto& p) { WriteBmp(p, 120, 80, TopBottom(kRed, kBlue)); }, kRed, kBlue},
+        {"turned.jpg", [](auto& P) { WriteJpeg(P, 80, 120, LeftRight(Red, Blue), {JpegKind::Colour, 6}); },
+         Red, Blue},
+        {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::AdobeCmyk}); },
+         Red, Blue},
+        {"png.png", [](auto& P) { WritePng(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
+        {"bmp.bmp", [](auto& P) { WriteBmp(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
     };
-    std::vector<std::string> sources;
-    std::vector<std::vector<std::uint8_t>> before;
-    for (const auto& c : cases) {
-        c.write(Path(c.name));
-        sources.push_back(Path(c.name));
-        before.push_back(ReadBytes(Path(c.name)));
+    std::vector<std::string> Sources;
+    std::vector<std::vector<std::uint8_t>> Before;
+    for (const auto& C : Cases) {
+        C.Write(Path(C.Name));
+        Sources.push_back(Path(C.Name));
+        Before.push_back(ReadBytes(Path(C.Name)));
     }
-    const Result r = Convert(sources);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("7 converted, 0 failed, 0 skipped"), std::string::npos) << r.out;
-    EXPECT_FALSE(fs::exists(work_)) << "working folder left behind";
+    const Result R = Convert(Sources);
+    ASSERT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    EXPECT_NE(R.Out.find("7 converted, 0 failed, 0 skipped"), std::string::npos) << R.Out;
+    EXPECT_FALSE(fs::exists(Work_)) << "working folder left behind";
 
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(ReadBytes(sources[i]), before[i]) << "source changed";
-        const fs::path pdf = fs::path(sources[i]).replace_extension(".pdf");
-        const Result check = RunProgram({"qpdf", "--check", pdf.string()}, dir_);
-        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    for (std::size_t I = 0; I < std::size(Cases); ++I) {
+        SCOPED_TRACE(Cases[I].Name);
+        EXPECT_EQ(ReadBytes(Sources[I]), Before[I]) << "source changed";
+        const fs::path Pdf = fs::path(Sources[I]).replace_extension(".pdf");
+        const Result Check = RunProgram({"qpdf", "--check", Pdf.string()}, Dir_);
+        EXPECT_EQ(Check.ExitCode, 0) << Check.Out << Check.Err;
         // A4 landscape (842 x 595); the picture is 842 x 561, drawn 782 x 521 from (30, 20).
-        const Rendered page = Render(pdf, dir_);
-        ASSERT_EQ(page.width, 211);
-        ASSERT_EQ(page.height, 149);
-        EXPECT_TRUE(Near(page.At(105, (20 + 130) / 4), cases[i].top));
-        EXPECT_TRUE(Near(page.At(105, (20 + 390) / 4), cases[i].bottom));
-        EXPECT_TRUE(Near(page.At(3, 3), {255, 255, 255})) << "the margin is paper";
+        const Rendered Page = Render(Pdf, Dir_);
+        ASSERT_EQ(Page.Width, 211);
+        ASSERT_EQ(Page.Height, 149);
+        EXPECT_TRUE(Near(Page.At(105, (20 + 130) / 4), Cases[I].Top));
+        EXPECT_TRUE(Near(Page.At(105, (20 + 390) / 4), Cases[I].Bottom));
+        EXPECT_TRUE(Near(Page.At(3, 3), {255, 255, 255})) << "the margin is paper";
     }
 }
 
 TEST_F(PictureCommand, SourceInsideTheWorkingFolderSurvives) {
-    fs::create_directories(work_);
-    fs::permissions(work_, fs::perms::owner_all);
-    const std::string source = (work_ / "holiday.jpg").string();
-    WriteJpeg(source, 64, 64, Solid(kBlue));
-    const auto before = ReadBytes(source);
-    const Result r = Convert({source, "-o", Path("holiday.pdf")});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadBytes(source), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
-    EXPECT_EQ(RunProgram({"qpdf", "--check", Path("holiday.pdf")}, dir_).exitCode, 0);
+    fs::create_directories(Work_);
+    fs::permissions(Work_, fs::perms::owner_all);
+    const std::string Source = (Work_ / "holiday.jpg").string();
+    WriteJpeg(Source, 64, 64, Solid(Blue));
+    const auto Before = ReadBytes(Source);
+    const Result R = Convert({Source, "-o", Path("holiday.pdf")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(ReadBytes(Source), Before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work_), fs::directory_iterator()), 1);
+    EXPECT_EQ(RunProgram({"qpdf", "--check", Path("holiday.pdf")}, Dir_).ExitCode, 0);
 }
 
 TEST_F(PictureCommand, InputCheckMessagesWordForWord) {
-    WriteJpeg(Path("a.jpg"), 8, 8, Solid(kRed));
+    WriteJpeg(Path("a.jpg"), 8, 8, Solid(Red));
     std::ofstream(Path("a.pdf")) << "keep";
-    const std::string missing = Path("missing.jpg");
+    const std::string Missing = Path("missing.jpg");
     struct Case {
-        std::vector<std::string> args;
-        std::string err;
+        std::vector<std::string> Args;
+        std::string Err;
     };
-    const Case cases[] = {
+    const Case Cases[] = {
         {{""}, "Picture files can't for empty\n"},
-        {{missing}, missing + "Picture file does not exist\n"},
+        {{Missing}, Missing + "Picture file does not exist\n"},
         {{Path("a.jpg"), "-o", ""}, "pdfFiles can't for empty\n"},
         {{Path("a.jpg")},
          Path("a.pdf") + " File already exists, is deleted?\nNot done: answer with --yes to allow it.\n"},
     };
-    for (const auto& c : cases) {
-        const Result r = Convert(c.args);
-        EXPECT_EQ(r.exitCode, 1) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
+    for (const auto& C : Cases) {
+        const Result R = Convert(C.Args);
+        EXPECT_EQ(R.ExitCode, 1) << ::testing::PrintToString(C.Args);
+        EXPECT_EQ(R.Err, C.Err);
+        EXPECT_EQ(R.Out, "");
     }
     EXPECT_EQ(ReadText(Path("a.pdf")), "keep");
 
-    const Result yes = Convert({Path("a.jpg"), "--yes", "--paper", "a3"});
-    EXPECT_EQ(yes.exitCode, 0) << yes.err;
+    const Result Replaced = Convert({Path("a.jpg"), "--yes", "--paper", "a3"});
+    EXPECT_EQ(Replaced.ExitCode, 0) << Replaced.Err;
     EXPECT_NE(ReadText(Path("a.pdf")).find("/MediaBox [0 0 1190 842]"), std::string::npos);
 }
 
@@ -210,34 +210,34 @@ TEST_F(PictureCommand, BadPicturesFailClearlyAndLeaveNoTarget) {
     WriteBytes(Path("zero.jpg"), {});
     std::ofstream(Path("text.jpg")) << "this is text\n";
     WriteHugeHeaderJpeg(Path("huge.jpg"), 20000, 20000);
-    for (const char* name : {"cut", "zero", "text", "huge"}) {
-        SCOPED_TRACE(name);
-        const Result r = Convert({Path(std::string(name) + ".jpg")});
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find(Path(std::string(name) + ".jpg")), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one clear message: " << r.err;
-        EXPECT_FALSE(fs::exists(Path(std::string(name) + ".pdf")));
+    for (const char* Name : {"cut", "zero", "text", "huge"}) {
+        SCOPED_TRACE(Name);
+        const Result R = Convert({Path(std::string(Name) + ".jpg")});
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_NE(R.Err.find(Path(std::string(Name) + ".jpg")), std::string::npos) << R.Err;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << "one clear message: " << R.Err;
+        EXPECT_FALSE(fs::exists(Path(std::string(Name) + ".pdf")));
     }
-    EXPECT_FALSE(fs::exists(work_));
+    EXPECT_FALSE(fs::exists(Work_));
 
-    WriteJpeg(Path("dot.jpg"), 1, 1, Solid(kRed));
-    const Result dot = Convert({Path("dot.jpg")});
-    EXPECT_EQ(dot.exitCode, 0) << dot.err;
-    EXPECT_EQ(RunProgram({"qpdf", "--check", Path("dot.pdf")}, dir_).exitCode, 0);
+    WriteJpeg(Path("dot.jpg"), 1, 1, Solid(Red));
+    const Result Dot = Convert({Path("dot.jpg")});
+    EXPECT_EQ(Dot.ExitCode, 0) << Dot.Err;
+    EXPECT_EQ(RunProgram({"qpdf", "--check", Path("dot.pdf")}, Dir_).ExitCode, 0);
 }
 
 TEST_F(PictureCommand, UsageErrorsAndHelp) {
-    WriteJpeg(Path("a.jpg"), 8, 8, Solid(kRed));
-    for (const auto& args : std::vector<std::vector<std::string>>{{Path("a.jpg"), "--paper", "A5"}, {}}) {
-        const Result r = Convert(args);
-        EXPECT_EQ(r.exitCode, 2) << r.err;
-        EXPECT_NE(r.err.find("--help"), std::string::npos);
+    WriteJpeg(Path("a.jpg"), 8, 8, Solid(Red));
+    for (const auto& Args : std::vector<std::vector<std::string>>{{Path("a.jpg"), "--paper", "A5"}, {}}) {
+        const Result R = Convert(Args);
+        EXPECT_EQ(R.ExitCode, 2) << R.Err;
+        EXPECT_NE(R.Err.find("--help"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(Path("a.pdf")));
-    const Result help = Convert({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    for (const char* text : {"--paper", "A4|A3|A2", "--output", "--author", "--open", "--yes"})
-        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    const Result Help = Convert({"--help"});
+    EXPECT_EQ(Help.ExitCode, 0);
+    for (const char* Text : {"--paper", "A4|A3|A2", "--output", "--author", "--open", "--yes"})
+        EXPECT_NE(Help.Out.find(Text), std::string::npos) << Text;
 }
 
 } // namespace

@@ -15,36 +15,36 @@ using namespace vellora;
 namespace {
 
 TEST(DocumentSetup, PictureAndWordSetUpsDifferOnlyInAuthorAndOpening) {
-    const fs::path dir = fs::temp_directory_path() / ("vellora-setup-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    ConversionContext context;
-    context.DocumentAuthor = "Ann Example";
-    context.OpenAfterConversion = true;
+    const fs::path Dir = fs::temp_directory_path() / ("vellora-setup-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    ConversionContext Context;
+    Context.DocumentAuthor = "Ann Example";
+    Context.OpenAfterConversion = true;
 
-    TPDFDocument picture;
-    PrepareDocument(picture, (dir / "picture.pdf").string(), context);
-    TPDFDocument word;
-    TPDFDocument untouched;
-    PrepareWordDocument(word, (dir / "word.pdf").string());
+    TPDFDocument Picture;
+    PrepareDocument(Picture, (Dir / "picture.pdf").string(), Context);
+    TPDFDocument Word;
+    TPDFDocument Untouched;
+    PrepareWordDocument(Word, (Dir / "word.pdf").string());
 
-    EXPECT_EQ(picture.FileName(), (dir / "picture.pdf").string());
-    EXPECT_TRUE(picture.AutoLaunch());
-    EXPECT_EQ(picture.DocumentInfo().Author(), "Ann Example");
-    EXPECT_EQ(word.FileName(), (dir / "word.pdf").string());
-    EXPECT_FALSE(word.AutoLaunch());
-    EXPECT_EQ(word.DocumentInfo().Author(), untouched.DocumentInfo().Author());
-    for (TPDFDocument* d : {&picture, &word}) {
-        EXPECT_TRUE(d->Printing());
-        EXPECT_EQ(d->Compression(), ctNone);
-        EXPECT_EQ(d->PageMode(), pmUseOutlines);
-        EXPECT_EQ(d->PageLayout(), plSinglePage);
-        EXPECT_EQ(std::count(d->NonEmbeddedFont().begin(), d->NonEmbeddedFont().end(), "Impact"), 1);
-        EXPECT_EQ(d->Version(), v13);
-        EXPECT_EQ(d->Resolution(), 72);
-        d->Abort();
+    EXPECT_EQ(Picture.FileName(), (Dir / "picture.pdf").string());
+    EXPECT_TRUE(Picture.AutoLaunch());
+    EXPECT_EQ(Picture.DocumentInfo().Author(), "Ann Example");
+    EXPECT_EQ(Word.FileName(), (Dir / "word.pdf").string());
+    EXPECT_FALSE(Word.AutoLaunch());
+    EXPECT_EQ(Word.DocumentInfo().Author(), Untouched.DocumentInfo().Author());
+    for (TPDFDocument* D : {&Picture, &Word}) {
+        EXPECT_TRUE(D->Printing());
+        EXPECT_EQ(D->Compression(), ctNone);
+        EXPECT_EQ(D->PageMode(), pmUseOutlines);
+        EXPECT_EQ(D->PageLayout(), plSinglePage);
+        EXPECT_EQ(std::count(D->NonEmbeddedFont().begin(), D->NonEmbeddedFont().end(), "Impact"), 1);
+        EXPECT_EQ(D->Version(), v13);
+        EXPECT_EQ(D->Resolution(), 72);
+        D->Abort();
     }
-    EXPECT_TRUE(fs::is_empty(dir));
-    fs::remove_all(dir);
+    EXPECT_TRUE(fs::is_empty(Dir));
+    fs::remove_all(Dir);
 }
 
 // Presentations share this set-up with pictures: a viewer that cannot be started is
@@ -55,29 +55,29 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
         bool ConfirmBox(const std::string&, const std::string&) override { return false; }
         void ShowInformation(const std::string& Text) override { Texts.push_back(Text); }
         std::vector<std::string> Texts;
-    } told;
-    const fs::path dir = fs::temp_directory_path() / ("vellora-setup-open-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    } Told;
+    const fs::path Dir = fs::temp_directory_path() / ("vellora-setup-open-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
     {
         // xdg-open's exit status 2: the file was not found.
-        const test::StandInXdgOpen opener(dir / "bin", "exit 2");
-        ConversionContext context;
-        context.Prompt = &told;
-        context.OpenAfterConversion = true;
-        TPDFDocument document;
-        const std::string target = (dir / "slides.pdf").string();
-        PrepareDocument(document, target, context);
-        document.EndDoc();
-        EXPECT_EQ(told.Texts, std::vector<std::string>{"Open File " + target + ": ERROR_FILE_NOT_FOUND！"});
-        EXPECT_TRUE(fs::exists(target));
+        const test::StandInXdgOpen Opener(Dir / "bin", "exit 2");
+        ConversionContext Context;
+        Context.Prompt = &Told;
+        Context.OpenAfterConversion = true;
+        TPDFDocument Document;
+        const std::string Target = (Dir / "slides.pdf").string();
+        PrepareDocument(Document, Target, Context);
+        Document.EndDoc();
+        EXPECT_EQ(Told.Texts, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
+        EXPECT_TRUE(fs::exists(Target));
     }
-    fs::remove_all(dir);
+    fs::remove_all(Dir);
 }
 
 TEST(DocumentSetup, FolderThatCannotHoldTheFileFailsAtBeginDoc) {
-    TPDFDocument document;
-    EXPECT_ANY_THROW(PrepareDocument(document, "/no/such/folder/out.pdf", ConversionContext{}));
-    EXPECT_FALSE(document.Printing());
+    TPDFDocument Document;
+    EXPECT_ANY_THROW(PrepareDocument(Document, "/no/such/folder/out.pdf", ConversionContext{}));
+    EXPECT_FALSE(Document.Printing());
 }
 
 } // namespace

@@ -13,31 +13,31 @@ namespace {
 
 class RecordingPrompt final : public IPrompt {
 public:
-    explicit RecordingPrompt(bool Answer) : answer(Answer) {}
+    explicit RecordingPrompt(bool Answer) : Reply(Answer) {}
     bool ConfirmBox(const std::string& Text, const std::string& Caption) override {
-        text = Text;
-        caption = Caption;
-        ++asked;
-        return answer;
+        LastText = Text;
+        LastCaption = Caption;
+        ++Asked;
+        return Reply;
     }
     void ShowInformation(const std::string&) override {}
-    bool answer;
-    int asked = 0;
-    std::string text, caption;
+    bool Reply;
+    int Asked = 0;
+    std::string LastText, LastCaption;
 };
 
 using Check = std::function<bool(const std::string&, const std::string&, IPrompt&)>;
 
 struct Kind {
-    const char* name;
-    Check check;
-    const char* emptySource;
-    const char* missingSource; // after the path
-    const char* emptyTarget;
-    const char* question;      // after the path
+    const char* Name;
+    Check Run;
+    const char* EmptySource;
+    const char* MissingSource; // after the path
+    const char* EmptyTarget;
+    const char* Question;      // after the path
 };
 
-const Kind kKinds[] = {
+const Kind Kinds[] = {
     {"word", ValidateWordInput, "Word doc file can't for empty", " Document file does not exist",
      "pdfFiles can't for empty", "File already exists, is deleted?"},
     {"ppt", ValidatePPTInput, "PPT Files can't for empty", " Document file does not exist",
@@ -49,90 +49,90 @@ const Kind kKinds[] = {
 class InputChecks : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vellora-checks-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        source_ = (dir_ / "in.src").string();
-        target_ = (dir_ / "out.pdf").string();
-        std::ofstream(source_) << "x";
+        Dir_ = fs::temp_directory_path() / ("vellora-checks-" + std::to_string(::getpid()));
+        fs::create_directories(Dir_);
+        Source_ = (Dir_ / "in.src").string();
+        Target_ = (Dir_ / "out.pdf").string();
+        std::ofstream(Source_) << "x";
     }
     void TearDown() override {
-        fs::remove_all(dir_);
+        fs::remove_all(Dir_);
     }
     static std::string MessageOf(const std::function<void()>& Fn) {
         try {
             Fn();
-        } catch (const EInputError& e) {
-            return e.what();
+        } catch (const EInputError& E) {
+            return E.what();
         }
         return "(no error)";
     }
-    fs::path dir_;
-    std::string source_, target_;
+    fs::path Dir_;
+    std::string Source_, Target_;
 };
 
 TEST_F(InputChecks, MessagesWordForWordInTheirOrder) {
-    for (const auto& k : kKinds) {
-        RecordingPrompt prompt(true);
-        EXPECT_EQ(MessageOf([&] { k.check("", "", prompt); }), k.emptySource) << k.name;
-        const std::string missing = (dir_ / "missing.src").string();
-        EXPECT_EQ(MessageOf([&] { k.check(missing, "", prompt); }), missing + k.missingSource) << k.name;
-        EXPECT_EQ(MessageOf([&] { k.check(dir_.string(), target_, prompt); }),
-                  dir_.string() + k.missingSource) << k.name << ": a folder is not a file";
-        EXPECT_EQ(MessageOf([&] { k.check(source_, "", prompt); }), k.emptyTarget) << k.name;
-        EXPECT_EQ(prompt.asked, 0);
-        // Texts are used as typed: a blank is not empty.
-        EXPECT_EQ(MessageOf([&] { k.check(" ", target_, prompt); }), std::string(" ") + k.missingSource) << k.name;
+    for (const auto& K : Kinds) {
+        RecordingPrompt Prompt(true);
+        EXPECT_EQ(MessageOf([&] { K.Run("", "", Prompt); }), K.EmptySource) << K.Name;
+        const std::string Missing = (Dir_ / "missing.src").string();
+        EXPECT_EQ(MessageOf([&] { K.Run(Missing, "", Prompt); }), Missing + K.MissingSource) << K.Name;
+        EXPECT_EQ(MessageOf([&] { K.Run(Dir_.string(), Target_, Prompt); }),
+                  Dir_.string() + K.MissingSource) << K.Name << ": a folder is not a file";
+        EXPECT_EQ(MessageOf([&] { K.Run(Source_, "", Prompt); }), K.EmptyTarget) << K.Name;
+        EXPECT_EQ(Prompt.Asked, 0);
+        // Texts are used as Typed: a blank is not empty.
+        EXPECT_EQ(MessageOf([&] { K.Run(" ", Target_, Prompt); }), std::string(" ") + K.MissingSource) << K.Name;
     }
 }
 
 TEST_F(InputChecks, NewTargetPassesWithoutAQuestion) {
-    for (const auto& k : kKinds) {
-        RecordingPrompt prompt(false);
-        EXPECT_TRUE(k.check(source_, target_, prompt)) << k.name;
-        EXPECT_EQ(prompt.asked, 0);
+    for (const auto& K : Kinds) {
+        RecordingPrompt Prompt(false);
+        EXPECT_TRUE(K.Run(Source_, Target_, Prompt)) << K.Name;
+        EXPECT_EQ(Prompt.Asked, 0);
     }
 }
 
 TEST_F(InputChecks, ExistingTargetAsksAndIsDeletedOnlyOnOK) {
-    for (const auto& k : kKinds) {
-        std::ofstream(target_) << "old";
-        RecordingPrompt cancel(false);
-        EXPECT_FALSE(k.check(source_, target_, cancel)) << k.name;
-        EXPECT_EQ(cancel.text, target_ + k.question);
-        EXPECT_EQ(cancel.caption, cancel.text);
-        EXPECT_TRUE(fs::exists(target_));
+    for (const auto& K : Kinds) {
+        std::ofstream(Target_) << "old";
+        RecordingPrompt Cancel(false);
+        EXPECT_FALSE(K.Run(Source_, Target_, Cancel)) << K.Name;
+        EXPECT_EQ(Cancel.LastText, Target_ + K.Question);
+        EXPECT_EQ(Cancel.LastCaption, Cancel.LastText);
+        EXPECT_TRUE(fs::exists(Target_));
 
-        RecordingPrompt ok(true);
-        EXPECT_TRUE(k.check(source_, target_, ok)) << k.name;
-        EXPECT_FALSE(fs::exists(target_));
+        RecordingPrompt Ok(true);
+        EXPECT_TRUE(K.Run(Source_, Target_, Ok)) << K.Name;
+        EXPECT_FALSE(fs::exists(Target_));
     }
 }
 
 TEST_F(InputChecks, TargetThatCannotBeRemovedIsReported) {
-    // No one, not even root, may remove a file of /proc.
-    const std::string target = "/proc/version";
-    const std::pair<Check, std::string> cases[] = {
+    // No one, not even Root, may remove a file of /proc.
+    const std::string Target = "/proc/version";
+    const std::pair<Check, std::string> Cases[] = {
         {ValidateWordInput, " Document file already exists, cannot be removed"},
         {ValidatePPTInput, " Document file already exists, cannot be removed"},
         {ValidatePictureInput, "Document file already exists, cannot be removed!"},
     };
-    for (const auto& [check, suffix] : cases) {
-        RecordingPrompt ok(true);
-        EXPECT_EQ(MessageOf([&] { check(source_, target, ok); }), target + suffix);
-        EXPECT_EQ(ok.asked, 1);
+    for (const auto& [Run, Suffix] : Cases) {
+        RecordingPrompt Ok(true);
+        EXPECT_EQ(MessageOf([&] { Run(Source_, Target, Ok); }), Target + Suffix);
+        EXPECT_EQ(Ok.Asked, 1);
     }
 }
 
 TEST_F(InputChecks, TargetThatIsTheSourceIsRefusedBeforeTheQuestion) {
-    const std::string link = (dir_ / "link.pdf").string();
-    fs::create_symlink(source_, link);
-    for (const auto& k : kKinds) {
-        for (const auto& target : {source_, link}) {
-            RecordingPrompt ok(true);
-            EXPECT_EQ(MessageOf([&] { k.check(source_, target, ok); }),
-                      target + " is the file to be converted; choose another PDF file") << k.name;
-            EXPECT_EQ(ok.asked, 0);
-            EXPECT_TRUE(fs::exists(source_));
+    const std::string Link = (Dir_ / "link.pdf").string();
+    fs::create_symlink(Source_, Link);
+    for (const auto& K : Kinds) {
+        for (const auto& Target : {Source_, Link}) {
+            RecordingPrompt Ok(true);
+            EXPECT_EQ(MessageOf([&] { K.Run(Source_, Target, Ok); }),
+                      Target + " is the file to be converted; choose another PDF file") << K.Name;
+            EXPECT_EQ(Ok.Asked, 0);
+            EXPECT_TRUE(fs::exists(Source_));
         }
     }
 }

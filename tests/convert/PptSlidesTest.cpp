@@ -81,28 +81,28 @@ public:
 class PptSlidesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Root = fs::temp_directory_path().string() + "/vellora-ppt-" + std::to_string(::getpid()) + "-" +
+        Root_ = fs::temp_directory_path().string() + "/vellora-ppt-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::remove_all(Root);
-        Context.WorkFolder = Root + "work/";
-        Context.Office = &Office;
-        Context.Progress = &Progress;
-        Context.StrokeColors = &Colors;
-        Context.WatermarkSource = [this] { return Watermark; };
-        fs::create_directories(Context.WorkFolder);
-        Target = Root + "out.pdf";
+        fs::remove_all(Root_);
+        Context_.WorkFolder = Root_ + "work/";
+        Context_.Office = &Office_;
+        Context_.Progress = &Progress_;
+        Context_.StrokeColors = &Colors_;
+        Context_.WatermarkSource = [this] { return Watermark_; };
+        fs::create_directories(Context_.WorkFolder);
+        Target_ = Root_ + "out.pdf";
         WriteSource();
     }
-    void TearDown() override { fs::remove_all(Root); }
-    void WriteSource() { std::ofstream(Root + "deck.ppt") << "stand-in"; }
-    bool WorkFolderEmpty() const { return fs::is_empty(Context.WorkFolder); }
+    void TearDown() override { fs::remove_all(Root_); }
+    void WriteSource() { std::ofstream(Root_ + "deck.ppt") << "stand-in"; }
+    bool WorkFolderEmpty() const { return fs::is_empty(Context_.WorkFolder); }
 
-    std::string Root, Target;
-    StandInOffice Office;
-    RecordingProgress Progress;
-    CountingColors Colors;
-    WatermarkControls Watermark;
-    ConversionContext Context;
+    std::string Root_, Target_;
+    StandInOffice Office_;
+    RecordingProgress Progress_;
+    CountingColors Colors_;
+    WatermarkControls Watermark_;
+    ConversionContext Context_;
 };
 
 // Every slides-per-page value on one full page: picture size and the two "cm"
@@ -127,28 +127,28 @@ TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE("N = " + std::to_string(C.N));
-        Office.Slides = C.N;
-        Office.Exports.clear();
-        ConvertPresentation(Root + "deck.ppt", Target, C.N, Context);
+        Office_.Slides = C.N;
+        Office_.Exports.clear();
+        ConvertPresentation(Root_ + "deck.ppt", Target_, C.N, Context_);
         int W = 0, H = 0;
         GetSlideImageSize(C.N, W, H);
-        ASSERT_EQ(Office.Exports.size(), static_cast<std::size_t>(C.N));
-        for (const Export& E : Office.Exports) EXPECT_EQ(std::make_pair(E.W, E.H), std::make_pair(W, H));
-        const auto Pages = PageContents(Target);
+        ASSERT_EQ(Office_.Exports.size(), static_cast<std::size_t>(C.N));
+        for (const Export& E : Office_.Exports) EXPECT_EQ(std::make_pair(E.W, E.H), std::make_pair(W, H));
+        const auto Pages = PageContents(Target_);
         ASSERT_EQ(Pages.size(), 1u);
         EXPECT_EQ(LinesEndingWith(Pages[0], " cm"), C.Cm);
-        EXPECT_TRUE(test::QpdfAccepts(Target));
+        EXPECT_TRUE(test::QpdfAccepts(Target_));
         EXPECT_TRUE(WorkFolderEmpty());
-        fs::remove(Target);
+        fs::remove(Target_);
     }
 }
 
 TEST_F(PptSlidesTest, SevenSlidesThreeToAPageMakeThreePagesEachStampedOnce) {
-    Office.Slides = 7;
-    Watermark.Text = "DRAFT";
-    ConvertPresentation(Root + "deck.ppt", Target, 3, Context);
-    EXPECT_TRUE(test::QpdfAccepts(Target));
-    const auto Pages = PageContents(Target);
+    Office_.Slides = 7;
+    Watermark_.Text = "DRAFT";
+    ConvertPresentation(Root_ + "deck.ppt", Target_, 3, Context_);
+    EXPECT_TRUE(test::QpdfAccepts(Target_));
+    const auto Pages = PageContents(Target_);
     ASSERT_EQ(Pages.size(), 3u);
     const std::size_t SlidesOn[] = {3, 3, 1};
     for (std::size_t P = 0; P < 3; ++P) {
@@ -166,55 +166,55 @@ TEST_F(PptSlidesTest, SevenSlidesThreeToAPageMakeThreePagesEachStampedOnce) {
     // A fresh outline colour for every stamp.
     EXPECT_EQ(LinesEndingWith(Pages[0], " RG"), std::vector<std::string>{"0.0039 0.0078 0.0117 RG"});
     EXPECT_EQ(LinesEndingWith(Pages[2], " RG"), std::vector<std::string>{"0.0273 0.0313 0.0352 RG"});
-    EXPECT_EQ(Progress.Calls, "start 14;11111111111111;end");
+    EXPECT_EQ(Progress_.Calls, "start 14;11111111111111;end");
     EXPECT_TRUE(WorkFolderEmpty());
 }
 
 TEST_F(PptSlidesTest, APresentationWithoutSlidesGivesOneStampedEmptyPage) {
-    Office.Slides = 0;
-    Watermark.Text = "DRAFT";
-    ConvertPresentation(Root + "deck.ppt", Target, 4, Context);
-    EXPECT_TRUE(test::QpdfAccepts(Target));
-    const auto Pages = PageContents(Target);
+    Office_.Slides = 0;
+    Watermark_.Text = "DRAFT";
+    ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_);
+    EXPECT_TRUE(test::QpdfAccepts(Target_));
+    const auto Pages = PageContents(Target_);
     ASSERT_EQ(Pages.size(), 1u);
     EXPECT_TRUE(LinesEndingWith(Pages[0], " Do").empty());
     EXPECT_EQ(LinesEndingWith(Pages[0], " Tf").size(), 1u);
-    EXPECT_EQ(Progress.Calls, "start 0;;end");
+    EXPECT_EQ(Progress_.Calls, "start 0;;end");
 }
 
 TEST_F(PptSlidesTest, SlideFilesAreDeletedAsTheyArePlaced) {
-    Office.Slides = 3;
-    TmyPowerPoint(Context).ExportSlides(Root + "deck.ppt", 220, 165);
-    for (int I = 1; I <= 3; ++I) EXPECT_TRUE(fs::exists(Context.WorkFolder + "ppt" + std::to_string(I) + ".jpg"));
+    Office_.Slides = 3;
+    TmyPowerPoint(Context_).ExportSlides(Root_ + "deck.ppt", 220, 165);
+    for (int I = 1; I <= 3; ++I) EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt" + std::to_string(I) + ".jpg"));
     // A missing slide file fails in the image loader; the target is abandoned.
-    fs::remove(Context.WorkFolder + "ppt2.jpg");
-    std::ofstream(Context.WorkFolder + "other.JPG") << "x";
-    EXPECT_ANY_THROW(BuildSlidesPDF(Target, 9, 220, 165, Context));
-    EXPECT_FALSE(fs::exists(Context.WorkFolder + "ppt1.jpg"));
-    EXPECT_TRUE(fs::exists(Context.WorkFolder + "ppt3.jpg"));
-    EXPECT_FALSE(fs::exists(Target));
-    EXPECT_EQ(Progress.Calls, "start 6;1111;end");
+    fs::remove(Context_.WorkFolder + "ppt2.jpg");
+    std::ofstream(Context_.WorkFolder + "other.JPG") << "x";
+    EXPECT_ANY_THROW(BuildSlidesPDF(Target_, 9, 220, 165, Context_));
+    EXPECT_FALSE(fs::exists(Context_.WorkFolder + "ppt1.jpg"));
+    EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt3.jpg"));
+    EXPECT_FALSE(fs::exists(Target_));
+    EXPECT_EQ(Progress_.Calls, "start 6;1111;end");
 }
 
 TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
-    Office.Slides = 4;
-    Office.FailOnSlide = 3;
-    EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
-    EXPECT_FALSE(fs::exists(Target));
-    EXPECT_EQ(Progress.Calls, "start 8;11;end");
+    Office_.Slides = 4;
+    Office_.FailOnSlide = 3;
+    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), OfficeError);
+    EXPECT_FALSE(fs::exists(Target_));
+    EXPECT_EQ(Progress_.Calls, "start 8;11;end");
 
     // Closing the presentation is part of the export too.
-    Office.FailOnSlide = 0;
-    Office.FailOnClose = true;
-    Progress.Calls.clear();
-    EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
-    EXPECT_FALSE(fs::exists(Target));
-    EXPECT_EQ(Progress.Calls, "start 8;1111;end");
+    Office_.FailOnSlide = 0;
+    Office_.FailOnClose = true;
+    Progress_.Calls.clear();
+    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), OfficeError);
+    EXPECT_FALSE(fs::exists(Target_));
+    EXPECT_EQ(Progress_.Calls, "start 8;1111;end");
 }
 
 TEST_F(PptSlidesTest, WithoutAnOfficeTheConversionSaysSo) {
-    Context.Office = nullptr;
-    EXPECT_THROW(ConvertPresentation(Root + "deck.ppt", Target, 4, Context), OfficeError);
+    Context_.Office = nullptr;
+    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), OfficeError);
 }
 
 } // namespace

@@ -103,37 +103,37 @@ std::pair<int, int> DecodeJpeg(const std::string& Path) {
 class WordDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Context.WorkFolder = Dir.File("work") + "/";
-        Context.Progress = &Progress;
-        Context.Prompt = &Prompt;
-        Context.Office = &Office;
-        Context.WatermarkSource = [] {
+        Context_.WorkFolder = Dir_.File("work") + "/";
+        Context_.Progress = &Progress_;
+        Context_.Prompt = &Prompt_;
+        Context_.Office = &Office_;
+        Context_.WatermarkSource = [] {
             WatermarkControls W;
             W.Text = "STAMP";
             return W;
         };
-        Source = Dir.File("sections.doc");
-        WriteFile(Source, "stand-in");
-        Office.Documents[Source] = {Portrait(), Landscape(), Portrait(108)};
-        Target = Dir.File("out.pdf");
+        Source_ = Dir_.File("sections.doc");
+        WriteFile(Source_, "stand-in");
+        Office_.Documents[Source_] = {Portrait(), Landscape(), Portrait(108)};
+        Target_ = Dir_.File("out.pdf");
     }
 
     std::unique_ptr<TMyWord> Open() {
-        auto Word = std::make_unique<TMyWord>(Office, Context, false);
+        auto Word = std::make_unique<TMyWord>(Office_, Context_, false);
         Word->CreatePDFDocument = [] {
             auto Doc = std::make_unique<TPDFDocument>(FixedTime);
             Quiet(*Doc);
             return Doc;
         };
-        Word->OpenDocument(Source, true);
+        Word->OpenDocument(Source_, true);
         return Word;
     }
 
     // The target passes qpdf and holds the portrait, landscape and portrait pages,
     // each opening with its picture's placement, the watermark once on top of it.
     void ExpectPagesPlacing(const std::vector<std::string>& Placements) {
-        const std::string Pdf = ReadFile(Target);
-        EXPECT_EQ(QpdfProblems(Dir, Target), "");
+        const std::string Pdf = ReadFile(Target_);
+        EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
         EXPECT_EQ(MediaBoxes(Pdf), (std::vector<std::string>{"595 842", "842 595", "595 842"}));
         const auto Contents = PageContents(Pdf);
         ASSERT_EQ(Contents.size(), Placements.size());
@@ -148,16 +148,16 @@ protected:
     std::vector<std::string> WorkFiles() const {
         std::vector<std::string> Names;
         std::error_code Ec;
-        for (const auto& E : fs::directory_iterator(Context.WorkFolder, Ec)) Names.push_back(E.path().filename());
+        for (const auto& E : fs::directory_iterator(Context_.WorkFolder, Ec)) Names.push_back(E.path().filename());
         return Names;
     }
 
-    TempDir Dir;
-    StandInOffice Office;
-    RecordingProgress Progress;
-    RecordingPrompt Prompt;
-    ConversionContext Context;
-    std::string Source, Target;
+    TempDir Dir_;
+    StandInOffice Office_;
+    RecordingProgress Progress_;
+    RecordingPrompt Prompt_;
+    ConversionContext Context_;
+    std::string Source_, Target_;
 };
 
 // A4 with 72-point margins: text width Trunc(451.3) = 451, the picture 0.8 of the
@@ -165,7 +165,7 @@ protected:
 // Trunc(451 * 744 / 481) + 40 = 737 high. The landscape page turns its PDF page; the
 // header page's text starts at 108, so its picture sits below the header at 88.
 TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
-    Open()->ExportByClipboard(Target);
+    Open()->ExportByClipboard(Target_);
 
     ExpectPagesPlacing({
         "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 737 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
@@ -174,13 +174,13 @@ TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
     });
     const std::vector<std::tuple<int, int, int, bool>> Asked = {
         {1, 481, 744, false}, {2, 744, 481, false}, {3, 481, 706, false}};
-    ASSERT_EQ(Office.Log.Pictures.size(), Asked.size());
+    ASSERT_EQ(Office_.Log.Pictures.size(), Asked.size());
     for (std::size_t I = 0; I < Asked.size(); ++I) {
-        const auto& P = Office.Log.Pictures[I];
+        const auto& P = Office_.Log.Pictures[I];
         EXPECT_EQ(std::make_tuple(P.Index, P.Width, P.Height, P.WholePage), Asked[I]);
     }
-    EXPECT_EQ(Progress.Calls, (std::vector<std::string>{"start 3", "step 1", "step 1", "step 1", "end"}));
-    EXPECT_EQ(Office.Log.Closed, 1);
+    EXPECT_EQ(Progress_.Calls, (std::vector<std::string>{"start 3", "step 1", "step 1", "step 1", "end"}));
+    EXPECT_EQ(Office_.Log.Closed, 1);
     // One working picture, reused for every page and left for the folder's owner.
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"p.jpg"});
 }
@@ -190,15 +190,15 @@ TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
 TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
     auto Word = Open();
     Word->Screen = {1280, 1024};
-    Word->ExportByScreen(Target);
+    Word->ExportByScreen(Target_);
 
     ExpectPagesPlacing({
         "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n595 0 0 842 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
         "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n842 0 0 595 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
         "q\r\nq\r\n1 0 0 1 20 -10 cm\r\n595 0 0 842 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
     });
-    ASSERT_EQ(Office.Log.Pictures.size(), 3u);
-    for (const auto& P : Office.Log.Pictures) {
+    ASSERT_EQ(Office_.Log.Pictures.size(), 3u);
+    for (const auto& P : Office_.Log.Pictures) {
         EXPECT_TRUE(P.WholePage);
         EXPECT_EQ(P.Width, 460);
         EXPECT_EQ(P.Height, 899);
@@ -207,18 +207,18 @@ TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
 }
 
 TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
-    Office.Documents[Source] = {Portrait()};
+    Office_.Documents[Source_] = {Portrait()};
     std::map<int, std::string> Pictures;
     for (int Quality : {1, 100}) {
-        Context.ExportQuality = Quality;
-        Open()->ExportByClipboard(Target);
-        EXPECT_EQ(QpdfProblems(Dir, Target), "");
-        const std::string Picture = Context.WorkFolder + "p.jpg";
+        Context_.ExportQuality = Quality;
+        Open()->ExportByClipboard(Target_);
+        EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
+        const std::string Picture = Context_.WorkFolder + "p.jpg";
         EXPECT_EQ(DecodeJpeg(Picture), std::make_pair(481, 744)) << "quality " << Quality;
         Pictures[Quality] = ReadFile(Picture);
         // The JPEG goes into the PDF unchanged.
-        EXPECT_NE(ReadFile(Target).find(Pictures[Quality]), std::string::npos);
-        fs::remove(Target);
+        EXPECT_NE(ReadFile(Target_).find(Pictures[Quality]), std::string::npos);
+        fs::remove(Target_);
     }
     EXPECT_NE(Pictures[1], Pictures[100]);
 }
@@ -231,31 +231,31 @@ TEST_F(WordDriverTest, StampsTakeTheirOutlineColourFromTheContext) {
         int NextComponent() override { return ++Last; }
         int Last = 0;
     } Colors;
-    Context.StrokeColors = &Colors;
+    Context_.StrokeColors = &Colors;
     for (bool Screen : {false, true}) {
         SCOPED_TRACE(Screen ? "screen" : "clipboard");
         Colors.Last = 0;
         auto Word = Open();
-        Screen ? Word->ExportByScreen(Target) : Word->ExportByClipboard(Target);
-        const auto Contents = PageContents(ReadFile(Target));
+        Screen ? Word->ExportByScreen(Target_) : Word->ExportByClipboard(Target_);
+        const auto Contents = PageContents(ReadFile(Target_));
         ASSERT_EQ(Contents.size(), 3u);
         EXPECT_NE(Contents[0].find("\r\n0.0039 0.0078 0.0117 RG\r\n"), std::string::npos);
         EXPECT_NE(Contents[2].find("\r\n0.0273 0.0313 0.0352 RG\r\n"), std::string::npos);
-        fs::remove(Target);
+        fs::remove(Target_);
     }
 }
 
 // The finished PDF is opened when asked; a viewer that cannot be started is told to
 // the user, and the PDF stays.
 TEST_F(WordDriverTest, OpeningTheResultReportsTheShellsFailure) {
-    Office.Documents[Source] = {Portrait()};
-    const StandInXdgOpen Opener(Dir.File("bin"), "exit 2");
-    TMyWord Word(Office, Context, false);
-    Word.OpenDocument(Source, true);
+    Office_.Documents[Source_] = {Portrait()};
+    const StandInXdgOpen Opener(Dir_.File("bin"), "exit 2");
+    TMyWord Word(Office_, Context_, false);
+    Word.OpenDocument(Source_, true);
     Word.AutoLaunch = true;
-    Word.ExportByClipboard(Target);
-    EXPECT_EQ(Prompt.Told, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
-    EXPECT_TRUE(fs::exists(Target));
+    Word.ExportByClipboard(Target_);
+    EXPECT_EQ(Prompt_.Told, std::vector<std::string>{"Open File " + Target_ + ": ERROR_FILE_NOT_FOUND！"});
+    EXPECT_TRUE(fs::exists(Target_));
 }
 
 // A failure after the target was created leaves no target, closes the document and
@@ -263,20 +263,20 @@ TEST_F(WordDriverTest, OpeningTheResultReportsTheShellsFailure) {
 TEST_F(WordDriverTest, FailureLeavesNoTarget) {
     for (bool Screen : {false, true}) {
         SCOPED_TRACE(Screen ? "screen" : "clipboard");
-        fs::remove_all(Context.WorkFolder);
-        Office.FailOnPicture = 2;
-        Office.Log = {};
-        Progress.Calls.clear();
+        fs::remove_all(Context_.WorkFolder);
+        Office_.FailOnPicture = 2;
+        Office_.Log = {};
+        Progress_.Calls.clear();
         auto Word = Open();
-        EXPECT_THROW(Screen ? Word->ExportByScreen(Target) : Word->ExportByClipboard(Target), OfficeError);
-        EXPECT_FALSE(fs::exists(Target));
-        ASSERT_FALSE(Progress.Calls.empty());
-        EXPECT_EQ(Progress.Calls.back(), "end");
+        EXPECT_THROW(Screen ? Word->ExportByScreen(Target_) : Word->ExportByClipboard(Target_), OfficeError);
+        EXPECT_FALSE(fs::exists(Target_));
+        ASSERT_FALSE(Progress_.Calls.empty());
+        EXPECT_EQ(Progress_.Calls.back(), "end");
         if (!Screen) {
-            EXPECT_EQ(Office.Log.Closed, 1);
+            EXPECT_EQ(Office_.Log.Closed, 1);
         }
         Word.reset();
-        EXPECT_EQ(Office.Log.Closed, 1);
+        EXPECT_EQ(Office_.Log.Closed, 1);
         // No page picture of the failed run is left over by the screen method.
         if (Screen) {
             EXPECT_TRUE(WorkFiles().empty());
@@ -289,21 +289,21 @@ TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
     for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}}) {
         auto Word = Open();
         Word->Screen = S;
-        EXPECT_THROW(Word->ExportByScreen(Target), std::runtime_error);
-        EXPECT_FALSE(fs::exists(Target));
+        EXPECT_THROW(Word->ExportByScreen(Target_), std::runtime_error);
+        EXPECT_FALSE(fs::exists(Target_));
     }
     // Saving before any page was copied.
     {
         auto Word = Open();
         int W = 0, H = 0;
-        EXPECT_THROW(Word->SaveClipboardPageImage(Dir.File("x.jpg"), W, H), std::runtime_error);
+        EXPECT_THROW(Word->SaveClipboardPageImage(Dir_.File("x.jpg"), W, H), std::runtime_error);
     }
     // No document open.
-    TMyWord Unopened(Office, Context, false);
-    EXPECT_THROW(Unopened.ExportByClipboard(Target), OfficeError);
-    EXPECT_FALSE(fs::exists(Target));
+    TMyWord Unopened(Office_, Context_, false);
+    EXPECT_THROW(Unopened.ExportByClipboard(Target_), OfficeError);
+    EXPECT_FALSE(fs::exists(Target_));
     // A source the office refuses.
-    EXPECT_THROW(Unopened.OpenDocument(Dir.File("other.doc"), true), OfficeError);
+    EXPECT_THROW(Unopened.OpenDocument(Dir_.File("other.doc"), true), OfficeError);
 }
 
 // SaveClipboardPageImage writes a bitmap for a ".bmp" name in any case, JPEG otherwise.
@@ -319,16 +319,16 @@ TEST_F(WordDriverTest, SavesBitmapsForBmpNames) {
     for (const auto& [Name, Bitmap] : Names) {
         SCOPED_TRACE(Name);
         int W = 0, H = 0;
-        Word->SaveClipboardPageImage(Dir.File(Name), W, H);
+        Word->SaveClipboardPageImage(Dir_.File(Name), W, H);
         EXPECT_EQ(W, 481);
         EXPECT_EQ(H, 744);
-        const std::string Bytes = ReadFile(Dir.File(Name));
+        const std::string Bytes = ReadFile(Dir_.File(Name));
         if (Bitmap) {
             // 54 header bytes, then rows of 481 * 3 bytes padded to 1444.
             EXPECT_EQ(Bytes.substr(0, 2), "BM");
             EXPECT_EQ(Bytes.size(), 54u + 1444u * 744u);
         } else {
-            EXPECT_EQ(DecodeJpeg(Dir.File(Name)), std::make_pair(481, 744));
+            EXPECT_EQ(DecodeJpeg(Dir_.File(Name)), std::make_pair(481, 744));
         }
     }
 }
@@ -343,27 +343,27 @@ TEST_F(WordDriverTest, ConvertWordRunsTheChosenMethodAfterItsChecks) {
                                  return true;
                              }};
     // An unknown method converts nothing.
-    EXPECT_FALSE(ConvertWord(7, Source, Target, Context, {}, Ops));
-    EXPECT_EQ(Office.Log.Opened, 0);
+    EXPECT_FALSE(ConvertWord(7, Source_, Target_, Context_, {}, Ops));
+    EXPECT_EQ(Office_.Log.Opened, 0);
     // An existing target the user keeps: nothing converted.
-    WriteFile(Target, "keep me");
-    Prompt.Answer = false;
-    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source, Target, Context, {}, Ops));
-    EXPECT_EQ(ReadFile(Target), "keep me");
+    WriteFile(Target_, "keep me");
+    Prompt_.Answer = false;
+    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source_, Target_, Context_, {}, Ops));
+    EXPECT_EQ(ReadFile(Target_), "keep me");
     // A running Word the user does not let us end: nothing converted either.
     WordRuns = true;
-    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source, Target, Context, {}, Ops));
+    EXPECT_FALSE(ConvertWord(WordMethodClipboard, Source_, Target_, Context_, {}, Ops));
     EXPECT_EQ(Kills, 0);
     // Replaced on OK, by either method.
-    Prompt.Answer = true;
+    Prompt_.Answer = true;
     for (int Method : {WordMethodClipboard, WordMethodScreen}) {
-        WriteFile(Target, "old");
-        EXPECT_TRUE(ConvertWord(Method, Source, Target, Context, {}, Ops));
-        EXPECT_EQ(MediaBoxes(ReadFile(Target)).size(), 3u);
+        WriteFile(Target_, "old");
+        EXPECT_TRUE(ConvertWord(Method, Source_, Target_, Context_, {}, Ops));
+        EXPECT_EQ(MediaBoxes(ReadFile(Target_)).size(), 3u);
     }
     EXPECT_EQ(Kills, 1);
-    EXPECT_EQ(Office.Log.Opened, 2);
-    EXPECT_EQ(Office.Log.Closed, 2);
+    EXPECT_EQ(Office_.Log.Opened, 2);
+    EXPECT_EQ(Office_.Log.Closed, 2);
 }
 
 // The guard's two messages and the kill, for each state of a running Word.

@@ -17,70 +17,70 @@ namespace {
 class ConvertCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vellora-command-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        context_.WorkFolder = (dir_ / "work").string() + "/";
+        Dir_ = fs::temp_directory_path() / ("vellora-command-" + std::to_string(::getpid()));
+        fs::remove_all(Dir_);
+        fs::create_directories(Dir_);
+        Context_.WorkFolder = (Dir_ / "work").string() + "/";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-    ConversionContext context_;
+    void TearDown() override { fs::remove_all(Dir_); }
+    fs::path Dir_;
+    ConversionContext Context_;
 };
 
 TEST_F(ConvertCommand, EmptiesTheFolderBeforeAndAfterAlsoOnError) {
-    fs::create_directories(dir_ / "work/old");
-    std::ofstream(dir_ / "work/old/leftover.jpg") << "x";
-    bool sawEmptyPrivateFolder = false;
-    RunConvertCommand(context_, {}, [&] {
-        sawEmptyPrivateFolder = fs::is_empty(dir_ / "work") &&
-                                (fs::status(dir_ / "work").permissions() & fs::perms::all) == fs::perms::owner_all;
-        std::ofstream(dir_ / "work/ppt1.jpg") << "x";
+    fs::create_directories(Dir_ / "work/old");
+    std::ofstream(Dir_ / "work/old/leftover.jpg") << "x";
+    bool SawEmptyPrivateFolder = false;
+    RunConvertCommand(Context_, {}, [&] {
+        SawEmptyPrivateFolder = fs::is_empty(Dir_ / "work") &&
+                                (fs::status(Dir_ / "work").permissions() & fs::perms::all) == fs::perms::owner_all;
+        std::ofstream(Dir_ / "work/ppt1.jpg") << "x";
     });
-    EXPECT_TRUE(sawEmptyPrivateFolder);
-    EXPECT_FALSE(fs::exists(dir_ / "work"));
+    EXPECT_TRUE(SawEmptyPrivateFolder);
+    EXPECT_FALSE(fs::exists(Dir_ / "work"));
 
-    EXPECT_THROW(RunConvertCommand(context_, {},
+    EXPECT_THROW(RunConvertCommand(Context_, {},
                                    [&] {
-                                       std::ofstream(dir_ / "work/ppt1.jpg") << "x";
+                                       std::ofstream(Dir_ / "work/ppt1.jpg") << "x";
                                        throw std::runtime_error("driver failed");
                                    }),
                  std::runtime_error);
-    EXPECT_FALSE(fs::exists(dir_ / "work"));
+    EXPECT_FALSE(fs::exists(Dir_ / "work"));
 }
 
 TEST_F(ConvertCommand, SparesTheSourceAndRefusesAForeignFolder) {
-    fs::create_directories(dir_ / "work");
-    fs::permissions(dir_ / "work", fs::perms::owner_all);
-    const auto source = dir_ / "work/photo.jpg";
-    std::ofstream(source) << "precious";
-    RunConvertCommand(context_, {source.string()}, [] {});
-    EXPECT_TRUE(fs::exists(source));
+    fs::create_directories(Dir_ / "work");
+    fs::permissions(Dir_ / "work", fs::perms::owner_all);
+    const auto Source = Dir_ / "work/photo.jpg";
+    std::ofstream(Source) << "precious";
+    RunConvertCommand(Context_, {Source.string()}, [] {});
+    EXPECT_TRUE(fs::exists(Source));
 
-    fs::remove_all(dir_ / "work");
-    fs::create_directories(dir_ / "elsewhere");
-    std::ofstream(dir_ / "elsewhere/keep.txt") << "x";
-    fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "work");
-    bool ran = false;
-    EXPECT_THROW(RunConvertCommand(context_, {}, [&] { ran = true; }), std::runtime_error);
-    EXPECT_FALSE(ran);
-    EXPECT_TRUE(fs::exists(dir_ / "elsewhere/keep.txt"));
+    fs::remove_all(Dir_ / "work");
+    fs::create_directories(Dir_ / "elsewhere");
+    std::ofstream(Dir_ / "elsewhere/keep.txt") << "x";
+    fs::create_directory_symlink(Dir_ / "elsewhere", Dir_ / "work");
+    bool Ran = false;
+    EXPECT_THROW(RunConvertCommand(Context_, {}, [&] { Ran = true; }), std::runtime_error);
+    EXPECT_FALSE(Ran);
+    EXPECT_TRUE(fs::exists(Dir_ / "elsewhere/keep.txt"));
 }
 
 TEST_F(ConvertCommand, ConversionsSharingTheFolderDoNotOverlap) {
     std::atomic<bool> firstInside{false};
-    bool workingFileSurvived = false;
-    std::thread first([&] {
-        RunConvertCommand(context_, {}, [&] {
-            std::ofstream(dir_ / "work/picture.jpg") << "x";
+    bool WorkingFileSurvived = false;
+    std::thread First([&] {
+        RunConvertCommand(Context_, {}, [&] {
+            std::ofstream(Dir_ / "work/picture.jpg") << "x";
             firstInside = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            workingFileSurvived = fs::exists(dir_ / "work/picture.jpg");
+            WorkingFileSurvived = fs::exists(Dir_ / "work/picture.jpg");
         });
     });
     while (!firstInside) std::this_thread::yield();
-    RunConvertCommand(context_, {}, [] {});
-    first.join();
-    EXPECT_TRUE(workingFileSurvived);
+    RunConvertCommand(Context_, {}, [] {});
+    First.join();
+    EXPECT_TRUE(WorkingFileSurvived);
 }
 
 } // namespace

@@ -81,55 +81,55 @@ int PageCount(const std::string& PdfInfo) {
 class PptEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tmp = fs::temp_directory_path().string() + "/vellora-e2e-ppt-" + std::to_string(::getpid()) + "-" +
+        Tmp_ = fs::temp_directory_path().string() + "/vellora-e2e-ppt-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::remove_all(Tmp);
-        fs::create_directories(Tmp + "tmp");
-        Env = {"TMPDIR=" + Tmp + "tmp"};
+        fs::remove_all(Tmp_);
+        fs::create_directories(Tmp_ + "tmp");
+        Env_ = {"TMPDIR=" + Tmp_ + "tmp"};
     }
-    void TearDown() override { fs::remove_all(Tmp); }
+    void TearDown() override { fs::remove_all(Tmp_); }
 
     Outcome Convert(const std::vector<std::string>& Args) {
         std::vector<std::string> All = {ConverterProgram, "ppt"};
         All.insert(All.end(), Args.begin(), Args.end());
-        return RunProgram(All, Env, Tmp);
+        return RunProgram(All, Env_, Tmp_);
     }
     // Nothing of ours is left: no office process, no private folders, an empty
     // (or removed) working folder.
     void ExpectNothingLeft() {
-        EXPECT_EQ(ProcessesMentioning(Tmp + "tmp/"), 0);
+        EXPECT_EQ(ProcessesMentioning(Tmp_ + "tmp/"), 0);
         std::error_code Ec;
-        for (const auto& E : fs::recursive_directory_iterator(Tmp + "tmp", Ec)) {
+        for (const auto& E : fs::recursive_directory_iterator(Tmp_ + "tmp", Ec)) {
             // The working folder's lock file stays beside it on purpose.
-            const bool WorkFolderLock = E.path().parent_path() == fs::path(Tmp + "tmp") &&
+            const bool WorkFolderLock = E.path().parent_path() == fs::path(Tmp_ + "tmp") &&
                                         E.path().extension() == ".lock";
             if (!E.is_directory() && !WorkFolderLock) ADD_FAILURE() << "left behind: " << E.path();
         }
     }
     std::string Tool(const std::vector<std::string>& Args) {
-        const Outcome R = RunProgram(Args, {}, Tmp);
+        const Outcome R = RunProgram(Args, {}, Tmp_);
         EXPECT_EQ(R.Exit, 0) << Args[0] << ": " << R.Err;
         return R.Out;
     }
 
-    std::string Tmp;
-    std::vector<std::string> Env;
+    std::string Tmp_;
+    std::vector<std::string> Env_;
 };
 
 TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
-    fs::copy_file(OfficeFixtures + "slides7.ppt", Tmp + "deck.ppt");
-    const Outcome R = Convert({Tmp + "deck.ppt", "-o", Tmp + "deck.pdf", "--slides-per-page", "3", "--watermark",
+    fs::copy_file(OfficeFixtures + "slides7.ppt", Tmp_ + "deck.ppt");
+    const Outcome R = Convert({Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf", "--slides-per-page", "3", "--watermark",
                            "CONFIDENTIAL", "--watermark-font", "DejaVu Sans", "--watermark-size", "40",
                            "--watermark-color", "#FF0000"});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_NE(R.Err.find("完成:100%"), std::string::npos) << R.Err;
-    EXPECT_EQ(Tool({"/usr/bin/qpdf", "--check", Tmp + "deck.pdf"}).find("No syntax or stream encoding errors") ==
+    EXPECT_EQ(Tool({"/usr/bin/qpdf", "--check", Tmp_ + "deck.pdf"}).find("No syntax or stream encoding errors") ==
                   std::string::npos,
               false);
-    EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Tmp + "deck.pdf"})), 3);
+    EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Tmp_ + "deck.pdf"})), 3);
 
     // Seven slide pictures of exactly 220 x 165 pixels, drawn at one pixel per point.
-    std::istringstream Images(Tool({"/usr/bin/pdfimages", "-list", Tmp + "deck.pdf"}));
+    std::istringstream Images(Tool({"/usr/bin/pdfimages", "-list", Tmp_ + "deck.pdf"}));
     std::string Line;
     std::getline(Images, Line);
     std::getline(Images, Line);
@@ -142,18 +142,18 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
     EXPECT_EQ(Count, 7);
 
     // The watermark face is embedded TrueType, and its text reads back.
-    const std::string Fonts = Tool({"/usr/bin/pdffonts", Tmp + "deck.pdf"});
+    const std::string Fonts = Tool({"/usr/bin/pdffonts", Tmp_ + "deck.pdf"});
     EXPECT_NE(Fonts.find("DejaVu"), std::string::npos) << Fonts;
     EXPECT_NE(Fonts.find("TrueType"), std::string::npos) << Fonts;
     EXPECT_NE(Fonts.find(" yes "), std::string::npos) << Fonts;
-    const std::string Text = Tool({"/usr/bin/pdftotext", Tmp + "deck.pdf", "-"});
+    const std::string Text = Tool({"/usr/bin/pdftotext", Tmp_ + "deck.pdf", "-"});
     std::size_t Stamps = 0;
     for (auto At = Text.find("CONFIDENTIAL"); At != std::string::npos; At = Text.find("CONFIDENTIAL", At + 1)) ++Stamps;
     EXPECT_EQ(Stamps, 3u) << Text;
 
     // Page 1 at 72 dpi: one pixel per point, slides at x 155.5 and y 25, 215, 405.
-    Tool({"/usr/bin/pdftoppm", "-f", "1", "-l", "1", "-r", "72", Tmp + "deck.pdf", Tmp + "page"});
-    const std::string Ppm = ReadAll(Tmp + "page-1.ppm");
+    Tool({"/usr/bin/pdftoppm", "-f", "1", "-l", "1", "-r", "72", Tmp_ + "deck.pdf", Tmp_ + "page"});
+    const std::string Ppm = ReadAll(Tmp_ + "page-1.ppm");
     EXPECT_TRUE(Near(PixelAt(Ppm, 180, 45), {255, 0, 0}));
     EXPECT_TRUE(Near(PixelAt(Ppm, 180, 235), {0, 192, 0}));
     EXPECT_TRUE(Near(PixelAt(Ppm, 180, 425), {0, 0, 255}));
@@ -162,13 +162,13 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
 }
 
 TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {
-    for (const char* Name : {"a", "b", "c"}) fs::copy_file(OfficeFixtures + "slides4.ppt", Tmp + Name + ".ppt");
-    const Outcome R = Convert({Tmp + "a.ppt", Tmp + "b.ppt", Tmp + "c.ppt", "--slides-per-page", "4"});
+    for (const char* Name : {"a", "b", "c"}) fs::copy_file(OfficeFixtures + "slides4.ppt", Tmp_ + Name + ".ppt");
+    const Outcome R = Convert({Tmp_ + "a.ppt", Tmp_ + "b.ppt", Tmp_ + "c.ppt", "--slides-per-page", "4"});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_NE(R.Out.find("3 converted, 0 failed"), std::string::npos) << R.Out;
     for (const char* Name : {"a", "b", "c"}) {
-        const std::string Pdf = Tmp + Name + ".pdf";
-        EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", Pdf}, {}, Tmp).Exit, 0);
+        const std::string Pdf = Tmp_ + Name + ".pdf";
+        EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", Pdf}, {}, Tmp_).Exit, 0);
         EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Pdf})), 1);
     }
     ExpectNothingLeft();
@@ -176,7 +176,7 @@ TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {
 
 // A user's own running office is neither used nor disturbed.
 TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
-    const std::string Profile = Tmp + "user-profile";
+    const std::string Profile = Tmp_ + "user-profile";
     const pid_t User = ::fork();
     if (User == 0) {
         ::setpgid(0, 0);
@@ -202,7 +202,7 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
     }
     auto StopUsersOffice = [&] {
         // Killed, the stand-in leaves its pipe in /tmp; the test clears it up itself.
-        const std::string PipeList = Tmp + "user-office-pipes";
+        const std::string PipeList = Tmp_ + "user-office-pipes";
         vellora::RecordPipes(PipeList, Office > 0 ? vellora::ListeningPipesOf(Office) : std::vector<std::string>{});
         ::kill(-User, SIGKILL);
         for (pid_t P; (P = FindProcess("soffice.bin", Profile)) > 0;) ::kill(P, SIGKILL);
@@ -215,10 +215,10 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
         FAIL() << "the user's office did not start";
     }
 
-    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp + "deck.ppt");
-    const Outcome R = Convert({Tmp + "deck.ppt", "--slides-per-page", "1"});
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp_ + "deck.ppt");
+    const Outcome R = Convert({Tmp_ + "deck.ppt", "--slides-per-page", "1"});
     EXPECT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_TRUE(fs::exists(Tmp + "deck.pdf"));
+    EXPECT_TRUE(fs::exists(Tmp_ + "deck.pdf"));
     EXPECT_EQ(FindProcess("soffice.bin", Profile), Office) << "the user's office was disturbed";
     StopUsersOffice();
     ExpectNothingLeft();
@@ -229,11 +229,11 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
 TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
     std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9"};
     for (int I = 0; I < 10; ++I) {
-        const std::string Copy = Tmp + "deck" + std::to_string(I) + ".ppt";
+        const std::string Copy = Tmp_ + "deck" + std::to_string(I) + ".ppt";
         fs::copy_file(OfficeFixtures + "slides20.ppt", Copy);
         Args.push_back(Copy);
     }
-    std::vector<std::string> Environment = ChildEnvironment({"TMPDIR=" + Tmp + "tmp"});
+    std::vector<std::string> Environment = ChildEnvironment({"TMPDIR=" + Tmp_ + "tmp"});
     const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Environment);
     const pid_t Run = ::fork();
     if (Run == 0) {
@@ -247,7 +247,7 @@ TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
     bool OfficeSeen = false;
     for (int I = 0; I < 300 && !OfficeSeen; ++I) {
         std::this_thread::sleep_for(20ms);
-        OfficeSeen = FindProcess("soffice.bin", Tmp + "tmp/") > 0;
+        OfficeSeen = FindProcess("soffice.bin", Tmp_ + "tmp/") > 0;
     }
     ::kill(Run, SIGKILL);
     int Status = 0;
@@ -256,28 +256,28 @@ TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
     bool Gone = false;
     for (int I = 0; I < 100 && !Gone; ++I) {
         std::this_thread::sleep_for(20ms);
-        Gone = ProcessesMentioning(Tmp + "tmp/") == 0;
+        Gone = ProcessesMentioning(Tmp_ + "tmp/") == 0;
     }
     EXPECT_TRUE(Gone) << "the office outlived the program";
-    const std::string OfficeRoot = Tmp + "tmp/vellora-office-" + std::to_string(::getuid());
+    const std::string OfficeRoot = Tmp_ + "tmp/vellora-office-" + std::to_string(::getuid());
     EXPECT_FALSE(fs::is_empty(OfficeRoot));
 
-    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp + "next.ppt");
-    const Outcome R = Convert({Tmp + "next.ppt"});
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp_ + "next.ppt");
+    const Outcome R = Convert({Tmp_ + "next.ppt"});
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_FALSE(fs::exists(OfficeRoot));
-    for (int I = 0; I < 10; ++I) fs::remove(Tmp + "deck" + std::to_string(I) + ".pdf");
+    for (int I = 0; I < 10; ++I) fs::remove(Tmp_ + "deck" + std::to_string(I) + ".pdf");
     ExpectNothingLeft();
 }
 
 // Every fault ends with one clear message, in time, with nothing left behind.
 TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
-    std::ofstream(Tmp + "text.ppt") << "Just a few words, not a presentation.\n";
+    std::ofstream(Tmp_ + "text.ppt") << "Just a few words, not a presentation.\n";
     std::string Corrupt = ReadAll(OfficeFixtures + "slides1.ppt");
     Corrupt.resize(4096);
-    std::ofstream(Tmp + "corrupt.ppt", std::ios::binary) << Corrupt;
-    fs::copy_file(OfficeFixtures + "slides-protected.ppt", Tmp + "protected.ppt");
-    const std::string Hanging = Tmp + "hanging-office";
+    std::ofstream(Tmp_ + "corrupt.ppt", std::ios::binary) << Corrupt;
+    fs::copy_file(OfficeFixtures + "slides-protected.ppt", Tmp_ + "protected.ppt");
+    const std::string Hanging = Tmp_ + "hanging-office";
     std::ofstream(Hanging) << "#!/bin/sh\nexec sleep 300\n";
     fs::permissions(Hanging, fs::perms::owner_all);
 
@@ -292,34 +292,34 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
         SCOPED_TRACE(C.Source + (C.Hangs ? " with a hanging office" : ""));
         // Only the stand-in that hangs gets a short limit: the real office may take
         // long to start the first time on a machine (it builds its font cache).
-        Env = {"TMPDIR=" + Tmp + "tmp"};
+        Env_ = {"TMPDIR=" + Tmp_ + "tmp"};
         if (C.Hangs) {
-            Env.push_back("VELLORA_OFFICE_PROGRAM=" + Hanging);
-            Env.push_back("VELLORA_OFFICE_TIMEOUT=2");
+            Env_.push_back("VELLORA_OFFICE_PROGRAM=" + Hanging);
+            Env_.push_back("VELLORA_OFFICE_TIMEOUT=2");
         }
-        const Outcome R = Convert({Tmp + C.Source, "-o", Tmp + "out.pdf"});
+        const Outcome R = Convert({Tmp_ + C.Source, "-o", Tmp_ + "out.pdf"});
         EXPECT_EQ(R.Exit, 1);
         EXPECT_NE(R.Err.find(C.Says), std::string::npos) << R.Err;
         if (C.Hangs) {
             EXPECT_LT(R.Took, 20s);
         }
-        EXPECT_FALSE(fs::exists(Tmp + "out.pdf"));
+        EXPECT_FALSE(fs::exists(Tmp_ + "out.pdf"));
         EXPECT_EQ(ProcessesMentioning(Hanging), 0);
         ExpectNothingLeft();
     }
 }
 
 TEST_F(PptEndToEndTest, RefusesSlideCountsAndColoursOutsideTheChoices) {
-    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp + "deck.ppt");
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp_ + "deck.ppt");
     for (const std::vector<std::string>& Bad : {std::vector<std::string>{"--slides-per-page", "5"},
                                                 {"--watermark-color", "red"},
                                                 {"--watermark-angle", "361"},
                                                 {"--watermark-position", "middle"}}) {
-        std::vector<std::string> Args = {Tmp + "deck.ppt"};
+        std::vector<std::string> Args = {Tmp_ + "deck.ppt"};
         Args.insert(Args.end(), Bad.begin(), Bad.end());
         const Outcome R = Convert(Args);
         EXPECT_EQ(R.Exit, 2) << Bad[0] << " " << Bad[1] << ": " << R.Err;
-        EXPECT_FALSE(fs::exists(Tmp + "deck.pdf"));
+        EXPECT_FALSE(fs::exists(Tmp_ + "deck.pdf"));
     }
 }
 

@@ -70,14 +70,14 @@ protected:
         delete Scratch;
     }
     void SetUp() override {
-        Context.WorkFolder = Dir.File("work") + "/";
-        Context.Prompt = &Prompt;
-        Context.Office = Office;
-        Source = Dir.File("sections.doc");
-        fs::copy_file(OfficeFixtures + "word-sections.doc", Source);
+        Context_.WorkFolder = Dir_.File("work") + "/";
+        Context_.Prompt = &Prompt_;
+        Context_.Office = Office;
+        Source_ = Dir_.File("sections.doc");
+        fs::copy_file(OfficeFixtures + "word-sections.doc", Source_);
     }
     void Stamp(const std::string& Text) {
-        Context.WatermarkSource = [Text] {
+        Context_.WatermarkSource = [Text] {
             WatermarkControls W;
             W.Text = Text;
             W.Font.Size = 30;
@@ -87,25 +87,25 @@ protected:
 
     static inline TempDir* Scratch = nullptr;
     static inline LibreOfficeBridge* Office = nullptr;
-    TempDir Dir;
-    SilentPrompt Prompt;
-    ConversionContext Context;
-    std::string Source;
+    TempDir Dir_;
+    SilentPrompt Prompt_;
+    ConversionContext Context_;
+    std::string Source_;
 };
 
 // Portrait, landscape and header pages, by both methods: one PDF page per document
 // page, the landscape one turned, the watermark once on each, a file readers accept.
 TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
     Stamp("WORDMARK");
-    const std::string SourceBytes = ReadFile(Source);
+    const std::string SourceBytes = ReadFile(Source_);
     for (bool Screen : {false, true}) {
         SCOPED_TRACE(Screen ? "screen" : "clipboard");
-        const std::string Target = Dir.File(Screen ? "screen.pdf" : "clipboard.pdf");
+        const std::string Target = Dir_.File(Screen ? "screen.pdf" : "clipboard.pdf");
         if (Screen)
-            ExportWordScreen(Source, Target, Context, {1024, 768});
+            ExportWordScreen(Source_, Target, Context_, {1024, 768});
         else
-            ExportWordClipboard(Source, Target, Context);
-        EXPECT_EQ(QpdfProblems(Dir, Target), "");
+            ExportWordClipboard(Source_, Target, Context_);
+        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
         const std::string Pdf = ReadFile(Target);
         EXPECT_EQ(Matches(Pdf, "/MediaBox \\[0 0 (\\d+ \\d+)\\]"),
                   (std::vector<std::string>{"595 842", "595 842", "842 595", "595 842"}));
@@ -121,17 +121,17 @@ TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
         }
     }
     // The source is untouched and no lock file was left beside it.
-    EXPECT_EQ(ReadFile(Source), SourceBytes);
-    for (const auto& E : fs::directory_iterator(Dir.Path()))
+    EXPECT_EQ(ReadFile(Source_), SourceBytes);
+    for (const auto& E : fs::directory_iterator(Dir_.Path()))
         EXPECT_FALSE(E.path().filename().string().starts_with(".~lock")) << E.path();
 }
 
 // The rendered PDF shows the document's text where its text area was drawn: the
 // first lines at the top-left of the picture, nothing in the margins.
 TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
-    const std::string Target = Dir.File("render.pdf");
-    ExportWordClipboard(Source, Target, Context);
-    const Gray Page = RenderPage(Dir, Target, 1);
+    const std::string Target = Dir_.File("render.pdf");
+    ExportWordClipboard(Source_, Target, Context_);
+    const Gray Page = RenderPage(Dir_, Target, 1);
     ASSERT_EQ(Page.Width, 595);
     ASSERT_EQ(Page.Height, 842);
     // The picture spans (52, 52) to (543, 789); the text area inside it starts about
@@ -145,7 +145,7 @@ TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
     EXPECT_EQ(Page.Ink(0, 300, 595, 842), 0);
 
     // The header page's picture starts below where its header stands.
-    const Gray Fourth = RenderPage(Dir, Target, 4);
+    const Gray Fourth = RenderPage(Dir_, Target, 4);
     EXPECT_EQ(Fourth.Ink(0, 0, 595, 85), 0);
     EXPECT_GT(Fourth.Ink(72, 88, 250, 115), 0.04);
 }
@@ -162,21 +162,21 @@ TEST_F(WordToPdfTest, FaultsLeaveNoTargetAndNoOffice) {
         {"presentation.doc", FlatPresentation},
         {"protected.doc", ReadFile(OfficeFixtures + "word-protected.doc")},
     };
-    const auto Own = StartTestOffice(Dir.File("own-office") + "/");
-    Context.Office = Own.get();
+    const auto Own = StartTestOffice(Dir_.File("own-office") + "/");
+    Context_.Office = Own.get();
     for (const auto& [Name, Bytes] : Cases) {
         SCOPED_TRACE(Name);
-        const std::string Path = Dir.File(Name);
+        const std::string Path = Dir_.File(Name);
         WriteFile(Path, Bytes);
-        const std::string Target = Dir.File(Name + ".pdf");
+        const std::string Target = Dir_.File(Name + ".pdf");
         for (bool Screen : {false, true}) {
             SCOPED_TRACE(Screen ? "by screen" : "by clipboard");
             ExpectOfficeError(
                 [&] {
                     if (Screen)
-                        ExportWordScreen(Path, Target, Context);
+                        ExportWordScreen(Path, Target, Context_);
                     else
-                        ExportWordClipboard(Path, Target, Context);
+                        ExportWordClipboard(Path, Target, Context_);
                 },
                 Path);
             EXPECT_FALSE(fs::exists(Target));
@@ -187,7 +187,7 @@ TEST_F(WordToPdfTest, FaultsLeaveNoTargetAndNoOffice) {
     ASSERT_GT(Pid, 0);
     Own->Shutdown();
     EXPECT_NE(::kill(Pid, 0), 0);
-    EXPECT_TRUE(Prompt.Told.empty());
+    EXPECT_TRUE(Prompt_.Told.empty());
 }
 
 } // namespace

@@ -36,19 +36,19 @@ std::string PDFErrorOf(Fn&& Action)
 // file until then.
 class FailingSink final : public IPDFSink {
 public:
-    FailingSink(const std::string& Path, std::size_t Limit) : FFile(Path), FLeft(Limit) {}
+    FailingSink(const std::string& Path, std::size_t Limit) : FFile_(Path), FLeft_(Limit) {}
     void Write(const char* Data, std::size_t Length) override
     {
-        if (Length > FLeft)
+        if (Length > FLeft_)
             throw EFileError("Cannot write file: No space left on device");
-        FLeft -= Length;
-        FFile.Write(Data, Length);
+        FLeft_ -= Length;
+        FFile_.Write(Data, Length);
     }
-    void Close() override { FFile.Close(); }
+    void Close() override { FFile_.Close(); }
 
 private:
-    TPDFFileSink FFile;
-    std::size_t FLeft;
+    TPDFFileSink FFile_;
+    std::size_t FLeft_;
 };
 
 } // namespace
@@ -609,18 +609,18 @@ struct SkippedOutput {
 class SkippingSink final : public IPDFSink {
 public:
     static constexpr std::size_t Big = 1 << 20;
-    explicit SkippingSink(SkippedOutput& Out) : FOut(Out) {}
+    explicit SkippingSink(SkippedOutput& Out) : FOut_(Out) {}
     void Write(const char* Data, std::size_t Length) override
     {
         if (Length >= Big)
-            FOut.Skipped += Length;
+            FOut_.Skipped += Length;
         else
-            FOut.Kept.append(Data, Length);
+            FOut_.Kept.append(Data, Length);
     }
     void Close() override {}
 
 private:
-    SkippedOutput& FOut;
+    SkippedOutput& FOut_;
 };
 
 // Writes 2.25 GiB of filler when the fonts are written (after the pages, before

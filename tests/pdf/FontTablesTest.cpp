@@ -11,20 +11,20 @@ TEST(WinAnsi, MapsBytesAndCodePointsBothWays)
     const struct {
         std::uint8_t Byte;
         std::uint16_t Code;
-    } pairs[] = {{65, 0x41}, {128, 0x20AC}, {130, 0x201A}, {150, 0x2013}, {153, 0x2122},
+    } Pairs[] = {{65, 0x41}, {128, 0x20AC}, {130, 0x201A}, {150, 0x2013}, {153, 0x2122},
                  {159, 0x0178}, {160, 0xA0}, {233, 0xE9}, {254, 0xFE}};
-    for (auto p : pairs) {
-        EXPECT_EQ(WinAnsiToUnicode(p.Byte), p.Code) << int(p.Byte);
-        EXPECT_EQ(UnicodeToWinAnsi(p.Code), p.Byte) << p.Code;
+    for (auto P : Pairs) {
+        EXPECT_EQ(WinAnsiToUnicode(P.Byte), P.Code) << int(P.Byte);
+        EXPECT_EQ(UnicodeToWinAnsi(P.Code), P.Byte) << P.Code;
     }
     // The unassigned bytes stand for themselves, both ways.
-    for (std::uint8_t b : {129, 141, 143, 144, 157}) {
-        EXPECT_EQ(WinAnsiToUnicode(b), b);
-        EXPECT_EQ(UnicodeToWinAnsi(b), b);
+    for (std::uint8_t B : {129, 141, 143, 144, 157}) {
+        EXPECT_EQ(WinAnsiToUnicode(B), B);
+        EXPECT_EQ(UnicodeToWinAnsi(B), B);
     }
     EXPECT_EQ(WinAnsiToUnicode(255), 0xFF);
-    for (std::uint16_t none : {0xFF, 0x80, 0x9F, 0x100, 0x2012, 0xFFFF})
-        EXPECT_EQ(UnicodeToWinAnsi(none), 0) << none;
+    for (std::uint16_t None : {0xFF, 0x80, 0x9F, 0x100, 0x2012, 0xFFFF})
+        EXPECT_EQ(UnicodeToWinAnsi(None), 0) << None;
 }
 
 TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries)
@@ -34,25 +34,25 @@ TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries)
     EXPECT_EQ(StandardWidths[1]['A'], 722);
     EXPECT_EQ(StandardWidths[4]['A'], 722);
     EXPECT_EQ(StandardWidths[4]['a'], 444);
-    for (int row = 0; row < 14; ++row) {
-        const bool helvetica = row < 4, times = row >= 4 && row < 8, courier = row >= 8 && row < 12;
-        SCOPED_TRACE(row);
-        EXPECT_EQ(StandardWidths[row][0], helvetica ? 278 : courier ? 600 : 250);
-        for (int c = 1; c < 32; ++c)
-            EXPECT_EQ(StandardWidths[row][c], courier ? 600 : 0);
-        if (helvetica || times) {
-            for (int c : {127, 129, 141, 143, 144, 157})
-                EXPECT_EQ(StandardWidths[row][c], 350) << c;
-            EXPECT_EQ(StandardWidths[row][128], helvetica ? 558 : 500);
-            EXPECT_EQ(StandardWidths[row][176], 333);
+    for (int Row = 0; Row < 14; ++Row) {
+        const bool Helvetica = Row < 4, Times = Row >= 4 && Row < 8, Courier = Row >= 8 && Row < 12;
+        SCOPED_TRACE(Row);
+        EXPECT_EQ(StandardWidths[Row][0], Helvetica ? 278 : Courier ? 600 : 250);
+        for (int C = 1; C < 32; ++C)
+            EXPECT_EQ(StandardWidths[Row][C], Courier ? 600 : 0);
+        if (Helvetica || Times) {
+            for (int C : {127, 129, 141, 143, 144, 157})
+                EXPECT_EQ(StandardWidths[Row][C], 350) << C;
+            EXPECT_EQ(StandardWidths[Row][128], Helvetica ? 558 : 500);
+            EXPECT_EQ(StandardWidths[Row][176], 333);
         }
-        if (courier) {
-            for (int c = 0; c < 256; ++c)
-                EXPECT_EQ(StandardWidths[row][c], 600);
+        if (Courier) {
+            for (int C = 0; C < 256; ++C)
+                EXPECT_EQ(StandardWidths[Row][C], 600);
         }
-        if (row >= 12) {
-            for (int c = 127; c <= 160; ++c)
-                EXPECT_EQ(StandardWidths[row][c], 0) << c;
+        if (Row >= 12) {
+            for (int C = 127; C <= 160; ++C)
+                EXPECT_EQ(StandardWidths[Row][C], 0) << C;
         }
     }
 }

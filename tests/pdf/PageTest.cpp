@@ -17,16 +17,16 @@ class PageFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteFile(Dir.File("pic.jpg"), MakeJpeg({}));
-        Doc.SetFileName(Dir.File("out.pdf"));
-        Quiet(Doc);
+        WriteFile(Dir_.File("pic.jpg"), MakeJpeg({}));
+        Doc_.SetFileName(Dir_.File("out.pdf"));
+        Quiet(Doc_);
     }
     TPDFPage& Begin(int Resolution = 72)
     {
-        Doc.SetResolution(Resolution);
-        Doc.BeginDoc();
-        Doc.AddImageFromFile(Dir.File("pic.jpg"));
-        return *Doc.CurrentPage();
+        Doc_.SetResolution(Resolution);
+        Doc_.BeginDoc();
+        Doc_.AddImageFromFile(Dir_.File("pic.jpg"));
+        return *Doc_.CurrentPage();
     }
     // The content lines added since the page's own "q".
     static std::vector<std::string> DrawnLines(const TPDFPage& Page)
@@ -43,8 +43,8 @@ protected:
         return Out;
     }
 
-    TempDir Dir;
-    TPDFDocument Doc{FixedTime};
+    TempDir Dir_;
+    TPDFDocument Doc_{FixedTime};
 };
 
 using Lines = std::vector<std::string>;
@@ -78,7 +78,7 @@ TEST_F(PageFixture, CanvasOperationsWriteTheseLines)
         SCOPED_TRACE(C.Name);
         TPDFDocument Doc(FixedTime);
         Quiet(Doc);
-        Doc.SetFileName(Dir.File("canvas.pdf"));
+        Doc.SetFileName(Dir_.File("canvas.pdf"));
         Doc.BeginDoc();
         TPDFPage& Page = *Doc.CurrentPage();
         C.Draw(Page);
@@ -96,7 +96,7 @@ TEST_F(PageFixture, ToPDFConvertsUnitsAndFlipsY)
     EXPECT_EQ(Page.ToPDFY(20), 832);
     EXPECT_EQ(Page.ToPDFX(144), 72);
     EXPECT_TRUE(Page.Started());
-    Doc.Abort();
+    Doc_.Abort();
 
     TPDFPage& Plain = Begin(72);
     EXPECT_EQ(Plain.Width(), 595);
@@ -129,7 +129,7 @@ TEST_F(PageFixture, SizeAndOrientationInEitherOrder)
         EXPECT_EQ(Page.WidthPt(), C.WidthPt);
         EXPECT_EQ(Page.HeightPt(), C.HeightPt);
         EXPECT_EQ(Page.PageSize(), C.PageSize);
-        Doc.Abort();
+        Doc_.Abort();
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(PageFixture, SizeIsFixedOnceDrawingStarted)
         EXPECT_EQ(Page.HeightPt(), 842);
         EXPECT_EQ(Page.PageSize(), 2);
         EXPECT_EQ(Page.Orientation(), 0);
-        Doc.Abort();
+        Doc_.Abort();
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(PageFixture, DrawImageRotatesOnlyBeyondAThousandthOfADegree)
         Page.DrawImage(0, 10, 20, 100, 50, C.Angle);
         EXPECT_EQ(DrawnLines(Page), C.Expected);
         EXPECT_EQ(Page.Depth(), 1);
-        Doc.Abort();
+        Doc_.Abort();
     }
 }
 
@@ -217,10 +217,10 @@ TEST_F(PageFixture, ImagePlacementEdgeCases)
     EXPECT_EQ(Page.UsedImages().size(), 1u);
     EXPECT_TRUE(Page.UsesImageC());
     EXPECT_FALSE(Page.UsesImageB());
-    Doc.EndDoc();
-    const std::string Text = ReadFile(Dir.File("out.pdf"));
+    Doc_.EndDoc();
+    const std::string Text = ReadFile(Dir_.File("out.pdf"));
     EXPECT_NE(Text.find(" /XObject <<\r\n/Im0 4 0 R\r\n>>\r\n>>\r\n"), std::string::npos);
-    EXPECT_EQ(QpdfProblems(Dir, Dir.File("out.pdf")), "");
+    EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("out.pdf")), "");
 }
 
 TEST_F(PageFixture, WritingClosesEveryLevelAndTextObjectLeftOpen)
@@ -230,9 +230,9 @@ TEST_F(PageFixture, WritingClosesEveryLevelAndTextObjectLeftOpen)
     Page.SaveState();
     Page.BeginText();
     EXPECT_EQ(Page.Depth(), 3);
-    Doc.EndDoc();
-    const std::string Text = ReadFile(Dir.File("out.pdf"));
+    Doc_.EndDoc();
+    const std::string Text = ReadFile(Dir_.File("out.pdf"));
     EXPECT_NE(Text.find("<</Length 26\r\n>>\r\nstream\r\nq\r\nq\r\nq\r\nBT\r\nET\r\nQ\r\nQ\r\nQ\r\n\r\nendstream"),
               std::string::npos);
-    EXPECT_EQ(QpdfProblems(Dir, Dir.File("out.pdf")), "");
+    EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("out.pdf")), "");
 }

@@ -38,7 +38,7 @@ public:
     }
 };
 
-inline const char* const kAllTags[] = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
+inline const char* const AllTags[] = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
                                        "hmtx", "loca", "maxp", "name", "post", "prep"};
 
 // Every table the subsetter reads, copied from an installed face.
@@ -50,7 +50,7 @@ inline TableMapSource InstalledTables(const std::string& Family)
     if (!face)
         return source;
     const auto tables = cat.OpenTables(*face);
-    for (const char* tag : kAllTags)
+    for (const char* tag : AllTags)
         if (auto t = tables->Table(FontTag(tag)))
             source.Tables[tag] = Bytes(t->begin(), t->end());
     const FontBytes whole = *tables->WholeFont();

@@ -17,200 +17,200 @@ using namespace vellora::fixtures;
 
 namespace {
 
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Blue{0, 0, 255};
 
 ::testing::AssertionResult Near(const Picture& P, int X, int Y, Rgb Want, int Tolerance = 40) {
-    const std::uint8_t* p = &P.Rgb[(static_cast<std::size_t>(Y) * P.Width + X) * 3];
-    if (std::abs(p[0] - Want.r) <= Tolerance && std::abs(p[1] - Want.g) <= Tolerance &&
-        std::abs(p[2] - Want.b) <= Tolerance)
+    const std::uint8_t* Px = &P.Rgb[(static_cast<std::size_t>(Y) * P.Width + X) * 3];
+    if (std::abs(Px[0] - Want.r) <= Tolerance && std::abs(Px[1] - Want.g) <= Tolerance &&
+        std::abs(Px[2] - Want.b) <= Tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << X << "," << Y << ") is " << int(p[0]) << "," << int(p[1])
-                                         << "," << int(p[2]) << "; wanted " << int(Want.r) << "," << int(Want.g)
+    return ::testing::AssertionFailure() << "pixel (" << X << "," << Y << ") is " << int(Px[0]) << "," << int(Px[1])
+                                         << "," << int(Px[2]) << "; wanted " << int(Want.r) << "," << int(Want.g)
                                          << "," << int(Want.b);
 }
 
 class Pictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vellora-image-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        Dir_ = fs::temp_directory_path() / ("vellora-image-" + std::to_string(::getpid()));
+        fs::create_directories(Dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& Name) const { return (dir_ / Name).string(); }
-    fs::path dir_;
+    void TearDown() override { fs::remove_all(Dir_); }
+    std::string Path(const std::string& Name) const { return (Dir_ / Name).string(); }
+    fs::path Dir_;
 };
 
 TEST_F(Pictures, DecodesEveryKindWithItsColours) {
     struct Case {
-        const char* name;
-        std::function<void(const std::string&)> write;
-        PictureFormat format;
-        Rgb left, right;
+        const char* Name;
+        std::function<void(const std::string&)> Write;
+        PictureFormat Format;
+        Rgb Left, Right;
     };
-    const Rgb grayRed{76, 76, 76}, grayBlue{29, 29, 29};
-    const Case cases[] = {
-        {"colour.jpg", [](auto& p) { WriteJpeg(p, 64, 48, LeftRight(kRed, kBlue)); }, PictureFormat::Jpeg, kRed, kBlue},
-        {"gray.jpg", [](auto& p) { WriteJpeg(p, 64, 48, LeftRight(kRed, kBlue), {JpegKind::Gray}); },
-         PictureFormat::Jpeg, grayRed, grayBlue},
+    const Rgb GrayRed{76, 76, 76}, GrayBlue{29, 29, 29};
+    const Case Cases[] = {
+        {"colour.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Jpeg, Red, Blue},
+        {"gray.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Gray}); },
+         PictureFormat::Jpeg, GrayRed, GrayBlue},
         {"progressive.jpg",
-         [](auto& p) { WriteJpeg(p, 64, 48, LeftRight(kRed, kBlue), {JpegKind::Progressive}); },
-         PictureFormat::Jpeg, kRed, kBlue},
-        {"cmyk.jpg", [](auto& p) { WriteJpeg(p, 64, 48, LeftRight(kRed, kBlue), {JpegKind::AdobeCmyk}); },
-         PictureFormat::Jpeg, kRed, kBlue},
-        {"picture.png", [](auto& p) { WritePng(p, 64, 48, LeftRight(kRed, kBlue)); }, PictureFormat::Png, kRed, kBlue},
-        {"picture.bmp", [](auto& p) { WriteBmp(p, 64, 48, LeftRight(kRed, kBlue)); }, PictureFormat::Bmp, kRed, kBlue},
+         [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Progressive}); },
+         PictureFormat::Jpeg, Red, Blue},
+        {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::AdobeCmyk}); },
+         PictureFormat::Jpeg, Red, Blue},
+        {"picture.png", [](auto& P) { WritePng(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Png, Red, Blue},
+        {"picture.bmp", [](auto& P) { WriteBmp(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Bmp, Red, Blue},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.write(Path(c.name));
-        const PictureDecoder decoder(Path(c.name));
-        EXPECT_EQ(decoder.Info().Format, c.format);
-        EXPECT_EQ(decoder.Info().Width, 64);
-        EXPECT_EQ(decoder.Info().Height, 48);
-        const Picture p = decoder.Decode(64, 48);
-        ASSERT_EQ(p.Width, 64);
-        ASSERT_EQ(p.Height, 48);
-        EXPECT_TRUE(Near(p, 10, 24, c.left));
-        EXPECT_TRUE(Near(p, 54, 24, c.right));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Write(Path(C.Name));
+        const PictureDecoder Decoder(Path(C.Name));
+        EXPECT_EQ(Decoder.Info().Format, C.Format);
+        EXPECT_EQ(Decoder.Info().Width, 64);
+        EXPECT_EQ(Decoder.Info().Height, 48);
+        const Picture P = Decoder.Decode(64, 48);
+        ASSERT_EQ(P.Width, 64);
+        ASSERT_EQ(P.Height, 48);
+        EXPECT_TRUE(Near(P, 10, 24, C.Left));
+        EXPECT_TRUE(Near(P, 54, 24, C.Right));
     }
 }
 
 TEST_F(Pictures, LargeJpegIsDecodedAtTheSmallestScaleCoveringTheWantedSize) {
-    WriteJpeg(Path("big.jpg"), 1600, 1200, LeftRight(kRed, kBlue));
-    const PictureDecoder decoder(Path("big.jpg"));
-    const std::tuple<int, int, int, int> cases[] = {
+    WriteJpeg(Path("big.jpg"), 1600, 1200, LeftRight(Red, Blue));
+    const PictureDecoder Decoder(Path("big.jpg"));
+    const std::tuple<int, int, int, int> Cases[] = {
         {200, 150, 200, 150}, {1, 1, 200, 150}, {201, 150, 400, 300}, {600, 450, 600, 450},
         {1599, 10, 1600, 1200}, {3000, 3000, 1600, 1200},
     };
-    for (const auto& [minW, minH, w, h] : cases) {
-        const Picture p = decoder.Decode(minW, minH);
-        EXPECT_EQ(p.Width, w) << minW << "x" << minH;
-        EXPECT_EQ(p.Height, h) << minW << "x" << minH;
+    for (const auto& [minW, minH, w, h] : Cases) {
+        const Picture P = Decoder.Decode(minW, minH);
+        EXPECT_EQ(P.Width, w) << minW << "x" << minH;
+        EXPECT_EQ(P.Height, h) << minW << "x" << minH;
     }
 }
 
 TEST_F(Pictures, ExifOrientationTurnsThePictureUpright) {
     // Stored 80 x 40: red on the left, blue on the right.
     struct Case {
-        int orientation;
-        int width, height;
-        Rgb topOrLeft, bottomOrRight; // top/bottom when turned, left/right otherwise
+        int Orientation;
+        int Width, Height;
+        Rgb TopOrLeft, BottomOrRight; // top/bottom when turned, left/right otherwise
     };
-    const Case cases[] = {
-        {1, 80, 40, kRed, kBlue}, {2, 80, 40, kBlue, kRed}, {3, 80, 40, kBlue, kRed}, {4, 80, 40, kRed, kBlue},
-        {5, 40, 80, kRed, kBlue}, {6, 40, 80, kRed, kBlue}, {7, 40, 80, kBlue, kRed}, {8, 40, 80, kBlue, kRed},
+    const Case Cases[] = {
+        {1, 80, 40, Red, Blue}, {2, 80, 40, Blue, Red}, {3, 80, 40, Blue, Red}, {4, 80, 40, Red, Blue},
+        {5, 40, 80, Red, Blue}, {6, 40, 80, Red, Blue}, {7, 40, 80, Blue, Red}, {8, 40, 80, Blue, Red},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.orientation);
-        const std::string path = Path("o" + std::to_string(c.orientation) + ".jpg");
-        WriteJpeg(path, 80, 40, LeftRight(kRed, kBlue), {JpegKind::Colour, c.orientation});
-        const PictureDecoder decoder(path);
-        EXPECT_EQ(decoder.Info().Orientation, c.orientation);
-        EXPECT_EQ(decoder.Info().Width, c.width);
-        EXPECT_EQ(decoder.Info().Height, c.height);
-        const Picture p = decoder.Decode(c.width, c.height);
-        ASSERT_EQ(p.Width, c.width);
-        ASSERT_EQ(p.Height, c.height);
-        const bool turned = c.width < c.height;
-        EXPECT_TRUE(Near(p, turned ? 20 : 10, turned ? 10 : 20, c.topOrLeft));
-        EXPECT_TRUE(Near(p, turned ? 20 : 70, turned ? 70 : 20, c.bottomOrRight));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Orientation);
+        const std::string File = Path("o" + std::to_string(C.Orientation) + ".jpg");
+        WriteJpeg(File, 80, 40, LeftRight(Red, Blue), {JpegKind::Colour, C.Orientation});
+        const PictureDecoder Decoder(File);
+        EXPECT_EQ(Decoder.Info().Orientation, C.Orientation);
+        EXPECT_EQ(Decoder.Info().Width, C.Width);
+        EXPECT_EQ(Decoder.Info().Height, C.Height);
+        const Picture P = Decoder.Decode(C.Width, C.Height);
+        ASSERT_EQ(P.Width, C.Width);
+        ASSERT_EQ(P.Height, C.Height);
+        const bool Turned = C.Width < C.Height;
+        EXPECT_TRUE(Near(P, Turned ? 20 : 10, Turned ? 10 : 20, C.TopOrLeft));
+        EXPECT_TRUE(Near(P, Turned ? 20 : 70, Turned ? 70 : 20, C.BottomOrRight));
     }
 }
 
 TEST_F(Pictures, TurnedJpegScalesByItsUprightSize) {
     // Stored 1600 x 800, shown 800 x 1600: 200 x 400 upright needs the 1/8 scale.
-    WriteJpeg(Path("turned.jpg"), 1600, 800, Solid(kRed), {JpegKind::Colour, 6});
-    const Picture p = PictureDecoder(Path("turned.jpg")).Decode(100, 200);
-    EXPECT_EQ(p.Width, 100);
-    EXPECT_EQ(p.Height, 200);
+    WriteJpeg(Path("turned.jpg"), 1600, 800, Solid(Red), {JpegKind::Colour, 6});
+    const Picture P = PictureDecoder(Path("turned.jpg")).Decode(100, 200);
+    EXPECT_EQ(P.Width, 100);
+    EXPECT_EQ(P.Height, 200);
 }
 
 TEST(ExifOrientation, MalformedSegmentsMeanUpright) {
-    auto good = ExifWithOrientation(6);
-    EXPECT_EQ(ReadExifOrientation(good.data(), good.size()), 6);
+    auto Good = ExifWithOrientation(6);
+    EXPECT_EQ(ReadExifOrientation(Good.data(), Good.size()), 6);
     // Little-endian byte order.
-    const std::vector<std::uint8_t> little = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+    const std::vector<std::uint8_t> Little = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
                                               0x12, 0x01, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ReadExifOrientation(little.data(), little.size()), 8);
-    const std::vector<std::vector<std::uint8_t>> bad = {
+    EXPECT_EQ(ReadExifOrientation(Little.data(), Little.size()), 8);
+    const std::vector<std::vector<std::uint8_t>> Bad = {
         {},
         {'E', 'x', 'i', 'f'},
         {'X', 'M', 'P', 0, 0, 0, 'M', 'M', 0, 42},
-        std::vector<std::uint8_t>(good.begin(), good.begin() + 20), // cut inside the entry
+        std::vector<std::uint8_t>(Good.begin(), Good.begin() + 20), // cut inside the entry
         ExifWithOrientation(9),
         ExifWithOrientation(0),
     };
-    for (const auto& segment : bad) EXPECT_EQ(ReadExifOrientation(segment.data(), segment.size()), 1);
+    for (const auto& Segment : Bad) EXPECT_EQ(ReadExifOrientation(Segment.data(), Segment.size()), 1);
     // An IFD offset pointing far past the end.
-    auto wild = good;
-    wild[13] = 0xF0;
-    EXPECT_EQ(ReadExifOrientation(wild.data(), wild.size()), 1);
+    auto Wild = Good;
+    Wild[13] = 0xF0;
+    EXPECT_EQ(ReadExifOrientation(Wild.data(), Wild.size()), 1);
 }
 
 TEST_F(Pictures, UnreadableFilesFailWithTheirName) {
     struct Case {
-        const char* name;
-        std::function<void(const std::string&)> write;
-        const char* says;
+        const char* Name;
+        std::function<void(const std::string&)> Write;
+        const char* Says;
     };
-    const Case cases[] = {
-        {"empty.jpg", [](auto& p) { WriteBytes(p, {}); }, "is empty"},
-        {"text.jpg", [](auto& p) { std::ofstream(p) << "just some text, not a picture\n"; }, "is not a JPEG, PNG or BMP"},
-        {"cut.jpg", [](auto& p) { WriteTruncatedJpeg(p, 320, 240, 700); }, "ends early"},
-        {"header-only.jpg", [](auto& p) { WriteTruncatedJpeg(p, 320, 240, 20); }, "not a readable JPEG"},
-        {"huge.jpg", [](auto& p) { WriteHugeHeaderJpeg(p, 20000, 20000); }, "ends early"},
-        {"drawing.wmf", [](auto& p) { WriteBytes(p, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0}); }, "WMF/EMF"},
+    const Case Cases[] = {
+        {"empty.jpg", [](auto& P) { WriteBytes(P, {}); }, "is empty"},
+        {"text.jpg", [](auto& P) { std::ofstream(P) << "just some text, not a picture\n"; }, "is not a JPEG, PNG or BMP"},
+        {"cut.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 700); }, "ends early"},
+        {"header-only.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 20); }, "not a readable JPEG"},
+        {"huge.jpg", [](auto& P) { WriteHugeHeaderJpeg(P, 20000, 20000); }, "ends early"},
+        {"drawing.wmf", [](auto& P) { WriteBytes(P, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0}); }, "WMF/EMF"},
         {"drawing.emf",
-         [](auto& p) {
-             std::vector<std::uint8_t> emf(64, 0);
-             emf[0] = 1;
-             emf[40] = ' ', emf[41] = 'E', emf[42] = 'M', emf[43] = 'F';
-             WriteBytes(p, emf);
+         [](auto& P) {
+             std::vector<std::uint8_t> Emf(64, 0);
+             Emf[0] = 1;
+             Emf[40] = ' ', Emf[41] = 'E', Emf[42] = 'M', Emf[43] = 'F';
+             WriteBytes(P, Emf);
          },
          "WMF/EMF"},
-        {"cut.png", [](auto& p) { WriteBytes(p, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}); }, "not a readable"},
+        {"cut.png", [](auto& P) { WriteBytes(P, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}); }, "not a readable"},
         {"missing.jpg", [](auto&) {}, "cannot be opened"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = Path(c.name);
-        c.write(path);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string File = Path(C.Name);
+        C.Write(File);
         try {
-            PictureDecoder(path).Decode(595, 842);
+            PictureDecoder(File).Decode(595, 842);
             ADD_FAILURE() << "no error";
-        } catch (const EPictureError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(path), std::string::npos) << message;
-            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        } catch (const EPictureError& E) {
+            const std::string Message = E.what();
+            EXPECT_NE(Message.find(File), std::string::npos) << Message;
+            EXPECT_NE(Message.find(C.Says), std::string::npos) << Message;
         }
     }
 }
 
 TEST_F(Pictures, TransparentPngIsShownOnWhite) {
-    WriteHalfTransparentPng(Path("alpha.png"), 40, 20, kBlue);
-    const Picture p = PictureDecoder(Path("alpha.png")).Decode(40, 20);
-    EXPECT_TRUE(Near(p, 5, 10, {255, 255, 255}, 0));
-    EXPECT_TRUE(Near(p, 35, 10, kBlue, 0));
+    WriteHalfTransparentPng(Path("alpha.png"), 40, 20, Blue);
+    const Picture P = PictureDecoder(Path("alpha.png")).Decode(40, 20);
+    EXPECT_TRUE(Near(P, 5, 10, {255, 255, 255}, 0));
+    EXPECT_TRUE(Near(P, 35, 10, Blue, 0));
 }
 
 TEST_F(Pictures, ResizedAndEncodedPictureKeepsSizeAndColours) {
-    WriteJpeg(Path("one.jpg"), 1, 1, Solid(kRed));
-    const Picture one = PictureDecoder(Path("one.jpg")).Decode(595, 842);
-    const Picture page = ResizePicture(one, 595, 842);
-    ASSERT_EQ(page.Width, 595);
-    ASSERT_EQ(page.Height, 842);
-    EXPECT_TRUE(Near(page, 0, 0, kRed));
-    EXPECT_TRUE(Near(page, 594, 841, kRed));
+    WriteJpeg(Path("one.jpg"), 1, 1, Solid(Red));
+    const Picture One = PictureDecoder(Path("one.jpg")).Decode(595, 842);
+    const Picture Page = ResizePicture(One, 595, 842);
+    ASSERT_EQ(Page.Width, 595);
+    ASSERT_EQ(Page.Height, 842);
+    EXPECT_TRUE(Near(Page, 0, 0, Red));
+    EXPECT_TRUE(Near(Page, 594, 841, Red));
 
-    std::FILE* out = std::fopen(Path("out.jpg").c_str(), "wb");
-    EncodeJpeg(ResizePicture(PictureDecoder(Path("one.jpg")).Decode(1, 1), 30, 17), 90, out, "out.jpg");
-    std::fclose(out);
-    const PictureDecoder again(Path("out.jpg"));
-    EXPECT_EQ(again.Info().Width, 30);
-    EXPECT_EQ(again.Info().Height, 17);
-    EXPECT_TRUE(Near(again.Decode(30, 17), 15, 8, kRed));
-    EXPECT_THROW(ResizePicture(one, 0, 5), EPictureError);
+    std::FILE* Out = std::fopen(Path("out.jpg").c_str(), "wb");
+    EncodeJpeg(ResizePicture(PictureDecoder(Path("one.jpg")).Decode(1, 1), 30, 17), 90, Out, "out.jpg");
+    std::fclose(Out);
+    const PictureDecoder Again(Path("out.jpg"));
+    EXPECT_EQ(Again.Info().Width, 30);
+    EXPECT_EQ(Again.Info().Height, 17);
+    EXPECT_TRUE(Near(Again.Decode(30, 17), 15, 8, Red));
+    EXPECT_THROW(ResizePicture(One, 0, 5), EPictureError);
 }
 
 } // namespace

@@ -24,14 +24,14 @@ std::string MakePdf(const std::vector<FixturePage>& Pages) {
     std::vector<std::string> Objects;
     std::string Kids;
     const int FirstPage = 3;
-    for (std::size_t i = 0; i < Pages.size(); ++i)
-        Kids += std::to_string(FirstPage + 2 * i) + " 0 R ";
+    for (std::size_t I = 0; I < Pages.size(); ++I)
+        Kids += std::to_string(FirstPage + 2 * I) + " 0 R ";
     Objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     Objects.push_back("<< /Type /Pages /Kids [" + Kids + "] /Count " + std::to_string(Pages.size()) + " >>");
-    for (std::size_t i = 0; i < Pages.size(); ++i) {
-        const auto& P = Pages[i];
+    for (std::size_t I = 0; I < Pages.size(); ++I) {
+        const auto& P = Pages[I];
         Objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(P.Width) + " " +
-                          std::to_string(P.Height) + "] /Contents " + std::to_string(FirstPage + 2 * i + 1) +
+                          std::to_string(P.Height) + "] /Contents " + std::to_string(FirstPage + 2 * I + 1) +
                           " 0 R >>");
         Objects.push_back("<< /Length " + std::to_string(P.Content.size()) + " >>\nstream\n" + P.Content +
                           "\nendstream");
@@ -39,9 +39,9 @@ std::string MakePdf(const std::vector<FixturePage>& Pages) {
     std::ostringstream Out;
     Out << "%PDF-1.3\n";
     std::vector<std::size_t> Offsets;
-    for (std::size_t i = 0; i < Objects.size(); ++i) {
+    for (std::size_t I = 0; I < Objects.size(); ++I) {
         Offsets.push_back(static_cast<std::size_t>(Out.tellp()));
-        Out << i + 1 << " 0 obj\n" << Objects[i] << "\nendobj\n";
+        Out << I + 1 << " 0 obj\n" << Objects[I] << "\nendobj\n";
     }
     const auto Xref = Out.tellp();
     Out << "xref\n0 " << Objects.size() + 1 << "\n0000000000 65535 f \n";

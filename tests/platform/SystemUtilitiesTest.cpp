@@ -26,31 +26,31 @@ namespace {
 class Scratch : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
+        Root_ = fs::temp_directory_path() /
                 ("vellora-system-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        fs::remove_all(Root_);
+        fs::create_directories(Root_);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
+        std::error_code Ec;
+        fs::permissions(Root_, fs::perms::owner_all, fs::perm_options::add, Ec);
+        fs::remove_all(Root_, Ec);
     }
     void Touch(const fs::path& P, const std::string& Text = "x") {
         fs::create_directories(P.parent_path());
         std::ofstream(P) << Text;
     }
-    fs::path root_;
+    fs::path Root_;
 };
 
 std::string WithEnv(const char* Name, const char* Value, std::string (*Fn)()) {
-    const char* old = std::getenv(Name);
-    const std::string saved = old ? old : "";
+    const char* Old = std::getenv(Name);
+    const std::string Saved = Old ? Old : "";
     if (Value) ::setenv(Name, Value, 1); else ::unsetenv(Name);
-    const std::string result = Fn();
-    if (old) ::setenv(Name, saved.c_str(), 1); else ::unsetenv(Name);
-    return result;
+    const std::string Result = Fn();
+    if (Old) ::setenv(Name, Saved.c_str(), 1); else ::unsetenv(Name);
+    return Result;
 }
 
 TEST(Folders, TempDirectoryComesFromTmpdirWithTrailingSlash) {
@@ -61,116 +61,116 @@ TEST(Folders, TempDirectoryComesFromTmpdirWithTrailingSlash) {
 }
 
 TEST(Folders, AppDirectoryHoldsThisTestProgram) {
-    const std::string dir = GetAppDirectory();
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(dir.back(), '/');
-    EXPECT_TRUE(fs::equivalent(dir + "test_platform", "/proc/self/exe"));
+    const std::string Dir = GetAppDirectory();
+    ASSERT_FALSE(Dir.empty());
+    EXPECT_EQ(Dir.back(), '/');
+    EXPECT_TRUE(fs::equivalent(Dir + "test_platform", "/proc/self/exe"));
 }
 
 TEST(Folders, SystemOrAppDirectoryIsTheUserConfigFolder) {
     EXPECT_EQ(WithEnv("XDG_CONFIG_HOME", "/cfg", GetSystemOrAppDirectory), "/cfg/vellora/");
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
+    const std::string Home = std::getenv("HOME") ? std::getenv("HOME") : "/";
     EXPECT_EQ(WithEnv("XDG_CONFIG_HOME", nullptr, GetSystemOrAppDirectory),
-              (home.back() == '/' ? home : home + "/") + ".config/vellora/");
+              (Home.back() == '/' ? Home : Home + "/") + ".config/vellora/");
 }
 
 TEST_F(Scratch, FindFilesByExtMatchesFourCharactersWithoutCase) {
-    for (const char* name : {"a.jpg", "b.JPG", "c.jpeg", "d.png", ".hidden.jpg", "sub/e.Jpg", ".dot/f.jpg"})
-        Touch(root_ / name);
-    std::vector<std::string> flat, deep;
-    FindFilesByExt(root_.string(), flat, ".jpg", false);
-    FindFilesByExt(root_.string() + "/", deep, ".JPG", true);
-    const std::string r = root_.string() + "/";
-    EXPECT_EQ(flat, (std::vector<std::string>{r + "a.jpg", r + "b.JPG"}));
-    EXPECT_EQ(deep, (std::vector<std::string>{r + "a.jpg", r + "b.JPG", r + "sub/e.Jpg"}));
+    for (const char* Name : {"a.jpg", "b.JPG", "c.jpeg", "d.png", ".hidden.jpg", "sub/e.Jpg", ".dot/f.jpg"})
+        Touch(Root_ / Name);
+    std::vector<std::string> Flat, Deep;
+    FindFilesByExt(Root_.string(), Flat, ".jpg", false);
+    FindFilesByExt(Root_.string() + "/", Deep, ".JPG", true);
+    const std::string R = Root_.string() + "/";
+    EXPECT_EQ(Flat, (std::vector<std::string>{R + "a.jpg", R + "b.JPG"}));
+    EXPECT_EQ(Deep, (std::vector<std::string>{R + "a.jpg", R + "b.JPG", R + "sub/e.Jpg"}));
 }
 
 TEST_F(Scratch, DeleteFolderTreeRemovesReadOnlyFilesAndNestedFolders) {
-    Touch(root_ / "tree/readonly.txt");
-    Touch(root_ / "tree/a/b/c.txt");
-    fs::permissions(root_ / "tree/readonly.txt", fs::perms::owner_read);
-    fs::permissions(root_ / "tree/a", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(DeleteFolderTree((root_ / "tree").string() + "/"), 0);
-    EXPECT_FALSE(fs::exists(root_ / "tree"));
+    Touch(Root_ / "tree/readonly.txt");
+    Touch(Root_ / "tree/a/b/c.txt");
+    fs::permissions(Root_ / "tree/readonly.txt", fs::perms::owner_read);
+    fs::permissions(Root_ / "tree/a", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(DeleteFolderTree((Root_ / "tree").string() + "/"), 0);
+    EXPECT_FALSE(fs::exists(Root_ / "tree"));
 }
 
 TEST_F(Scratch, DeleteFolderTreeOnMissingFolderReturnsZero) {
-    EXPECT_EQ(DeleteFolderTree((root_ / "missing").string()), 0);
-    EXPECT_TRUE(fs::exists(root_));
+    EXPECT_EQ(DeleteFolderTree((Root_ / "missing").string()), 0);
+    EXPECT_TRUE(fs::exists(Root_));
 }
 
 TEST_F(Scratch, DeleteFolderTreeRemovesLinksNeverWhatTheyPointTo) {
-    Touch(root_ / "outside/keep.txt");
-    Touch(root_ / "tree/file.txt");
-    fs::create_directory_symlink(root_ / "outside", root_ / "tree/dirlink");
-    fs::create_symlink(root_ / "outside/keep.txt", root_ / "tree/filelink");
-    fs::create_directory_symlink(root_ / "outside", root_ / "toplink");
+    Touch(Root_ / "outside/keep.txt");
+    Touch(Root_ / "tree/file.txt");
+    fs::create_directory_symlink(Root_ / "outside", Root_ / "tree/dirlink");
+    fs::create_symlink(Root_ / "outside/keep.txt", Root_ / "tree/filelink");
+    fs::create_directory_symlink(Root_ / "outside", Root_ / "toplink");
 
-    EXPECT_EQ(DeleteFolderTree((root_ / "tree").string()), 0);
-    EXPECT_FALSE(fs::exists(root_ / "tree"));
-    EXPECT_EQ(DeleteFolderTree((root_ / "toplink").string() + "/"), 0);
-    EXPECT_FALSE(fs::is_symlink(root_ / "toplink"));
-    EXPECT_TRUE(fs::exists(root_ / "outside/keep.txt"));
+    EXPECT_EQ(DeleteFolderTree((Root_ / "tree").string()), 0);
+    EXPECT_FALSE(fs::exists(Root_ / "tree"));
+    EXPECT_EQ(DeleteFolderTree((Root_ / "toplink").string() + "/"), 0);
+    EXPECT_FALSE(fs::is_symlink(Root_ / "toplink"));
+    EXPECT_TRUE(fs::exists(Root_ / "outside/keep.txt"));
 }
 
 TEST_F(Scratch, DeleteFolderTreeRefusesAPlainFile) {
-    Touch(root_ / "file");
-    EXPECT_EQ(DeleteFolderTree((root_ / "file").string()), -1);
-    EXPECT_TRUE(fs::exists(root_ / "file"));
+    Touch(Root_ / "file");
+    EXPECT_EQ(DeleteFolderTree((Root_ / "file").string()), -1);
+    EXPECT_TRUE(fs::exists(Root_ / "file"));
 }
 
 TEST_F(Scratch, DeleteFolderTreeExceptSparesKeptFilesAndTheirFolders) {
-    Touch(root_ / "tree/sub/source.jpg", "keep me");
-    Touch(root_ / "tree/sub/work.jpg");
-    Touch(root_ / "tree/other/x.jpg");
-    fs::create_symlink(root_ / "tree/sub/source.jpg", root_ / "alias.jpg");
-    EXPECT_EQ(DeleteFolderTreeExcept((root_ / "tree").string(), {(root_ / "alias.jpg").string()}), 0);
-    EXPECT_TRUE(fs::exists(root_ / "tree/sub/source.jpg"));
-    EXPECT_FALSE(fs::exists(root_ / "tree/sub/work.jpg"));
-    EXPECT_FALSE(fs::exists(root_ / "tree/other"));
-    EXPECT_EQ(DeleteFolderTreeExcept((root_ / "tree").string(), {}), 0);
-    EXPECT_FALSE(fs::exists(root_ / "tree"));
+    Touch(Root_ / "tree/sub/source.jpg", "keep me");
+    Touch(Root_ / "tree/sub/work.jpg");
+    Touch(Root_ / "tree/other/x.jpg");
+    fs::create_symlink(Root_ / "tree/sub/source.jpg", Root_ / "alias.jpg");
+    EXPECT_EQ(DeleteFolderTreeExcept((Root_ / "tree").string(), {(Root_ / "alias.jpg").string()}), 0);
+    EXPECT_TRUE(fs::exists(Root_ / "tree/sub/source.jpg"));
+    EXPECT_FALSE(fs::exists(Root_ / "tree/sub/work.jpg"));
+    EXPECT_FALSE(fs::exists(Root_ / "tree/other"));
+    EXPECT_EQ(DeleteFolderTreeExcept((Root_ / "tree").string(), {}), 0);
+    EXPECT_FALSE(fs::exists(Root_ / "tree"));
 }
 
 TEST_F(Scratch, PrivateFolderIsCreatedOwnerOnly) {
-    const auto work = root_ / "work";
-    EnsurePrivateFolder(work.string() + "/");
-    EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
-    fs::permissions(work, fs::perms::all);
-    EnsurePrivateFolder(work.string());
-    EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
+    const auto Work = Root_ / "work";
+    EnsurePrivateFolder(Work.string() + "/");
+    EXPECT_EQ(fs::status(Work).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::permissions(Work, fs::perms::all);
+    EnsurePrivateFolder(Work.string());
+    EXPECT_EQ(fs::status(Work).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(Scratch, PrivateFolderRefusesLinksFilesAndForeignFolders) {
-    fs::create_directory(root_ / "target");
-    fs::create_directory_symlink(root_ / "target", root_ / "link");
-    Touch(root_ / "file");
-    for (const char* name : {"link", "file"}) {
-        EXPECT_THROW(EnsurePrivateFolder((root_ / name).string()), std::runtime_error) << name;
-        EXPECT_THROW(CheckPrivateFolder((root_ / name).string()), std::runtime_error) << name;
+    fs::create_directory(Root_ / "target");
+    fs::create_directory_symlink(Root_ / "target", Root_ / "link");
+    Touch(Root_ / "file");
+    for (const char* Name : {"link", "file"}) {
+        EXPECT_THROW(EnsurePrivateFolder((Root_ / Name).string()), std::runtime_error) << Name;
+        EXPECT_THROW(CheckPrivateFolder((Root_ / Name).string()), std::runtime_error) << Name;
     }
-    EXPECT_NO_THROW(CheckPrivateFolder((root_ / "missing").string()));
-    EXPECT_FALSE(fs::exists(root_ / "missing"));
+    EXPECT_NO_THROW(CheckPrivateFolder((Root_ / "missing").string()));
+    EXPECT_FALSE(fs::exists(Root_ / "missing"));
 
     if (::geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
-    fs::create_directory(root_ / "foreign");
-    ASSERT_EQ(::chown((root_ / "foreign").c_str(), 65534, 65534), 0);
+    fs::create_directory(Root_ / "foreign");
+    ASSERT_EQ(::chown((Root_ / "foreign").c_str(), 65534, 65534), 0);
     try {
-        EnsurePrivateFolder((root_ / "foreign").string());
+        EnsurePrivateFolder((Root_ / "foreign").string());
         ADD_FAILURE() << "a foreign folder was accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("belongs to another user"), std::string::npos) << e.what();
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("belongs to another user"), std::string::npos) << E.what();
     }
 }
 
 TEST(WindowsVersionName, FollowsTheNamingRule) {
     using P = VersionPlatform;
     struct Case {
-        P platform;
-        unsigned major, minor;
-        const char* name;
+        P Platform;
+        unsigned Major, Minor;
+        const char* Name;
     };
-    const Case cases[] = {
+    const Case Cases[] = {
         {P::Win32s, 3, 1, "Windows 32"},   {P::Family9x, 4, 0, "Windows 95"},
         {P::Family9x, 4, 10, "Windows 98"}, {P::Family9x, 4, 1, "Windows 98"},
         {P::Family9x, 4, 90, "Windows Me"}, {P::Family9x, 4, 3, "Windows 9x"},
@@ -181,8 +181,8 @@ TEST(WindowsVersionName, FollowsTheNamingRule) {
         {P::FamilyNT, 6, 2, "Windows "},    {P::FamilyNT, 10, 0, "Windows "},
         {P::Other, 6, 1, "Windows ??"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetWindowsVersionName(c.platform, c.major, c.minor), c.name) << c.major << "." << c.minor;
+    for (const auto& C : Cases)
+        EXPECT_EQ(GetWindowsVersionName(C.Platform, C.Major, C.Minor), C.Name) << C.Major << "." << C.Minor;
     EXPECT_EQ(GetWindowsVersionName(), "Windows ??");
 }
 
@@ -200,23 +200,23 @@ TEST(FileVersion, ShortTextAndCompiledInBlock) {
 
 TEST_F(Scratch, ProcessesAreFoundAndKilledByExecutableName) {
     // A copy of sleep under a name no other process has.
-    const auto exe = root_ / "VelloraSleeper";
-    fs::copy_file("/bin/sleep", exe);
-    fs::permissions(exe, fs::perms::owner_all);
-    char* argv[] = {const_cast<char*>("VelloraSleeper"), const_cast<char*>("30"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    const auto Exe = Root_ / "VelloraSleeper";
+    fs::copy_file("/bin/sleep", Exe);
+    fs::permissions(Exe, fs::perms::owner_all);
+    char* Argv[] = {const_cast<char*>("VelloraSleeper"), const_cast<char*>("30"), nullptr};
+    pid_t Pid = 0;
+    ASSERT_EQ(::posix_spawn(&Pid, Exe.c_str(), nullptr, nullptr, Argv, environ), 0);
 
     // The child may still be the test program for an instant before its exec.
-    for (int i = 0; i < 200 && !IsProcessRunning("vellorasleeper"); ++i) ::usleep(5000);
+    for (int I = 0; I < 200 && !IsProcessRunning("vellorasleeper"); ++I) ::usleep(5000);
     EXPECT_TRUE(IsProcessRunning("vellorasleeper"));
-    EXPECT_TRUE(IsProcessRunning(exe.string()));
+    EXPECT_TRUE(IsProcessRunning(Exe.string()));
     EXPECT_FALSE(IsProcessRunning("VelloraSleepe"));
 
     EXPECT_TRUE(KillProcessByName("VELLORASLEEPER"));
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Pid, &Status, 0), Pid);
+    EXPECT_TRUE(WIFSIGNALED(Status));
     EXPECT_FALSE(IsProcessRunning("VelloraSleeper"));
     EXPECT_FALSE(KillProcessByName("VelloraSleeper"));
 }
@@ -224,26 +224,26 @@ TEST_F(Scratch, ProcessesAreFoundAndKilledByExecutableName) {
 TEST_F(Scratch, ProcessesAreAlsoFoundByTheirCommandName) {
     // A shell that renames itself, as Wine names a Windows program's process after its
     // .exe while the executable is Wine's loader; it then waits on a pipe we hold.
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
-    ::posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+    int PipeFds[2];
+    ASSERT_EQ(::pipe(PipeFds), 0);
+    posix_spawn_file_actions_t Actions;
+    ::posix_spawn_file_actions_init(&Actions);
+    ::posix_spawn_file_actions_adddup2(&Actions, PipeFds[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_addclose(&Actions, PipeFds[1]);
+    char* Argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
                     const_cast<char*>("printf VELLORAAPP.EXE > /proc/$$/comm && read line"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ), 0);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[0]);
+    pid_t Pid = 0;
+    ASSERT_EQ(::posix_spawn(&Pid, "/bin/sh", &Actions, nullptr, Argv, environ), 0);
+    ::posix_spawn_file_actions_destroy(&Actions);
+    ::close(PipeFds[0]);
 
-    for (int i = 0; i < 200 && !IsProcessRunning("velloraapp.exe"); ++i) ::usleep(5000);
+    for (int I = 0; I < 200 && !IsProcessRunning("velloraapp.exe"); ++I) ::usleep(5000);
     EXPECT_TRUE(IsProcessRunning("velloraapp.exe"));
     EXPECT_TRUE(KillProcessByName("VelloraApp.exe"));
-    ::close(pipeFds[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    ::close(PipeFds[1]);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Pid, &Status, 0), Pid);
+    EXPECT_TRUE(WIFSIGNALED(Status));
     EXPECT_FALSE(IsProcessRunning("VelloraApp.exe"));
 }
 

@@ -12,10 +12,10 @@ namespace vellora {
 
 namespace {
 
-std::uint32_t ReadU32(FontBytes b, std::size_t at)
+std::uint32_t ReadU32(FontBytes B, std::size_t At)
 {
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
-           std::uint32_t(b[at + 3]);
+    return (std::uint32_t(B[At]) << 24) | (std::uint32_t(B[At + 1]) << 16) | (std::uint32_t(B[At + 2]) << 8) |
+           std::uint32_t(B[At + 3]);
 }
 
 } // namespace
@@ -27,24 +27,24 @@ MemoryFontTableSource::MemoryFontTableSource(std::vector<std::uint8_t> Bytes, in
 
 std::unique_ptr<MemoryFontTableSource> MemoryFontTableSource::FromFile(const std::string& Path, int FaceIndex)
 {
-    std::unique_ptr<MemoryFontTableSource> source(new MemoryFontTableSource());
-    source->FaceIndex_ = FaceIndex;
-    const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<MemoryFontTableSource> Source(new MemoryFontTableSource());
+    Source->FaceIndex_ = FaceIndex;
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
         throw std::runtime_error("Cannot open font file " + Path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 0) {
-        void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            source->Mapping_ = map;
-            source->MappingSize_ = static_cast<std::size_t>(st.st_size);
-            source->Bytes_ = FontBytes(static_cast<const std::uint8_t*>(map), source->MappingSize_);
+    struct stat St {};
+    if (fstat(Fd, &St) == 0 && St.st_size > 0) {
+        void* Map = mmap(nullptr, static_cast<std::size_t>(St.st_size), PROT_READ, MAP_PRIVATE, Fd, 0);
+        if (Map != MAP_FAILED) {
+            Source->Mapping_ = Map;
+            Source->MappingSize_ = static_cast<std::size_t>(St.st_size);
+            Source->Bytes_ = FontBytes(static_cast<const std::uint8_t*>(Map), Source->MappingSize_);
         }
     }
-    close(fd);
-    if (source->Mapping_ == nullptr)
+    close(Fd);
+    if (Source->Mapping_ == nullptr)
         throw std::runtime_error("Cannot read font file " + Path);
-    return source;
+    return Source;
 }
 
 MemoryFontTableSource::~MemoryFontTableSource()
@@ -56,28 +56,28 @@ MemoryFontTableSource::~MemoryFontTableSource()
 std::optional<FontBytes> MemoryFontTableSource::Table(std::uint32_t Tag) const
 {
     // A collection ("ttcf") lists where each face's own directory starts.
-    std::size_t directory = 0;
+    std::size_t Directory = 0;
     if (Bytes_.size() >= 12 && ReadU32(Bytes_, 0) == FontTag("ttcf")) {
-        const std::size_t faces = ReadU32(Bytes_, 8);
-        const std::size_t entry = 12 + 4 * static_cast<std::size_t>(FaceIndex_);
-        if (FaceIndex_ < 0 || static_cast<std::size_t>(FaceIndex_) >= faces || entry + 4 > Bytes_.size())
+        const std::size_t Faces = ReadU32(Bytes_, 8);
+        const std::size_t Entry = 12 + 4 * static_cast<std::size_t>(FaceIndex_);
+        if (FaceIndex_ < 0 || static_cast<std::size_t>(FaceIndex_) >= Faces || Entry + 4 > Bytes_.size())
             return std::nullopt;
-        directory = ReadU32(Bytes_, entry);
+        Directory = ReadU32(Bytes_, Entry);
     }
-    if (directory > Bytes_.size() || Bytes_.size() - directory < 12)
+    if (Directory > Bytes_.size() || Bytes_.size() - Directory < 12)
         return std::nullopt;
-    const std::size_t numTables = (std::size_t(Bytes_[directory + 4]) << 8) | Bytes_[directory + 5];
-    for (std::size_t i = 0; i < numTables; ++i) {
-        const std::size_t entry = directory + 12 + 16 * i;
-        if (entry + 16 > Bytes_.size())
+    const std::size_t NumTables = (std::size_t(Bytes_[Directory + 4]) << 8) | Bytes_[Directory + 5];
+    for (std::size_t I = 0; I < NumTables; ++I) {
+        const std::size_t Entry = Directory + 12 + 16 * I;
+        if (Entry + 16 > Bytes_.size())
             return std::nullopt;
-        if (ReadU32(Bytes_, entry) != Tag)
+        if (ReadU32(Bytes_, Entry) != Tag)
             continue;
-        const std::uint64_t offset = ReadU32(Bytes_, entry + 8);
-        const std::uint64_t length = ReadU32(Bytes_, entry + 12);
-        if (offset + length > Bytes_.size())
+        const std::uint64_t Offset = ReadU32(Bytes_, Entry + 8);
+        const std::uint64_t Length = ReadU32(Bytes_, Entry + 12);
+        if (Offset + Length > Bytes_.size())
             return std::nullopt;
-        return Bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+        return Bytes_.subspan(static_cast<std::size_t>(Offset), static_cast<std::size_t>(Length));
     }
     return std::nullopt;
 }

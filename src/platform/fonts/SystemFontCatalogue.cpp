@@ -17,12 +17,12 @@ namespace vellora {
 
 namespace {
 
-std::string Upper(std::string s)
+std::string Upper(std::string S)
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
+    for (char& C : S)
+        if (C >= 'a' && C <= 'z')
+            C = static_cast<char>(C - 'a' + 'A');
+    return S;
 }
 
 // One FreeType library and face, released together.
@@ -54,102 +54,102 @@ private:
 
 // The character map the subsetter reads: the first Windows Unicode (3/1)
 // subtable, else the last Windows symbol (3/0) one; it must be format 4.
-bool HasUsableUnicodeMap(FT_Face face)
+bool HasUsableUnicodeMap(FT_Face Face)
 {
-    FT_CharMap chosen = nullptr;
-    for (int i = 0; i < face->num_charmaps; ++i) {
-        FT_CharMap m = face->charmaps[i];
-        if (m->platform_id == 3 && m->encoding_id == 1) {
-            chosen = m;
+    FT_CharMap Chosen = nullptr;
+    for (int I = 0; I < Face->num_charmaps; ++I) {
+        FT_CharMap M = Face->charmaps[I];
+        if (M->platform_id == 3 && M->encoding_id == 1) {
+            Chosen = M;
             break;
         }
-        if (m->platform_id == 3 && m->encoding_id == 0)
-            chosen = m;
+        if (M->platform_id == 3 && M->encoding_id == 0)
+            Chosen = M;
     }
-    return chosen != nullptr && FT_Get_CMap_Format(chosen) == 4;
+    return Chosen != nullptr && FT_Get_CMap_Format(Chosen) == 4;
 }
 
 bool IsTrueTypeFace(const std::string& Path, int Index)
 {
     try {
-        FreeTypeFace face(Path, Index);
-        FT_ULong length = 0;
-        if (FT_Load_Sfnt_Table(face.Get(), FontTag("glyf"), 0, nullptr, &length) != 0)
+        FreeTypeFace Face(Path, Index);
+        FT_ULong Length = 0;
+        if (FT_Load_Sfnt_Table(Face.Get(), FontTag("glyf"), 0, nullptr, &Length) != 0)
             return false;
-        return HasUsableUnicodeMap(face.Get());
+        return HasUsableUnicodeMap(Face.Get());
     } catch (const std::exception&) {
         return false;
     }
 }
 
 // 'value' font units at 'upm' units per em, in 1/1000 em rounded to nearest.
-int Scale(long value, int upm)
+int Scale(long Value, int Upm)
 {
-    return static_cast<int>(std::lround(static_cast<double>(value) * 1000.0 / upm));
+    return static_cast<int>(std::lround(static_cast<double>(Value) * 1000.0 / Upm));
 }
 
 class SystemCatalogue final : public FontCatalogue {
 public:
     std::vector<InstalledFace> EnumerateFamily(const std::string& Family) const override
     {
-        std::vector<InstalledFace> faces;
+        std::vector<InstalledFace> Faces;
         if (Family.empty())
-            return faces;
-        std::lock_guard lock(Mutex_);
+            return Faces;
+        std::lock_guard Lock(Mutex_);
         if (!FcInit())
-            return faces;
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT,
+            return Faces;
+        FcPattern* Pattern = FcPatternCreate();
+        FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+        FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT,
                                                 FC_FONTFORMAT, nullptr);
-        FcFontSet* set = FcFontList(nullptr, pattern, objects);
-        const std::string wanted = Upper(Family);
-        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-            FcPattern* p = set->fonts[i];
+        FcFontSet* Set = FcFontList(nullptr, Pattern, Objects);
+        const std::string Wanted = Upper(Family);
+        for (int I = 0; Set != nullptr && I < Set->nfont; ++I) {
+            FcPattern* P = Set->fonts[I];
             // The family a face is enumerated under is its legacy family name,
             // which fontconfig lists last (after the typographic family): so
             // "DejaVu Sans Light" is a family of its own, not a weight of
             // "DejaVu Sans".
-            FcChar8* name = nullptr;
-            std::string family;
-            for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n)
-                family = reinterpret_cast<const char*>(name);
-            if (Upper(family) != wanted)
+            FcChar8* Name = nullptr;
+            std::string Listed;
+            for (int N = 0; FcPatternGetString(P, FC_FAMILY, N, &Name) == FcResultMatch; ++N)
+                Listed = reinterpret_cast<const char*>(Name);
+            if (Upper(Listed) != Wanted)
                 continue;
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
+            FcChar8* File = nullptr;
+            if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch)
                 continue;
-            InstalledFace face;
-            face.FamilyName = family;
-            face.FilePath = reinterpret_cast<const char*>(file);
-            int index = 0, slant = FC_SLANT_ROMAN;
-            double weight = FC_WEIGHT_REGULAR;
-            FcPatternGetInteger(p, FC_INDEX, 0, &index);
-            FcPatternGetInteger(p, FC_SLANT, 0, &slant);
-            FcPatternGetDouble(p, FC_WEIGHT, 0, &weight);
-            face.FaceIndex = index;
-            face.Italic = slant != FC_SLANT_ROMAN;
-            face.Weight = static_cast<int>(std::lround(FcWeightToOpenTypeDouble(weight)));
-            FcChar8* format = nullptr;
-            const bool trueTypeFormat = FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-                                        std::string(reinterpret_cast<const char*>(format)) == "TrueType";
-            face.IsTrueType = trueTypeFormat && CachedIsTrueType(face.FilePath, face.FaceIndex);
-            faces.push_back(std::move(face));
+            InstalledFace Face;
+            Face.FamilyName = Listed;
+            Face.FilePath = reinterpret_cast<const char*>(File);
+            int Index = 0, Slant = FC_SLANT_ROMAN;
+            double Weight = FC_WEIGHT_REGULAR;
+            FcPatternGetInteger(P, FC_INDEX, 0, &Index);
+            FcPatternGetInteger(P, FC_SLANT, 0, &Slant);
+            FcPatternGetDouble(P, FC_WEIGHT, 0, &Weight);
+            Face.FaceIndex = Index;
+            Face.Italic = Slant != FC_SLANT_ROMAN;
+            Face.Weight = static_cast<int>(std::lround(FcWeightToOpenTypeDouble(Weight)));
+            FcChar8* Format = nullptr;
+            const bool TrueTypeFormat = FcPatternGetString(P, FC_FONTFORMAT, 0, &Format) == FcResultMatch &&
+                                        std::string(reinterpret_cast<const char*>(Format)) == "TrueType";
+            Face.IsTrueType = TrueTypeFormat && CachedIsTrueType(Face.FilePath, Face.FaceIndex);
+            Faces.push_back(std::move(Face));
         }
-        if (set != nullptr)
-            FcFontSetDestroy(set);
-        FcObjectSetDestroy(objects);
-        FcPatternDestroy(pattern);
-        std::sort(faces.begin(), faces.end(), [](const InstalledFace& a, const InstalledFace& b) {
-            if (a.Italic != b.Italic)
-                return !a.Italic;
-            if (a.Weight != b.Weight)
-                return a.Weight < b.Weight;
-            if (a.FilePath != b.FilePath)
-                return a.FilePath < b.FilePath;
-            return a.FaceIndex < b.FaceIndex;
+        if (Set != nullptr)
+            FcFontSetDestroy(Set);
+        FcObjectSetDestroy(Objects);
+        FcPatternDestroy(Pattern);
+        std::sort(Faces.begin(), Faces.end(), [](const InstalledFace& A, const InstalledFace& B) {
+            if (A.Italic != B.Italic)
+                return !A.Italic;
+            if (A.Weight != B.Weight)
+                return A.Weight < B.Weight;
+            if (A.FilePath != B.FilePath)
+                return A.FilePath < B.FilePath;
+            return A.FaceIndex < B.FaceIndex;
         });
-        return faces;
+        return Faces;
     }
 
     // Which font-table fields stand in for the Windows metric calls:
@@ -164,43 +164,43 @@ public:
     FaceMetrics ReadMetrics(const InstalledFace& Face,
                             const std::array<std::uint32_t, 256>& CodePoints) const override
     {
-        FreeTypeFace ft(Face.FilePath, Face.FaceIndex);
-        FT_Face face = ft.Get();
-        const int upm = face->units_per_EM;
-        if (upm <= 0)
+        FreeTypeFace Ft(Face.FilePath, Face.FaceIndex);
+        FT_Face FtFace = Ft.Get();
+        const int Upm = FtFace->units_per_EM;
+        if (Upm <= 0)
             throw std::runtime_error("Font has no em size: " + Face.FilePath);
-        FaceMetrics m;
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-        const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
-        if (os2 != nullptr && os2->version != 0xFFFF) {
-            m.Ascent = Scale(os2->usWinAscent, upm);
-            m.Descent = Scale(os2->usWinDescent, upm);
-            m.Outline.Ascent = Scale(os2->sTypoAscender, upm);
-            m.Outline.Descent = Scale(os2->sTypoDescender, upm);
+        FaceMetrics M;
+        const auto* Os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_OS2));
+        const auto* Post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_POST));
+        if (Os2 != nullptr && Os2->version != 0xFFFF) {
+            M.Ascent = Scale(Os2->usWinAscent, Upm);
+            M.Descent = Scale(Os2->usWinDescent, Upm);
+            M.Outline.Ascent = Scale(Os2->sTypoAscender, Upm);
+            M.Outline.Descent = Scale(Os2->sTypoDescender, Upm);
         } else {
-            m.Ascent = Scale(face->ascender, upm);
-            m.Descent = Scale(-face->descender, upm);
-            m.Outline.Ascent = m.Ascent;
-            m.Outline.Descent = -m.Descent;
+            M.Ascent = Scale(FtFace->ascender, Upm);
+            M.Descent = Scale(-FtFace->descender, Upm);
+            M.Outline.Ascent = M.Ascent;
+            M.Outline.Descent = -M.Descent;
         }
-        m.FixedPitch = FT_IS_FIXED_WIDTH(face);
-        if (post != nullptr)
-            m.Outline.ItalicAngle = static_cast<int>(std::lround(post->italicAngle * 10.0 / 65536.0));
-        m.Outline.FontBoxLeft = Scale(face->bbox.xMin, upm);
-        m.Outline.FontBoxTop = Scale(face->bbox.yMax, upm);
-        m.Outline.FontBoxRight = Scale(face->bbox.xMax, upm);
-        m.Outline.FontBoxBottom = Scale(face->bbox.yMin, upm);
+        M.FixedPitch = FT_IS_FIXED_WIDTH(FtFace);
+        if (Post != nullptr)
+            M.Outline.ItalicAngle = static_cast<int>(std::lround(Post->italicAngle * 10.0 / 65536.0));
+        M.Outline.FontBoxLeft = Scale(FtFace->bbox.xMin, Upm);
+        M.Outline.FontBoxTop = Scale(FtFace->bbox.yMax, Upm);
+        M.Outline.FontBoxRight = Scale(FtFace->bbox.xMax, Upm);
+        M.Outline.FontBoxBottom = Scale(FtFace->bbox.yMin, Upm);
         // Unmapped codes measure as the default glyph 0, as on Windows.
-        if (HasUsableUnicodeMap(face))
-            FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        for (int c = 0; c < 256; ++c) {
-            const FT_UInt glyph = FT_Get_Char_Index(face, CodePoints[static_cast<std::size_t>(c)]);
-            FT_Fixed advance = 0;
-            if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0)
-                advance = 0;
-            m.Widths[static_cast<std::size_t>(c)] = Scale(static_cast<long>(advance), upm);
+        if (HasUsableUnicodeMap(FtFace))
+            FT_Select_Charmap(FtFace, FT_ENCODING_UNICODE);
+        for (int C = 0; C < 256; ++C) {
+            const FT_UInt Glyph = FT_Get_Char_Index(FtFace, CodePoints[static_cast<std::size_t>(C)]);
+            FT_Fixed Advance = 0;
+            if (FT_Get_Advance(FtFace, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0)
+                Advance = 0;
+            M.Widths[static_cast<std::size_t>(C)] = Scale(static_cast<long>(Advance), Upm);
         }
-        return m;
+        return M;
     }
 
     std::unique_ptr<FontTableSource> OpenTables(const InstalledFace& Face) const override
@@ -214,13 +214,13 @@ private:
     // the answer for a file does not change while the program runs.
     bool CachedIsTrueType(const std::string& Path, int Index) const
     {
-        const auto key = std::make_pair(Path, Index);
-        const auto known = TrueTypeFiles_.find(key);
-        if (known != TrueTypeFiles_.end())
-            return known->second;
-        const bool answer = IsTrueTypeFace(Path, Index);
-        TrueTypeFiles_.emplace(key, answer);
-        return answer;
+        const auto Key = std::make_pair(Path, Index);
+        const auto Known = TrueTypeFiles_.find(Key);
+        if (Known != TrueTypeFiles_.end())
+            return Known->second;
+        const bool Answer = IsTrueTypeFace(Path, Index);
+        TrueTypeFiles_.emplace(Key, Answer);
+        return Answer;
     }
 
     mutable std::mutex Mutex_;
@@ -231,24 +231,24 @@ private:
 
 std::optional<InstalledFace> FontCatalogue::SelectFace(const std::string& Family, bool Bold, bool Italic) const
 {
-    std::optional<InstalledFace> best;
-    const int wantedWeight = Bold ? 700 : 400;
-    auto score = [&](const InstalledFace& f) {
-        return (f.Italic == Italic ? 0 : 10000) + std::abs(f.Weight - wantedWeight);
+    std::optional<InstalledFace> Best;
+    const int WantedWeight = Bold ? 700 : 400;
+    auto Score = [&](const InstalledFace& F) {
+        return (F.Italic == Italic ? 0 : 10000) + std::abs(F.Weight - WantedWeight);
     };
-    for (const InstalledFace& f : EnumerateFamily(Family)) {
-        if (!f.IsTrueType)
+    for (const InstalledFace& F : EnumerateFamily(Family)) {
+        if (!F.IsTrueType)
             continue;
-        if (!best || score(f) < score(*best))
-            best = f;
+        if (!Best || Score(F) < Score(*Best))
+            Best = F;
     }
-    return best;
+    return Best;
 }
 
 const FontCatalogue& SystemFontCatalogue()
 {
-    static const SystemCatalogue catalogue;
-    return catalogue;
+    static const SystemCatalogue Catalogue;
+    return Catalogue;
 }
 
 } // namespace vellora

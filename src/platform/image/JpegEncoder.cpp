@@ -23,9 +23,9 @@ bool Encode(jpeg_compress_struct& C, JpegErrorJump& Errors, const Picture& Sourc
     jpeg_set_quality(&C, Quality, TRUE);
     jpeg_start_compress(&C, TRUE);
     while (C.next_scanline < C.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(Source.Rgb.data()) +
+        JSAMPROW Row = const_cast<JSAMPLE*>(Source.Rgb.data()) +
                        static_cast<std::size_t>(C.next_scanline) * Source.Width * 3;
-        jpeg_write_scanlines(&C, &row, 1);
+        jpeg_write_scanlines(&C, &Row, 1);
     }
     jpeg_finish_compress(&C);
     return true;
@@ -37,14 +37,14 @@ void EncodeJpeg(const Picture& Source, int Quality, std::FILE* Out, const std::s
     if (Source.Width < 1 || Source.Height < 1 ||
         Source.Rgb.size() != static_cast<std::size_t>(Source.Width) * Source.Height * 3)
         throw EPictureError("\"" + Name + "\": nothing to write (empty picture)");
-    jpeg_compress_struct c;
-    JpegErrorJump errors;
-    std::memset(&c, 0, sizeof c);
-    std::memset(&errors, 0, sizeof errors);
-    c.err = UseJpegErrorJump(errors);
-    const bool ok = Encode(c, errors, Source, Quality, Out);
-    jpeg_destroy_compress(&c);
-    if (!ok) throw EPictureError("\"" + Name + "\" cannot be written: " + errors.Message);
+    jpeg_compress_struct C;
+    JpegErrorJump Errors;
+    std::memset(&C, 0, sizeof C);
+    std::memset(&Errors, 0, sizeof Errors);
+    C.err = UseJpegErrorJump(Errors);
+    const bool Ok = Encode(C, Errors, Source, Quality, Out);
+    jpeg_destroy_compress(&C);
+    if (!Ok) throw EPictureError("\"" + Name + "\" cannot be written: " + Errors.Message);
     if (std::fflush(Out) != 0 || std::ferror(Out))
         throw EPictureError("\"" + Name + "\" cannot be written: " + std::strerror(errno));
 }

@@ -5,18 +5,18 @@ namespace vellora {
 namespace {
 
 extern "C" void OnJpegFatalError(j_common_ptr Info) {
-    auto* errors = reinterpret_cast<JpegErrorJump*>(Info->err);
-    errors->Base.format_message(Info, errors->Message);
-    std::longjmp(errors->Jump, 1);
+    auto* Errors = reinterpret_cast<JpegErrorJump*>(Info->err);
+    Errors->Base.format_message(Info, Errors->Message);
+    std::longjmp(Errors->Jump, 1);
 }
 
 } // namespace
 
 jpeg_error_mgr* UseJpegErrorJump(JpegErrorJump& Errors) {
-    jpeg_error_mgr* manager = jpeg_std_error(&Errors.Base);
+    jpeg_error_mgr* Manager = jpeg_std_error(&Errors.Base);
     Errors.Base.error_exit = OnJpegFatalError;
     Errors.Message[0] = '\0';
-    return manager;
+    return Manager;
 }
 
 } // namespace vellora

@@ -9,9 +9,9 @@ namespace vellora {
 
 std::string ShortVersionText(const std::string& Version) {
     if (Version.empty()) return "";
-    const auto dot = Version.find('.');
-    if (dot == std::string::npos) return Version.substr(0, 1);
-    return Version.substr(0, dot + 2);
+    const auto Dot = Version.find('.');
+    if (Dot == std::string::npos) return Version.substr(0, 1);
+    return Version.substr(0, Dot + 2);
 }
 
 std::string ProgramFileVersion() {
@@ -19,8 +19,8 @@ std::string ProgramFileVersion() {
 }
 
 std::string GetFileVersionText(const std::string& FileName) {
-    std::error_code ec;
-    if (!std::filesystem::equivalent(FileName, "/proc/self/exe", ec) || ec) return "";
+    std::error_code Ec;
+    if (!std::filesystem::equivalent(FileName, "/proc/self/exe", Ec) || Ec) return "";
     return ShortVersionText(ProgramFileVersion());
 }
 

@@ -25,27 +25,27 @@ std::string WithTrailingSlash(std::string Path) {
 }
 
 std::string Upper(std::string Text) {
-    for (auto& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& C : Text) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
     return Text;
 }
 
 // Names in a folder, without "." and "..", sorted; empty when the folder cannot be read.
 std::vector<std::string> ListNames(DIR* Dir) {
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(Dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+    std::vector<std::string> Names;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        if (Name != "." && Name != "..") Names.push_back(Name);
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(Names.begin(), Names.end());
+    return Names;
 }
 
 // Files to spare, by device and inode, so that a path spelt differently still matches.
 using FileIds = std::set<std::pair<dev_t, ino_t>>;
 
 struct EmptyResult {
-    bool ok = true;   // everything not spared was removed
-    bool kept = false; // something was spared, so the folder itself must stay
+    bool Ok = true;   // everything not spared was removed
+    bool Kept = false; // something was spared, so the folder itself must stay
 };
 
 // Empties the folder open as DirFd (sparing Keep) and closes it; stops at the first
@@ -54,81 +54,81 @@ struct EmptyResult {
 EmptyResult EmptyFolderAt(int DirFd, const FileIds& Keep) {
     // Give ourselves write and search rights on folders we own, as clearing a
     // read-only attribute would.
-    struct stat self {};
-    if (::fstat(DirFd, &self) == 0 && (self.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
-        ::fchmod(DirFd, self.st_mode | S_IRUSR | S_IWUSR | S_IXUSR);
+    struct stat Self {};
+    if (::fstat(DirFd, &Self) == 0 && (Self.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+        ::fchmod(DirFd, Self.st_mode | S_IRUSR | S_IWUSR | S_IXUSR);
 
-    DIR* dir = ::fdopendir(DirFd);
-    if (!dir) {
+    DIR* Dir = ::fdopendir(DirFd);
+    if (!Dir) {
         ::close(DirFd);
         return {false, false};
     }
-    EmptyResult result;
-    for (const auto& name : ListNames(dir)) {
-        struct stat st {};
-        if (::fstatat(DirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            result.ok = false;
+    EmptyResult Result;
+    for (const auto& Name : ListNames(Dir)) {
+        struct stat St {};
+        if (::fstatat(DirFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+            Result.Ok = false;
             break;
         }
-        if (Keep.count({st.st_dev, st.st_ino}) != 0) {
-            result.kept = true;
+        if (Keep.count({St.st_dev, St.st_ino}) != 0) {
+            Result.Kept = true;
             continue;
         }
-        if (S_ISDIR(st.st_mode)) {
-            const int child = ::openat(DirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const EmptyResult inner = child < 0 ? EmptyResult{false, false} : EmptyFolderAt(child, Keep);
-            result.kept = result.kept || inner.kept;
-            if (!inner.ok || (!inner.kept && ::unlinkat(DirFd, name.c_str(), AT_REMOVEDIR) != 0)) {
-                result.ok = false;
+        if (S_ISDIR(St.st_mode)) {
+            const int Child = ::openat(DirFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const EmptyResult Inner = Child < 0 ? EmptyResult{false, false} : EmptyFolderAt(Child, Keep);
+            Result.Kept = Result.Kept || Inner.Kept;
+            if (!Inner.Ok || (!Inner.Kept && ::unlinkat(DirFd, Name.c_str(), AT_REMOVEDIR) != 0)) {
+                Result.Ok = false;
                 break;
             }
-        } else if (::unlinkat(DirFd, name.c_str(), 0) != 0) {
-            result.ok = false;
+        } else if (::unlinkat(DirFd, Name.c_str(), 0) != 0) {
+            Result.Ok = false;
             break;
         }
     }
-    ::closedir(dir);
-    return result;
+    ::closedir(Dir);
+    return Result;
 }
 
 void FindIn(const std::string& Folder, std::vector<std::string>& List, const std::string& UpperExt,
             bool Recursive) {
-    DIR* dir = ::opendir(Folder.c_str());
-    if (!dir) return;
-    const auto names = ListNames(dir);
-    ::closedir(dir);
-    for (const auto& name : names) {
-        if (name[0] == '.') continue;
-        const std::string path = Folder + name;
-        struct stat st {};
-        if (Recursive && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            FindIn(path + "/", List, UpperExt, Recursive);
-        if (path.size() >= 4 && Upper(path.substr(path.size() - 4)) == UpperExt) List.push_back(path);
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (!Dir) return;
+    const auto Names = ListNames(Dir);
+    ::closedir(Dir);
+    for (const auto& Name : Names) {
+        if (Name[0] == '.') continue;
+        const std::string Path = Folder + Name;
+        struct stat St {};
+        if (Recursive && ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
+            FindIn(Path + "/", List, UpperExt, Recursive);
+        if (Path.size() >= 4 && Upper(Path.substr(Path.size() - 4)) == UpperExt) List.push_back(Path);
     }
 }
 
 } // namespace
 
 std::string GetTempDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    return WithTrailingSlash(tmp && *tmp ? tmp : "/tmp");
+    const char* Tmp = std::getenv("TMPDIR");
+    return WithTrailingSlash(Tmp && *Tmp ? Tmp : "/tmp");
 }
 
 std::string GetAppDirectory() {
-    std::string buffer(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+    std::string Buffer(4096, '\0');
+    const ssize_t N = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
+    if (N <= 0 || static_cast<std::size_t>(N) >= Buffer.size())
         throw std::runtime_error("Cannot find the program's folder (/proc/self/exe is unreadable)");
-    buffer.resize(static_cast<std::size_t>(n));
-    return buffer.substr(0, buffer.find_last_of('/') + 1);
+    Buffer.resize(static_cast<std::size_t>(N));
+    return Buffer.substr(0, Buffer.find_last_of('/') + 1);
 }
 
 std::string GetSystemOrAppDirectory() {
     if (Upper(GetWindowsVersionName()) == "WINDOWS 7") return GetAppDirectory();
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return WithTrailingSlash(config) + "vellora/";
-    const char* home = std::getenv("HOME");
-    return WithTrailingSlash(home && *home ? home : "/") + ".config/vellora/";
+    const char* Config = std::getenv("XDG_CONFIG_HOME");
+    if (Config && *Config == '/') return WithTrailingSlash(Config) + "vellora/";
+    const char* Home = std::getenv("HOME");
+    return WithTrailingSlash(Home && *Home ? Home : "/") + ".config/vellora/";
 }
 
 void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, const std::string& Ext,
@@ -141,27 +141,27 @@ int DeleteFolderTree(const std::string& Folder) {
 }
 
 int DeleteFolderTreeExcept(const std::string& Folder, const std::vector<std::string>& Keep) {
-    std::string path = Folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.empty()) return -1;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
-    if (S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : -1;
-    if (!S_ISDIR(st.st_mode)) return -1;
+    std::string Path = Folder;
+    while (Path.size() > 1 && Path.back() == '/') Path.pop_back();
+    if (Path.empty()) return -1;
+    struct stat St {};
+    if (::lstat(Path.c_str(), &St) != 0) return errno == ENOENT ? 0 : -1;
+    if (S_ISLNK(St.st_mode)) return ::unlink(Path.c_str()) == 0 ? 0 : -1;
+    if (!S_ISDIR(St.st_mode)) return -1;
 
-    FileIds keep;
-    for (const auto& file : Keep) {
+    FileIds KeptIds;
+    for (const auto& File : Keep) {
         // Both the name itself and, when it is a link, the file it leads to.
-        struct stat kept {};
-        if (::lstat(file.c_str(), &kept) == 0) keep.insert({kept.st_dev, kept.st_ino});
-        if (::stat(file.c_str(), &kept) == 0) keep.insert({kept.st_dev, kept.st_ino});
+        struct stat Kept {};
+        if (::lstat(File.c_str(), &Kept) == 0) KeptIds.insert({Kept.st_dev, Kept.st_ino});
+        if (::stat(File.c_str(), &Kept) == 0) KeptIds.insert({Kept.st_dev, Kept.st_ino});
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    const EmptyResult result = EmptyFolderAt(fd, keep);
-    if (!result.ok) return -1;
-    if (result.kept) return 0;
-    return ::rmdir(path.c_str()) == 0 ? 0 : -1;
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) return -1;
+    const EmptyResult Result = EmptyFolderAt(Fd, KeptIds);
+    if (!Result.Ok) return -1;
+    if (Result.Kept) return 0;
+    return ::rmdir(Path.c_str()) == 0 ? 0 : -1;
 }
 
 } // namespace vellora

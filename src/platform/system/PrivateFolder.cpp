@@ -19,47 +19,47 @@ std::string Trimmed(std::string Folder) {
 
 // Throws unless St describes a folder of ours that no one else may enter.
 void RequirePrivate(const std::string& Folder, const struct stat& St) {
-    const std::string prefix = "The working folder " + Folder;
+    const std::string Prefix = "The working folder " + Folder;
     if (S_ISLNK(St.st_mode))
-        throw std::runtime_error(prefix + " is a symbolic link; remove it and try again");
-    if (!S_ISDIR(St.st_mode)) throw std::runtime_error(prefix + " is not a folder; remove it and try again");
+        throw std::runtime_error(Prefix + " is a symbolic link; remove it and try again");
+    if (!S_ISDIR(St.st_mode)) throw std::runtime_error(Prefix + " is not a folder; remove it and try again");
     if (St.st_uid != ::geteuid())
-        throw std::runtime_error(prefix + " belongs to another user; remove it or set TMPDIR to a folder of your own");
+        throw std::runtime_error(Prefix + " belongs to another user; remove it or set TMPDIR to a folder of your own");
 }
 
 // Our own folder left open to others (an older run, a hand-made folder) is closed
 // again through a descriptor that cannot have followed a link.
 void ClosePrivate(const std::string& Folder, const struct stat& St) {
     if ((St.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
-    const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool closed = fd >= 0 && ::fchmod(fd, 0700) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!closed) throw std::runtime_error("The working folder " + Folder + " is open to other users and cannot be made private");
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool Closed = Fd >= 0 && ::fchmod(Fd, 0700) == 0;
+    if (Fd >= 0) ::close(Fd);
+    if (!Closed) throw std::runtime_error("The working folder " + Folder + " is open to other users and cannot be made private");
 }
 
 } // namespace
 
 void CheckPrivateFolder(const std::string& Folder) {
-    const std::string path = Trimmed(Folder);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    const std::string Path = Trimmed(Folder);
+    struct stat St {};
+    if (::lstat(Path.c_str(), &St) != 0) {
         if (errno == ENOENT) return;
-        throw std::runtime_error("The working folder " + path + " cannot be examined: " + std::strerror(errno));
+        throw std::runtime_error("The working folder " + Path + " cannot be examined: " + std::strerror(errno));
     }
-    RequirePrivate(path, st);
+    RequirePrivate(Path, St);
 }
 
 void EnsurePrivateFolder(const std::string& Folder) {
-    const std::string path = Trimmed(Folder);
+    const std::string Path = Trimmed(Folder);
     // mkdir never follows a link planted at the path, so a successful mkdir gives a
     // folder of ours; the umask cannot widen 0700.
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("The working folder " + path + " cannot be created: " + std::strerror(errno));
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        throw std::runtime_error("The working folder " + path + " cannot be examined: " + std::strerror(errno));
-    RequirePrivate(path, st);
-    ClosePrivate(path, st);
+    if (::mkdir(Path.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("The working folder " + Path + " cannot be created: " + std::strerror(errno));
+    struct stat St {};
+    if (::lstat(Path.c_str(), &St) != 0)
+        throw std::runtime_error("The working folder " + Path + " cannot be examined: " + std::strerror(errno));
+    RequirePrivate(Path, St);
+    ClosePrivate(Path, St);
 }
 
 } // namespace vellora

@@ -13,72 +13,72 @@ namespace vellora {
 namespace {
 
 std::string Upper(std::string Text) {
-    for (auto& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& C : Text) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
     return Text;
 }
 
 std::string ExecutablePath(const std::string& ProcDir) {
-    std::string buffer(4096, '\0');
-    const ssize_t n = ::readlink((ProcDir + "/exe").c_str(), buffer.data(), buffer.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return "";
-    buffer.resize(static_cast<std::size_t>(n));
+    std::string Buffer(4096, '\0');
+    const ssize_t N = ::readlink((ProcDir + "/exe").c_str(), Buffer.data(), Buffer.size());
+    if (N <= 0 || static_cast<std::size_t>(N) >= Buffer.size()) return "";
+    Buffer.resize(static_cast<std::size_t>(N));
     // The kernel marks a replaced or removed program file so.
-    const std::string deleted = " (deleted)";
-    if (buffer.size() > deleted.size() && buffer.ends_with(deleted)) buffer.resize(buffer.size() - deleted.size());
-    return buffer;
+    const std::string Deleted = " (deleted)";
+    if (Buffer.size() > Deleted.size() && Buffer.ends_with(Deleted)) Buffer.resize(Buffer.size() - Deleted.size());
+    return Buffer;
 }
 
 std::string CommandName(const std::string& ProcDir) {
-    std::ifstream in(ProcDir + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
+    std::ifstream In(ProcDir + "/comm");
+    std::string Name;
+    std::getline(In, Name);
+    return Name;
 }
 
 bool Matches(const std::string& ProcDir, const std::string& UpperName) {
-    const std::string exe = ExecutablePath(ProcDir);
-    if (!exe.empty()) {
-        const std::string file = exe.substr(exe.find_last_of('/') + 1);
-        if (Upper(file) == UpperName || Upper(exe) == UpperName) return true;
+    const std::string Exe = ExecutablePath(ProcDir);
+    if (!Exe.empty()) {
+        const std::string File = Exe.substr(Exe.find_last_of('/') + 1);
+        if (Upper(File) == UpperName || Upper(Exe) == UpperName) return true;
     }
     // A Windows program under Wine runs as Wine's loader and goes by its own name
     // ("WINWORD.EXE") only in its command name.
-    const std::string comm = CommandName(ProcDir);
-    return !comm.empty() && Upper(comm) == UpperName;
+    const std::string Comm = CommandName(ProcDir);
+    return !Comm.empty() && Upper(Comm) == UpperName;
 }
 
 // Calls Visit for every process matching Name until it returns false.
 void ForEachMatch(const std::string& Name, const std::function<bool(pid_t)>& Visit) {
     if (Name.empty()) return;
-    const std::string upperName = Upper(Name);
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return;
-    while (const dirent* entry = ::readdir(proc)) {
-        const std::string id = entry->d_name;
-        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (Matches("/proc/" + id, upperName) && !Visit(static_cast<pid_t>(std::stol(id)))) break;
+    const std::string UpperName = Upper(Name);
+    DIR* Proc = ::opendir("/proc");
+    if (!Proc) return;
+    while (const dirent* Entry = ::readdir(Proc)) {
+        const std::string Id = Entry->d_name;
+        if (Id.empty() || Id.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (Matches("/proc/" + Id, UpperName) && !Visit(static_cast<pid_t>(std::stol(Id)))) break;
     }
-    ::closedir(proc);
+    ::closedir(Proc);
 }
 
 } // namespace
 
 bool IsProcessRunning(const std::string& Name) {
-    bool found = false;
+    bool Found = false;
     ForEachMatch(Name, [&](pid_t) {
-        found = true;
+        Found = true;
         return false;
     });
-    return found;
+    return Found;
 }
 
 bool KillProcessByName(const std::string& Name) {
-    bool last = false;
-    ForEachMatch(Name, [&](pid_t pid) {
-        if (pid != ::getpid()) last = ::kill(pid, SIGKILL) == 0;
+    bool Last = false;
+    ForEachMatch(Name, [&](pid_t Pid) {
+        if (Pid != ::getpid()) Last = ::kill(Pid, SIGKILL) == 0;
         return true;
     });
-    return last;
+    return Last;
 }
 
 } // namespace vellora

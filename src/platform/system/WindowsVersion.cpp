@@ -18,28 +18,28 @@ bool VersionIs(unsigned Major, unsigned Minor, unsigned WantMajor, unsigned Want
 } // namespace
 
 std::string GetWindowsVersionName(VersionPlatform Platform, unsigned Major, unsigned Minor) {
-    const std::string prefix = "Windows ";
+    const std::string Prefix = "Windows ";
     switch (Platform) {
     case VersionPlatform::Win32s:
-        return prefix + "32";
+        return Prefix + "32";
     case VersionPlatform::Family9x:
-        if (VersionIs(Major, Minor, 4, 0)) return prefix + "95";
-        if (VersionIs(Major, Minor, 4, 10)) return prefix + "98";
-        if (VersionIs(Major, Minor, 4, 90)) return prefix + "Me";
-        return prefix + "9x";
+        if (VersionIs(Major, Minor, 4, 0)) return Prefix + "95";
+        if (VersionIs(Major, Minor, 4, 10)) return Prefix + "98";
+        if (VersionIs(Major, Minor, 4, 90)) return Prefix + "Me";
+        return Prefix + "9x";
     case VersionPlatform::FamilyNT:
-        if (VersionIs(Major, Minor, 3, 51)) return prefix + "NT 3.51";
-        if (VersionIs(Major, Minor, 4, 0)) return prefix + "NT 4.0";
-        if (VersionIs(Major, Minor, 5, 0)) return prefix + "2000";
-        if (VersionIs(Major, Minor, 5, 10)) return prefix + "XP";
-        if (VersionIs(Major, Minor, 5, 20)) return prefix + "2003";
-        if (VersionIs(Major, Minor, 6, 0)) return prefix + "Vista";
-        if (VersionIs(Major, Minor, 6, 10)) return prefix + "7";
-        return prefix;
+        if (VersionIs(Major, Minor, 3, 51)) return Prefix + "NT 3.51";
+        if (VersionIs(Major, Minor, 4, 0)) return Prefix + "NT 4.0";
+        if (VersionIs(Major, Minor, 5, 0)) return Prefix + "2000";
+        if (VersionIs(Major, Minor, 5, 10)) return Prefix + "XP";
+        if (VersionIs(Major, Minor, 5, 20)) return Prefix + "2003";
+        if (VersionIs(Major, Minor, 6, 0)) return Prefix + "Vista";
+        if (VersionIs(Major, Minor, 6, 10)) return Prefix + "7";
+        return Prefix;
     case VersionPlatform::Other:
         break;
     }
-    return prefix + "??";
+    return Prefix + "??";
 }
 
 std::string GetWindowsVersionName() {
