@@ -6,32 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "pdf/WinAnsi.h"
 #include "pdf/TrueTypeSubset.h"
+#include "pdf/WinAnsi.h"
 
 namespace {
 
-std::vector<std::uint16_t> CodesOf(const std::string& Text)
-{
+std::vector<std::uint16_t> CodesOf(const std::string& Text) {
     std::vector<std::uint16_t> Codes;
-    for (unsigned char C : Text)
-        Codes.push_back(vellora::WinAnsiToUnicode(C));
+    for (unsigned char C : Text) Codes.push_back(vellora::WinAnsiToUnicode(C));
     std::sort(Codes.begin(), Codes.end());
     Codes.erase(std::unique(Codes.begin(), Codes.end()), Codes.end());
     return Codes;
 }
 
-std::string Printable()
-{
+std::string Printable() {
     std::string S;
     for (int C = 32; C < 256; ++C)
-        if (C != 127 && C != 129 && C != 141 && C != 143 && C != 144 && C != 157)
-            S.push_back(static_cast<char>(C));
+        if (C != 127 && C != 129 && C != 141 && C != 143 && C != 144 && C != 157) S.push_back(static_cast<char>(C));
     return S;
 }
 
-void Subset(benchmark::State& State, const std::string& Text)
-{
+void Subset(benchmark::State& State, const std::string& Text) {
     const std::vector<std::uint16_t> Codes = CodesOf(Text);
     std::size_t Size = 0;
     for (auto _ : State) {
@@ -44,8 +39,7 @@ void Subset(benchmark::State& State, const std::string& Text)
 }
 
 // The subsetter alone, on a font file already mapped.
-void SubsetBytes(benchmark::State& State, const std::string& Text)
-{
+void SubsetBytes(benchmark::State& State, const std::string& Text) {
     const auto Mapped = vellora::MemoryFontTableSource::FromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     const vellora::FontTableSource& Source = *Mapped;
     const std::vector<std::uint16_t> Codes = CodesOf(Text);
@@ -57,10 +51,18 @@ void SubsetBytes(benchmark::State& State, const std::string& Text)
     }
 }
 
-void BM_SubsetDejaVuPrintable(benchmark::State& State) { Subset(State, Printable()); }
-void BM_SubsetDejaVuTwelveChars(benchmark::State& State) { Subset(State, "Confidential"); }
-void BM_SubsetBytesPrintable(benchmark::State& State) { SubsetBytes(State, Printable()); }
-void BM_SubsetBytesTwelveChars(benchmark::State& State) { SubsetBytes(State, "Confidential"); }
+void BM_SubsetDejaVuPrintable(benchmark::State& State) {
+    Subset(State, Printable());
+}
+void BM_SubsetDejaVuTwelveChars(benchmark::State& State) {
+    Subset(State, "Confidential");
+}
+void BM_SubsetBytesPrintable(benchmark::State& State) {
+    SubsetBytes(State, Printable());
+}
+void BM_SubsetBytesTwelveChars(benchmark::State& State) {
+    SubsetBytes(State, "Confidential");
+}
 
 BENCHMARK(BM_SubsetDejaVuPrintable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubsetDejaVuTwelveChars)->Unit(benchmark::kMicrosecond);

@@ -9,15 +9,13 @@
 
 #include <hpdf.h>
 
-static void OnError(HPDF_STATUS Error, HPDF_STATUS Detail, void* Data)
-{
+static void OnError(HPDF_STATUS Error, HPDF_STATUS Detail, void* Data) {
     (void)Data;
     fprintf(stderr, "libHaru error 0x%04X, detail %u\n", (unsigned)Error, (unsigned)Detail);
     exit(1);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 5) {
         fprintf(stderr, "usage: %s shared|distinct PAGES FOLDER OUTPUT\n", argv[0]);
         return 2;
@@ -28,8 +26,7 @@ int main(int argc, char** argv)
     char Path[4096];
 
     HPDF_Doc Pdf = HPDF_New(OnError, NULL);
-    if (!Pdf)
-        return 1;
+    if (!Pdf) return 1;
     HPDF_SetCompressionMode(Pdf, HPDF_COMP_NONE);
     HPDF_Image Image = NULL;
     if (Shared) {

@@ -28,8 +28,7 @@ namespace {
 using namespace vellora;
 
 // One picture of noise, which JPEG cannot squeeze: ~100 KB at this size and quality.
-std::string NoiseJpeg(unsigned Seed)
-{
+std::string NoiseJpeg(unsigned Seed) {
     const int Width = 340, Height = 340;
     std::mt19937 Random(Seed);
     jpeg_compress_struct C;
@@ -48,8 +47,7 @@ std::string NoiseJpeg(unsigned Seed)
     jpeg_start_compress(&C, TRUE);
     std::vector<unsigned char> Row(Width * 3);
     while (C.next_scanline < C.image_height) {
-        for (auto& B : Row)
-            B = static_cast<unsigned char>(Random());
+        for (auto& B : Row) B = static_cast<unsigned char>(Random());
         JSAMPROW Line = Row.data();
         jpeg_write_scanlines(&C, &Line, 1);
     }
@@ -60,23 +58,19 @@ std::string NoiseJpeg(unsigned Seed)
     return Bytes;
 }
 
-void WriteFile(const std::string& Path, const std::string& Bytes)
-{
+void WriteFile(const std::string& Path, const std::string& Bytes) {
     std::ofstream(Path, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
 }
 
 // The measured work of our writer, run in a child process.
-int RunVellora(bool Shared, int Pages, const std::string& Folder, const std::string& Output)
-{
+int RunVellora(bool Shared, int Pages, const std::string& Folder, const std::string& Output) {
     TPDFDocument Doc;
     Doc.SetFileName(Output);
     Doc.BeginDoc();
     int Image = Shared ? Doc.AddImageFromFile(Folder + "/shared.jpg") : -1;
     for (int I = 0; I < Pages; ++I) {
-        if (I > 0)
-            Doc.NewPage();
-        if (!Shared)
-            Image = Doc.AddImageFromFile(Folder + "/distinct-" + std::to_string(I) + ".jpg");
+        if (I > 0) Doc.NewPage();
+        if (!Shared) Image = Doc.AddImageFromFile(Folder + "/distinct-" + std::to_string(I) + ".jpg");
         Doc.CurrentPage()->DrawImage(Image, 0, 0, 595, 842);
     }
     Doc.EndDoc();
@@ -90,11 +84,9 @@ struct Measure {
     std::uintmax_t OutputBytes = 0;
 };
 
-Measure Run(const std::vector<std::string>& Args, const std::string& Output)
-{
+Measure Run(const std::vector<std::string>& Args, const std::string& Output) {
     std::vector<char*> Argv;
-    for (const auto& A : Args)
-        Argv.push_back(const_cast<char*>(A.c_str()));
+    for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
     Argv.push_back(nullptr);
     const auto Start = std::chrono::steady_clock::now();
     pid_t Pid = 0;
@@ -120,8 +112,7 @@ Measure Run(const std::vector<std::string>& Args, const std::string& Output)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--run") == 0)
         return RunVellora(std::strcmp(argv[2], "shared") == 0, std::atoi(argv[3]), argv[4], argv[5]);
 

@@ -66,11 +66,19 @@ static int convert(const char* Src, const char* Dst, int Maxw, int Maxh) {
     int W = (int)D.image_width, H = (int)D.image_height;
     /* Fit into maxw x maxh keeping the aspect, as the converter does. */
     int Sw, Sh;
-    if ((long long)W * Maxh >= (long long)H * Maxw) { Sw = Maxw; Sh = (int)((long long)H * Maxw / W); }
-    else { Sh = Maxh; Sw = (int)((long long)W * Maxh / H); }
+    if ((long long)W * Maxh >= (long long)H * Maxw) {
+        Sw = Maxw;
+        Sh = (int)((long long)H * Maxw / W);
+    } else {
+        Sh = Maxh;
+        Sw = (int)((long long)W * Maxh / H);
+    }
     int N = 8;
     for (int K = 1; K < 8; ++K)
-        if ((W * K + 7) / 8 >= Sw && (H * K + 7) / 8 >= Sh) { N = K; break; }
+        if ((W * K + 7) / 8 >= Sw && (H * K + 7) / 8 >= Sh) {
+            N = K;
+            break;
+        }
     D.scale_num = (unsigned)N;
     D.scale_denom = 8;
     D.out_color_space = JCS_RGB;

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "pdf/WinAnsi.h"
 #include "pdf/TrueTypeSubset.h"
+#include "pdf/WinAnsi.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: font-subset-once FONTFILE TEXT OUTPUT\n");
         return 2;
@@ -23,8 +22,7 @@ int main(int argc, char** argv)
         Text.assign(std::istreambuf_iterator<char>(TextFile), std::istreambuf_iterator<char>());
     }
     std::vector<std::uint16_t> Codes;
-    for (unsigned char C : Text)
-        Codes.push_back(vellora::WinAnsiToUnicode(C));
+    for (unsigned char C : Text) Codes.push_back(vellora::WinAnsiToUnicode(C));
     std::sort(Codes.begin(), Codes.end());
     Codes.erase(std::unique(Codes.begin(), Codes.end()), Codes.end());
     std::vector<std::uint8_t> Out;
@@ -36,7 +34,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", E.what());
         return 1;
     }
-    std::ofstream(argv[3], std::ios::binary).write(reinterpret_cast<const char*>(Out.data()),
-                                                   static_cast<std::streamsize>(Out.size()));
+    std::ofstream(argv[3], std::ios::binary)
+        .write(reinterpret_cast<const char*>(Out.data()), static_cast<std::streamsize>(Out.size()));
     return 0;
 }

@@ -8,24 +8,15 @@
 #include "pdf/TrueTypeSubset.h"
 #include "platform/fonts/FontTableSource.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
-{
-    if (Size < 1)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    if (Size < 1) return 0;
     std::vector<std::uint16_t> codes;
     switch (Data[0] % 4) {
-    case 0:
-        codes = {65};
-        break;
-    case 1:
-        codes = {65, 160};
-        break;
-    case 2:
-        codes = {65, 66, 0xE9, 0x20AC};
-        break;
+    case 0: codes = {65}; break;
+    case 1: codes = {65, 160}; break;
+    case 2: codes = {65, 66, 0xE9, 0x20AC}; break;
     default:
-        for (std::uint16_t c = 33; c < 256; ++c)
-            codes.push_back(c);
+        for (std::uint16_t c = 33; c < 256; ++c) codes.push_back(c);
     }
     const vellora::MemoryFontTableSource source(std::vector<std::uint8_t>(Data + 1, Data + Size));
     std::vector<std::uint8_t> out;

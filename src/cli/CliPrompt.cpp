@@ -4,7 +4,8 @@ namespace vellora::cli {
 
 bool CliPrompt::ConfirmBox(const std::string& Text, const std::string&) {
     if (yes_) return true;
-    err_ << Text << "\n" << "Not done: answer with --yes to allow it.\n";
+    err_ << Text << "\n"
+         << "Not done: answer with --yes to allow it.\n";
     return false;
 }
 

@@ -14,11 +14,11 @@ namespace vellora::cli {
 // The options every file-converting subcommand shares; the frame defines them.
 struct CommonOptions {
     std::vector<std::string> Sources;
-    std::string Target;  // -o: only with a single source
+    std::string Target;     // -o: only with a single source
     bool HasTarget = false; // -o was given (an empty -o is the input check's error)
-    std::string Author;  // --author: empty keeps the default
-    bool Open = false;   // --open
-    bool Yes = false;    // --yes: answers OK to "replace the existing target?"
+    std::string Author;     // --author: empty keeps the default
+    bool Open = false;      // --open
+    bool Yes = false;       // --yes: answers OK to "replace the existing target?"
 };
 
 // One kind of conversion on the command line (picture, ppt, word). The frame parses

@@ -42,8 +42,8 @@ Outcome ConvertOne(FileCommand& Command, const std::string& Source, const std::s
 
 } // namespace
 
-int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context,
-                 std::ostream& Out, std::ostream& Err) {
+int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
+                 std::ostream& Err) {
     CliPrompt Prompt(Options.Yes, Err);
     Context.Prompt = &Prompt;
     Context.OpenAfterConversion = Options.Open;

@@ -15,7 +15,7 @@ std::string DefaultTarget(const std::string& Source);
 // target, and prints a summary when there were several. Each file's error goes to Err
 // as the system's message and the loop goes on. A failed conversion leaves no target
 // behind. Returns 0 when every file was converted, 1 otherwise.
-int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context,
-                 std::ostream& Out, std::ostream& Err);
+int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
+                 std::ostream& Err);
 
 } // namespace vellora::cli

@@ -52,6 +52,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakePptCommand() { return std::make_unique<PptCommand>(); }
+std::unique_ptr<FileCommand> MakePptCommand() {
+    return std::make_unique<PptCommand>();
+}
 
 } // namespace vellora::cli

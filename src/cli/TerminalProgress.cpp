@@ -24,8 +24,8 @@ bool TerminalProgress::ProgressStep(int Delta) {
     Shown_ = Percent;
     if (Bar_) {
         const int Filled = Percent * BarWidth / 100;
-        Out_ << "\r[" << std::string(Filled, '#') << std::string(BarWidth - Filled, ' ') << "] 完成:" << Percent
-             << "%" << std::flush;
+        Out_ << "\r[" << std::string(Filled, '#') << std::string(BarWidth - Filled, ' ') << "] 完成:" << Percent << "%"
+             << std::flush;
     } else {
         Out_ << "完成:" << Percent << "%\n" << std::flush;
     }

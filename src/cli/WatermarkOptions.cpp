@@ -36,7 +36,8 @@ void AddWatermarkOptions(CLI::App& Sub, WatermarkOptions& Options) {
     Group->add_option("--watermark", Options.Text, "Watermark text (none when empty or blank)");
     Group->add_option("--watermark-font", Options.Font, "Font family of the watermark")
         ->capture_default_str()
-        ->check([](const std::string& Name) { return Name.empty() ? std::string("font name is empty") : std::string(); });
+        ->check(
+            [](const std::string& Name) { return Name.empty() ? std::string("font name is empty") : std::string(); });
     Group->add_option("--watermark-size", Options.Size, "Font size in points")
         ->capture_default_str()
         ->check(CLI::Range(1.0, 1000.0));
@@ -58,8 +59,9 @@ void AddWatermarkOptions(CLI::App& Sub, WatermarkOptions& Options) {
     Group->add_option("--watermark-position", Options.Position, "Where the offset moves the text from the centre")
         ->capture_default_str()
         ->check(CLI::IsMember({"aboveleft", "centered", "rightupper"}));
-    Group->add_option("--watermark-offset", Options.Offset,
-                      "Distance from the centre in points (left/right by position, always up)")
+    Group
+        ->add_option("--watermark-offset", Options.Offset,
+                     "Distance from the centre in points (left/right by position, always up)")
         ->capture_default_str()
         ->check(CLI::Range(-100000, 100000));
 }

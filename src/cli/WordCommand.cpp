@@ -20,7 +20,8 @@ namespace {
 ScreenSize ParseScreen(const std::string& Text) {
     static const std::regex Shape("([0-9]{1,5})[xX]([0-9]{1,5})");
     std::smatch M;
-    if (!std::regex_match(Text, M, Shape)) throw CLI::ValidationError("--screen", "expects WIDTHxHEIGHT, e.g. 1024x768");
+    if (!std::regex_match(Text, M, Shape))
+        throw CLI::ValidationError("--screen", "expects WIDTHxHEIGHT, e.g. 1024x768");
     return {std::stoi(M[1]), std::stoi(M[2])};
 }
 
@@ -62,8 +63,7 @@ public:
             ->check([](const std::string& Value) {
                 try {
                     const ScreenSize S = ParseScreen(Value);
-                    if (S.Width < TMyWord::CaptureWidth ||
-                        S.Height <= TMyWord::CaptureTop + TMyWord::CaptureBottomGap)
+                    if (S.Width < TMyWord::CaptureWidth || S.Height <= TMyWord::CaptureTop + TMyWord::CaptureBottomGap)
                         return std::string("the screen must be at least 460x126");
                 } catch (const CLI::ValidationError&) {
                     return std::string("expects WIDTHxHEIGHT, e.g. 1024x768");
@@ -107,6 +107,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakeWordCommand() { return std::make_unique<WordCommand>(); }
+std::unique_ptr<FileCommand> MakeWordCommand() {
+    return std::make_unique<WordCommand>();
+}
 
 } // namespace vellora::cli

@@ -52,8 +52,7 @@ bool FileExists(const std::string& Path, struct stat& St) {
     return ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
 }
 
-bool Validate(const CheckMessages& Messages, const std::string& Source, const std::string& Target,
-              IPrompt& Prompt) {
+bool Validate(const CheckMessages& Messages, const std::string& Source, const std::string& Target, IPrompt& Prompt) {
     struct stat SourceInfo {};
     struct stat TargetInfo {};
     if (Source.empty()) throw EInputError(Messages.EmptySource);

@@ -68,15 +68,14 @@ void SetPaperSize(TPDFPage& Page, int PaperIndex) {
     }
 }
 
-PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std::string& WorkingPath,
-                        TPDFPage& Page) {
+PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std::string& WorkingPath, TPDFPage& Page) {
     const PictureDecoder Decoder(SourcePath);
     const int W = Decoder.Info().Width;
     const int H = Decoder.Info().Height;
     if (W >= H) Page.SetOrientation(1);
     const PictureFit Fit = FitPictureSize(W, H, Page.Width(), Page.Height());
-    const Picture Scaled = ResizePicture(Decoder.Decode(Fit.ScaledWidth, Fit.ScaledHeight), Fit.ScaledWidth,
-                                         Fit.ScaledHeight);
+    const Picture Scaled =
+        ResizePicture(Decoder.Decode(Fit.ScaledWidth, Fit.ScaledHeight), Fit.ScaledWidth, Fit.ScaledHeight);
     EncodeJpeg(Scaled, WorkingJpegQuality, Out, WorkingPath);
     return Fit;
 }

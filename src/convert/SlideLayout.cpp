@@ -16,13 +16,25 @@ SlideGrid SlideGridFor(int N) {
 
 void GetSlideImageSize(int N, int& W, int& H) {
     switch (N) {
-    case 1: W = 720; H = 540; break;
+    case 1:
+        W = 720;
+        H = 540;
+        break;
     case 2:
-    case 4: W = 280; H = 210; break;
+    case 4:
+        W = 280;
+        H = 210;
+        break;
     case 3:
     case 6:
-    case 9: W = 220; H = 165; break;
-    default: W = 0; H = 0; break;
+    case 9:
+        W = 220;
+        H = 165;
+        break;
+    default:
+        W = 0;
+        H = 0;
+        break;
     }
 }
 

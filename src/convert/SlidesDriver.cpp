@@ -80,7 +80,7 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
             Progress.ProgressStep(1);
         }
         StampWatermark(*Document.CurrentPage(), Context);
-        Started = false;  // EndDoc deletes its own partial file when writing fails
+        Started = false; // EndDoc deletes its own partial file when writing fails
         Document.EndDoc();
     } catch (...) {
         // A half-written target must not pass for a result: abandon it.
@@ -97,8 +97,7 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
     Progress.ProgressEnd();
 }
 
-void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N,
-                         ConversionContext& Context) {
+void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context) {
     int W = 0;
     int H = 0;
     GetSlideImageSize(N, W, H);

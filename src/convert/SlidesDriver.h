@@ -37,7 +37,6 @@ std::string SlideFilePath(const std::string& WorkFolder, int Number);
 void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context);
 
 // The whole conversion as the Convert command runs it: picture size, export, layout.
-void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N,
-                         ConversionContext& Context);
+void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context);
 
 } // namespace vellora

@@ -40,7 +40,7 @@ std::string ToWinAnsi(std::string_view Utf8) {
             continue;
         }
         I += Length;
-        const std::uint8_t Byte = Code < 0x80 ? static_cast<std::uint8_t>(Code)
+        const std::uint8_t Byte = Code < 0x80      ? static_cast<std::uint8_t>(Code)
                                   : Code <= 0xFFFF ? UnicodeToWinAnsi(static_cast<std::uint16_t>(Code))
                                                    : 0;
         Out += Byte ? static_cast<char>(Byte) : '?';
@@ -62,7 +62,9 @@ unsigned StrokeSeed() {
 
 RandomStrokeColors::RandomStrokeColors() : Generator_(StrokeSeed()) {}
 
-int RandomStrokeColors::NextComponent() { return Component_(Generator_); }
+int RandomStrokeColors::NextComponent() {
+    return Component_(Generator_);
+}
 
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors) {
     if (IsBlank(Settings.WatermarkText)) return;
@@ -76,8 +78,8 @@ void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeCol
     Page.SetStrokeColor(R / 256.0L, G / 256.0L, B / 256.0L);
     // Y grows downward, so any offset moves the text up; its sign picks left or right.
     const long double Offset = Settings.WatermarkOffset;
-    Page.TextOut(Page.Width() / 2.0L - Offset, Page.Height() / 2.0L - std::abs(Offset),
-                 Settings.WatermarkAngle, ToWinAnsi(Settings.WatermarkText));
+    Page.TextOut(Page.Width() / 2.0L - Offset, Page.Height() / 2.0L - std::abs(Offset), Settings.WatermarkAngle,
+                 ToWinAnsi(Settings.WatermarkText));
 }
 
 void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings) {

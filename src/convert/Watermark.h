@@ -22,6 +22,7 @@ class RandomStrokeColors final : public IStrokeColorSource {
 public:
     RandomStrokeColors();
     int NextComponent() override;
+
 private:
     std::mt19937 Generator_;
     std::uniform_int_distribution<int> Component_{0, 255};

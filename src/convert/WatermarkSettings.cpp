@@ -12,13 +12,13 @@ WatermarkSettings ReadWatermarkSettings(const WatermarkControls& Controls) {
     // The angle control never holds a value outside 0..360.
     Settings.WatermarkAngle = std::clamp(Controls.Angle, 0, 360);
     switch (Controls.PositionIndex) {
-    case 1:  // centered: the offset field has no effect
+    case 1: // centered: the offset field has no effect
         Settings.WatermarkOffset = 0;
         break;
-    case 0:  // aboveleft
+    case 0: // aboveleft
         Settings.WatermarkOffset = Controls.Offset;
         break;
-    default:  // right upper, or nothing selected
+    default: // right upper, or nothing selected
         // The offset may come from a settings file; the lowest int has no opposite.
         Settings.WatermarkOffset = Controls.Offset == INT_MIN ? INT_MAX : -Controls.Offset;
         break;

@@ -17,11 +17,11 @@ struct WatermarkFont {
 
 // What the watermark dialog's controls (or the command line's flags) hold.
 struct WatermarkControls {
-    std::string Text;             // edtText
-    int PositionIndex = 1;        // RadioGroup1: 0 aboveleft, 1 centered, 2 right upper, -1 none
-    int Offset = 0;               // Seoffset
-    int Angle = 0;                // SeAngle, 0..360
-    WatermarkFont Font;           // the font of BitBtn1
+    std::string Text;      // edtText
+    int PositionIndex = 1; // RadioGroup1: 0 aboveleft, 1 centered, 2 right upper, -1 none
+    int Offset = 0;        // Seoffset
+    int Angle = 0;         // SeAngle, 0..360
+    WatermarkFont Font;    // the font of BitBtn1
 };
 
 // The values captured for one stamp.

@@ -61,14 +61,16 @@ IProgress& TMyWord::Progress() {
     return Context_.Progress ? *Context_.Progress : None;
 }
 
-int TMyWord::PageCount() { return Document().PageCount(); }
+int TMyWord::PageCount() {
+    return Document().PageCount();
+}
 
 int TMyWord::MetafilePixels(float Points) {
     return static_cast<int>(std::lround(static_cast<double>(Points) * 96.0 / 72.0));
 }
 
-void TMyWord::CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin,
-                                float& TopMargin, float& RightMargin, float& BottomMargin, bool& Landscape) {
+void TMyWord::CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin, float& TopMargin,
+                                float& RightMargin, float& BottomMargin, bool& Landscape) {
     const TextPageSetup Setup = Document().PageSetup(PageNo);
     PageWidth = Setup.PageWidth;
     PageHeight = Setup.PageHeight;
@@ -120,8 +122,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         for (int I = 1; I <= N; ++I) {
             float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
             bool Landscape;
-            CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin,
-                              Landscape);
+            CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin, Landscape);
             // Single-precision subtraction, then truncation, as Word's figures are singles.
             const int TW = static_cast<int>(PageWidth - LeftMargin - RightMargin);
             int W = 0, H = 0;
@@ -155,8 +156,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
     if (Screen.Width < CaptureWidth || Screen.Height <= CaptureTop + CaptureBottomGap ||
         Screen.Height - CaptureTop - CaptureBottomGap > PdfPageRenderer::MaxSide)
-        throw std::runtime_error("A screen of " + std::to_string(Screen.Width) + " x " +
-                                 std::to_string(Screen.Height) +
+        throw std::runtime_error("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
                                  " pixels cannot hold the capture rectangle (at least 460 x 126)");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();

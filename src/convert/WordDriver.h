@@ -45,8 +45,8 @@ public:
     int PageCount();
     // Page PageNo's set-up in points and its picture, kept for SaveClipboardPageImage
     // the way Word leaves a copied page on the clipboard.
-    void CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin,
-                           float& TopMargin, float& RightMargin, float& BottomMargin, bool& Landscape);
+    void CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin, float& TopMargin,
+                           float& RightMargin, float& BottomMargin, bool& Landscape);
     // Saves the kept picture at 0.8 of its size (JPEG at ExportQuality, or a bitmap
     // for a ".bmp" name) and returns that size.
     void SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height);
@@ -75,7 +75,7 @@ public:
 private:
     struct ClipboardPicture {
         int PageNo = 0;
-        int Width = 0;   // pixels at 96 per inch
+        int Width = 0; // pixels at 96 per inch
         int Height = 0;
     };
 

@@ -12,7 +12,9 @@ constexpr char EndWordQuestion[] = "Word has been in operation, whether to need 
 
 } // namespace
 
-WordProcessOps SystemWordProcessOps() { return {IsProcessRunning, KillProcessByName}; }
+WordProcessOps SystemWordProcessOps() {
+    return {IsProcessRunning, KillProcessByName};
+}
 
 bool CheckWordNotRunning(IPrompt& Prompt, const WordProcessOps& Ops) {
     if (Ops.IsRunning(WordProcess)) Prompt.ShowInformation(SaveAndCloseNotice);

@@ -26,15 +26,15 @@ void SaveBmp(const Picture& Page, const std::string& FileName) {
     Out += "BM";
     PutLE(Out, static_cast<std::uint32_t>(54 + ImageSize), 4);
     PutLE(Out, 0, 4);
-    PutLE(Out, 54, 4);  // offset of the pixels
-    PutLE(Out, 40, 4);  // size of the info header
+    PutLE(Out, 54, 4); // offset of the pixels
+    PutLE(Out, 40, 4); // size of the info header
     PutLE(Out, static_cast<std::uint32_t>(Page.Width), 4);
     PutLE(Out, static_cast<std::uint32_t>(Page.Height), 4);
     PutLE(Out, 1, 2);
     PutLE(Out, 24, 2);
     PutLE(Out, 0, 4);
     PutLE(Out, static_cast<std::uint32_t>(ImageSize), 4);
-    PutLE(Out, 3780, 4);  // 96 pixels per inch
+    PutLE(Out, 3780, 4); // 96 pixels per inch
     PutLE(Out, 3780, 4);
     PutLE(Out, 0, 4);
     PutLE(Out, 0, 4);
@@ -74,8 +74,7 @@ bool HasBmpExtension(const std::string& FileName) {
 } // namespace
 
 void SaveWordPageImage(const Picture& Page, const std::string& FileName, int Quality) {
-    if (Page.Width < 1 || Page.Height < 1 ||
-        Page.Rgb.size() != static_cast<std::size_t>(Page.Width) * Page.Height * 3)
+    if (Page.Width < 1 || Page.Height < 1 || Page.Rgb.size() != static_cast<std::size_t>(Page.Width) * Page.Height * 3)
         throw EPictureError("\"" + FileName + "\": nothing to write (empty picture)");
     if (HasBmpExtension(FileName))
         SaveBmp(Page, FileName);

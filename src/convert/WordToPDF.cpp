@@ -49,8 +49,8 @@ bool ConvertWordScreen(const std::string& Source, const std::string& Target, Con
     return true;
 }
 
-bool ConvertWord(int WordMethod, const std::string& Source, const std::string& Target,
-                 ConversionContext& Context, ScreenSize Screen, const WordProcessOps& Ops) {
+bool ConvertWord(int WordMethod, const std::string& Source, const std::string& Target, ConversionContext& Context,
+                 ScreenSize Screen, const WordProcessOps& Ops) {
     if (!CheckWordNotRunning(PromptOf(Context), Ops)) return false;
     switch (WordMethod) {
     case WordMethodScreen: return ConvertWordScreen(Source, Target, Context, Screen);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
-#include "convert/WordGuard.h"
 #include "convert/WordDriver.h"
+#include "convert/WordGuard.h"
 
 namespace vellora {
 
@@ -15,9 +15,8 @@ enum WordMethodKind : int { WordMethodScreen = 0, WordMethodClipboard = 1 };
 // Returns false when nothing was converted because the user declined a question;
 // any other method number converts nothing either. Context.Prompt and
 // Context.Office must be set. Ops finds and ends Word (tests pass stand-ins).
-bool ConvertWord(int WordMethod, const std::string& Source, const std::string& Target,
-                 ConversionContext& Context, ScreenSize Screen = {},
-                 const WordProcessOps& Ops = SystemWordProcessOps());
+bool ConvertWord(int WordMethod, const std::string& Source, const std::string& Target, ConversionContext& Context,
+                 ScreenSize Screen = {}, const WordProcessOps& Ops = SystemWordProcessOps());
 
 // The input check, then the method. Return as ConvertWord.
 bool ConvertWordClipboard(const std::string& Source, const std::string& Target, ConversionContext& Context);

@@ -31,8 +31,7 @@ public:
             ::close(Fd_);
             throw std::runtime_error("The lock file " + Path + " is not ours; remove it and try again");
         }
-        while (::flock(Fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (::flock(Fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~WorkFolderLock() { ::close(Fd_); }
     WorkFolderLock(const WorkFolderLock&) = delete;

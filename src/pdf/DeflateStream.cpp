@@ -7,8 +7,7 @@ namespace {
 const char CompressionErrorText[] = "Compression error";
 const char InvalidOperationText[] = "Invalid stream operation";
 
-int ZLevel(TCompressionLevel Level)
-{
+int ZLevel(TCompressionLevel Level) {
     switch (Level) {
     case clNone: return Z_NO_COMPRESSION;
     case clFastest: return Z_BEST_SPEED;
@@ -21,16 +20,14 @@ int ZLevel(TCompressionLevel Level)
 } // namespace
 
 TCompressionStream::TCompressionStream(TCompressionLevel Level, std::ostream& Dest)
-    : Dest_(Dest), DestPos_(Dest.tellp()), Buffer_(BufferSize)
-{
+    : Dest_(Dest), DestPos_(Dest.tellp()), Buffer_(BufferSize) {
     if (deflateInit2(&Z_, ZLevel(Level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ECompressionError(CompressionErrorText);
     Z_.next_out = Buffer_.data();
     Z_.avail_out = BufferSize;
 }
 
-TCompressionStream::~TCompressionStream()
-{
+TCompressionStream::~TCompressionStream() {
     try {
         Finish();
     } catch (...) {
@@ -39,23 +36,18 @@ TCompressionStream::~TCompressionStream()
     deflateEnd(&Z_);
 }
 
-void TCompressionStream::FlushBuffer(std::size_t Count)
-{
+void TCompressionStream::FlushBuffer(std::size_t Count) {
     // Someone else may have moved the destination since our last write.
-    if (DestPos_ != std::streampos(-1) && Dest_.tellp() != DestPos_)
-        Dest_.seekp(DestPos_);
+    if (DestPos_ != std::streampos(-1) && Dest_.tellp() != DestPos_) Dest_.seekp(DestPos_);
     Dest_.write(reinterpret_cast<const char*>(Buffer_.data()), static_cast<std::streamsize>(Count));
-    if (!Dest_)
-        throw ECompressionError(CompressionErrorText);
+    if (!Dest_) throw ECompressionError(CompressionErrorText);
     DestPos_ = Dest_.tellp();
     Z_.next_out = Buffer_.data();
     Z_.avail_out = BufferSize;
 }
 
-std::size_t TCompressionStream::Write(const void* Buffer, std::size_t Count)
-{
-    if (Finished_)
-        throw ECompressionError(InvalidOperationText);
+std::size_t TCompressionStream::Write(const void* Buffer, std::size_t Count) {
+    if (Finished_) throw ECompressionError(InvalidOperationText);
     const auto* In = static_cast<const unsigned char*>(Buffer);
     std::size_t Left = Count;
     while (Left > 0) {
@@ -64,10 +56,8 @@ std::size_t TCompressionStream::Write(const void* Buffer, std::size_t Count)
         Z_.next_in = const_cast<unsigned char*>(In);
         Z_.avail_in = Piece;
         while (Z_.avail_in > 0) {
-            if (deflate(&Z_, Z_NO_FLUSH) == Z_STREAM_ERROR)
-                throw ECompressionError(CompressionErrorText);
-            if (Z_.avail_out == 0)
-                FlushBuffer(BufferSize);
+            if (deflate(&Z_, Z_NO_FLUSH) == Z_STREAM_ERROR) throw ECompressionError(CompressionErrorText);
+            if (Z_.avail_out == 0) FlushBuffer(BufferSize);
         }
         In += Piece;
         Left -= Piece;
@@ -75,38 +65,30 @@ std::size_t TCompressionStream::Write(const void* Buffer, std::size_t Count)
     return Count;
 }
 
-std::size_t TCompressionStream::Read(void*, std::size_t)
-{
+std::size_t TCompressionStream::Read(void*, std::size_t) {
     throw ECompressionError(InvalidOperationText);
 }
 
-std::int64_t TCompressionStream::Seek(std::int64_t Offset, std::ios_base::seekdir Origin)
-{
-    if (Offset != 0 || Origin != std::ios_base::cur)
-        throw ECompressionError(InvalidOperationText);
+std::int64_t TCompressionStream::Seek(std::int64_t Offset, std::ios_base::seekdir Origin) {
+    if (Offset != 0 || Origin != std::ios_base::cur) throw ECompressionError(InvalidOperationText);
     return static_cast<std::int64_t>(Z_.total_in);
 }
 
-void TCompressionStream::Finish()
-{
-    if (Finished_)
-        return;
+void TCompressionStream::Finish() {
+    if (Finished_) return;
     Finished_ = true;
     Z_.next_in = nullptr;
     Z_.avail_in = 0;
     for (;;) {
         const int Rc = deflate(&Z_, Z_FINISH);
-        if (Rc == Z_STREAM_ERROR)
-            throw ECompressionError(CompressionErrorText);
+        if (Rc == Z_STREAM_ERROR) throw ECompressionError(CompressionErrorText);
         if (Z_.avail_out == 0) {
             FlushBuffer(BufferSize);
             continue;
         }
-        if (Rc == Z_STREAM_END)
-            break;
+        if (Rc == Z_STREAM_END) break;
     }
-    if (Z_.avail_out < BufferSize)
-        FlushBuffer(BufferSize - Z_.avail_out);
+    if (Z_.avail_out < BufferSize) FlushBuffer(BufferSize - Z_.avail_out);
 }
 
 } // namespace vellora

@@ -18,16 +18,16 @@ constexpr std::uint32_t Sines[64] = {
 };
 
 constexpr int Shifts[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
+    7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+    14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+    4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21,
 };
 
-std::uint32_t RotateLeft(std::uint32_t X, int N) { return (X << N) | (X >> (32 - N)); }
+std::uint32_t RotateLeft(std::uint32_t X, int N) {
+    return (X << N) | (X >> (32 - N));
+}
 
-void Transform(std::array<std::uint32_t, 4>& State, const std::uint8_t* Block)
-{
+void Transform(std::array<std::uint32_t, 4>& State, const std::uint8_t* Block) {
     std::uint32_t M[16];
     for (int I = 0; I < 16; ++I)
         M[I] = std::uint32_t(Block[I * 4]) | std::uint32_t(Block[I * 4 + 1]) << 8 |
@@ -63,14 +63,12 @@ void Transform(std::array<std::uint32_t, 4>& State, const std::uint8_t* Block)
 
 } // namespace
 
-void MD5Init(TMD5Context& Context)
-{
+void MD5Init(TMD5Context& Context) {
     Context.State = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     Context.BitCount = 0;
 }
 
-void MD5Update(TMD5Context& Context, const void* Data, std::size_t Length)
-{
+void MD5Update(TMD5Context& Context, const void* Data, std::size_t Length) {
     const auto* In = static_cast<const std::uint8_t*>(Data);
     std::size_t Used = (Context.BitCount / 8) % 64;
     Context.BitCount += static_cast<std::uint64_t>(Length) * 8;
@@ -80,45 +78,36 @@ void MD5Update(TMD5Context& Context, const void* Data, std::size_t Length)
         In += Take;
         Length -= Take;
         Used += Take;
-        if (Used < 64)
-            return;
+        if (Used < 64) return;
         Transform(Context.State, Context.Buffer.data());
     }
-    for (; Length >= 64; In += 64, Length -= 64)
-        Transform(Context.State, In);
-    if (Length > 0)
-        std::memcpy(Context.Buffer.data(), In, Length);
+    for (; Length >= 64; In += 64, Length -= 64) Transform(Context.State, In);
+    if (Length > 0) std::memcpy(Context.Buffer.data(), In, Length);
 }
 
-TMD5Digest MD5Final(TMD5Context& Context)
-{
+TMD5Digest MD5Final(TMD5Context& Context) {
     const std::uint64_t Bits = Context.BitCount;
     const std::uint8_t Pad = 0x80;
     const std::uint8_t Zero = 0;
     MD5Update(Context, &Pad, 1);
-    while ((Context.BitCount / 8) % 64 != 56)
-        MD5Update(Context, &Zero, 1);
+    while ((Context.BitCount / 8) % 64 != 56) MD5Update(Context, &Zero, 1);
     std::uint8_t Length[8];
-    for (int I = 0; I < 8; ++I)
-        Length[I] = static_cast<std::uint8_t>(Bits >> (8 * I));
+    for (int I = 0; I < 8; ++I) Length[I] = static_cast<std::uint8_t>(Bits >> (8 * I));
     MD5Update(Context, Length, 8);
     TMD5Digest Digest;
-    for (int I = 0; I < 16; ++I)
-        Digest[I] = static_cast<std::uint8_t>(Context.State[I / 4] >> (8 * (I % 4)));
+    for (int I = 0; I < 16; ++I) Digest[I] = static_cast<std::uint8_t>(Context.State[I / 4] >> (8 * (I % 4)));
     Context = TMD5Context{};
     return Digest;
 }
 
-TMD5Digest MD5Buffer(const void* Data, std::size_t Length)
-{
+TMD5Digest MD5Buffer(const void* Data, std::size_t Length) {
     TMD5Context Context;
     MD5Init(Context);
     MD5Update(Context, Data, Length);
     return MD5Final(Context);
 }
 
-std::string MD5String(std::string_view S)
-{
+std::string MD5String(std::string_view S) {
     static const char Hex[] = "0123456789abcdef";
     const TMD5Digest Digest = MD5Buffer(S.data(), S.size());
     std::string Out;

@@ -8,53 +8,43 @@ namespace vellora {
 
 namespace {
 
-TPDFPage& OwnerOf(TPDFPage* Page)
-{
-    if (!Page)
-        throw TPDFException("Annotation must have TPDFPage as owner");
+TPDFPage& OwnerOf(TPDFPage* Page) {
+    if (!Page) throw TPDFException("Annotation must have TPDFPage as owner");
     return *Page;
 }
 
 } // namespace
 
-void TPDFAction::Prepare()
-{
-    if (ObjNum <= 0 && Document)
-        ObjNum = Document->GetNextObjectNumber();
+void TPDFAction::Prepare() {
+    if (ObjNum <= 0 && Document) ObjNum = Document->GetNextObjectNumber();
 }
 
-void TPDFURLAction::SetURL(const std::string& Value)
-{
-    if (Value.empty())
-        throw TPDFException("URL cannot be empty");
+void TPDFURLAction::SetURL(const std::string& Value) {
+    if (Value.empty()) throw TPDFException("URL cannot be empty");
     URL_ = Value;
 }
 
-void TPDFURLAction::Save()
-{
+void TPDFURLAction::Save() {
     Document->StartObj(ObjNum);
     Document->WriteText("/S /URI /URI (" + EscapeString(URL_) + ")");
     Document->CloseDict();
     Document->CloseObj();
 }
 
-int TPDFActions::Add(std::unique_ptr<TPDFAction> Action)
-{
+int TPDFActions::Add(std::unique_ptr<TPDFAction> Action) {
     Action->Document = &Document_;
     Items_.push_back(std::move(Action));
     return Count() - 1;
 }
 
-int TPDFActions::IndexOf(const TPDFAction* Action) const
-{
+int TPDFActions::IndexOf(const TPDFAction* Action) const {
     const auto It = std::find_if(Items_.begin(), Items_.end(), [&](const auto& Item) { return Item.get() == Action; });
     return It == Items_.end() ? -1 : static_cast<int>(It - Items_.begin());
 }
 
 TPDFCustomAnnotation::TPDFCustomAnnotation(TPDFPage* Owner) : Page(OwnerOf(Owner)) {}
 
-TPDFActionAnnotation* TPDFActionAnnotation::Create(TPDFPage* Page)
-{
+TPDFActionAnnotation* TPDFActionAnnotation::Create(TPDFPage* Page) {
     std::unique_ptr<TPDFActionAnnotation> Annotation(new TPDFActionAnnotation(Page));
     Annotation->ObjNum = Page->Document().GetNextObjectNumber();
     Annotation->Border = "[0 0 1]";
@@ -65,8 +55,7 @@ TPDFActionAnnotation* TPDFActionAnnotation::Create(TPDFPage* Page)
     return Added;
 }
 
-void TPDFActionAnnotation::SetBox(const TRect& Rect)
-{
+void TPDFActionAnnotation::SetBox(const TRect& Rect) {
     long double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
     NormalizeRect(L, T, R, B);
     Left = RoundToInt(Page.ToPDFX(L));
@@ -75,13 +64,11 @@ void TPDFActionAnnotation::SetBox(const TRect& Rect)
     Bottom = RoundToInt(Page.ToPDFY(B));
 }
 
-void TPDFActionAnnotation::SetAction(std::unique_ptr<TPDFAction> Value)
-{
+void TPDFActionAnnotation::SetAction(std::unique_ptr<TPDFAction> Value) {
     Action = Page.Document().AppendAction(std::move(Value));
 }
 
-void TPDFActionAnnotation::Save()
-{
+void TPDFActionAnnotation::Save() {
     TPDFDocument& Doc = Page.Document();
     Doc.StartObj(ObjNum);
     Doc.WriteText("/Type /Annot");
@@ -90,8 +77,8 @@ void TPDFActionAnnotation::Save()
     Doc.WriteText("/F " + std::to_string(GetFlags()));
     Doc.WriteText("/C [" + FormatReal((Color & 0xFF) / 255.0L) + " " + FormatReal(((Color >> 8) & 0xFF) / 255.0L) +
                   " " + FormatReal(((Color >> 16) & 0xFF) / 255.0L) + " ]");
-    Doc.WriteText("/Rect [" + std::to_string(Left) + " " + std::to_string(Bottom) + " " + std::to_string(Right) +
-                  " " + std::to_string(Top) + "]");
+    Doc.WriteText("/Rect [" + std::to_string(Left) + " " + std::to_string(Bottom) + " " + std::to_string(Right) + " " +
+                  std::to_string(Top) + "]");
     Doc.WriteText("/A " + std::to_string(Action ? Action->ObjNum : 0) + " 0 R");
     Doc.CloseDict();
     Doc.CloseObj();

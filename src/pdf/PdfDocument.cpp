@@ -20,8 +20,7 @@ const char NotActivated[] = "Generation PDF file not activated";
 const char CRLF[] = "\r\n";
 
 // "ddd dd-mm-yyyy hh:nn:ss.zzz", English day names whatever the locale.
-std::string FileIDTime(const TPDFDateTime& T)
-{
+std::string FileIDTime(const TPDFDateTime& T) {
     static const char* const Days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     char Buf[64];
     std::snprintf(Buf, sizeof Buf, "%s %02d-%02d-%04d %02d:%02d:%02d.%03d", Days[((T.DayOfWeek % 7) + 7) % 7], T.Day,
@@ -30,19 +29,19 @@ std::string FileIDTime(const TPDFDateTime& T)
 }
 
 // "D:" and yyyymmddhhnnss, without a time zone.
-std::string PDFDate(const TPDFDateTime& T)
-{
+std::string PDFDate(const TPDFDateTime& T) {
     char Buf[64];
     std::snprintf(Buf, sizeof Buf, "D:%04d%02d%02d%02d%02d%02d", T.Year, T.Month, T.Day, T.Hour, T.Minute, T.Second);
     return Buf;
 }
 
-void OpenWithShell(const std::string& FileName) { ShellOpen(FileName, "open"); }
+void OpenWithShell(const std::string& FileName) {
+    ShellOpen(FileName, "open");
+}
 
 } // namespace
 
-TPDFDateTime LocalNow()
-{
+TPDFDateTime LocalNow() {
     // A pinned moment (reproducible output) is read as UTC, the convention's zone.
     const auto Pinned = SourceDateEpoch();
     const auto Now = std::chrono::system_clock::now();
@@ -67,88 +66,78 @@ TPDFDateTime LocalNow()
 }
 
 TPDFDocument::TPDFDocument(TClock Clock)
-    : Pages_(*this), Actions_(*this), Fonts_(*this), Images_(*this), Clock_(std::move(Clock)),
-      DocumentInfo_(Clock_()), ShellOpener_(OpenWithShell),
-      SinkFactory_([](const std::string& Name) { return std::make_unique<TPDFFileSink>(Name); })
-{
-}
+    : Pages_(*this), Actions_(*this), Fonts_(*this), Images_(*this), Clock_(std::move(Clock)), DocumentInfo_(Clock_()),
+      ShellOpener_(OpenWithShell),
+      SinkFactory_([](const std::string& Name) { return std::make_unique<TPDFFileSink>(Name); }) {}
 
-TPDFDocument::~TPDFDocument()
-{
+TPDFDocument::~TPDFDocument() {
     // A document dropped half way (its caller failed) must not leave a partial file
     // that looks like a result.
     if (Printing_) {
         try {
             Abort();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
 // --- Properties -----------------------------------------------------------------
 
-void TPDFDocument::SetFileName(const std::string& Value)
-{
-    if (Printing_)
-        throw TPDFException(InProgress);
+void TPDFDocument::SetFileName(const std::string& Value) {
+    if (Printing_) throw TPDFException(InProgress);
     FileName_ = Value;
 }
 
 // --- Object writing -------------------------------------------------------------
 
-int TPDFDocument::GetNextObjectNumber()
-{
+int TPDFDocument::GetNextObjectNumber() {
     ++ObjectCount_;
     Offsets_.push_back(0);
     return ObjectCount_;
 }
 
-void TPDFDocument::StartObj(int& ObjNum)
-{
+void TPDFDocument::StartObj(int& ObjNum) {
     CheckOutput();
-    if (ObjNum < 1)
-        ObjNum = GetNextObjectNumber();
-    if (ObjNum > ObjectCount_)
-        throw TPDFException("Out of range");
+    if (ObjNum < 1) ObjNum = GetNextObjectNumber();
+    if (ObjNum > ObjectCount_) throw TPDFException("Out of range");
     Offsets_[static_cast<std::size_t>(ObjNum - 1)] = Output_->Position();
     Output_->Write(std::to_string(ObjNum) + " 0 obj\r\n<<");
 }
 
-void TPDFDocument::WriteText(std::string_view Text, bool NewLine)
-{
+void TPDFDocument::WriteText(std::string_view Text, bool NewLine) {
     CheckOutput();
     Output_->Write(Text);
-    if (NewLine)
-        Output_->Write(CRLF, 2);
+    if (NewLine) Output_->Write(CRLF, 2);
 }
 
-void TPDFDocument::WriteBytes(const void* Data, std::size_t Length)
-{
+void TPDFDocument::WriteBytes(const void* Data, std::size_t Length) {
     CheckOutput();
     Output_->Write(Data, Length);
 }
 
-void TPDFDocument::CloseDict() { WriteText(">>"); }
-void TPDFDocument::CloseObj() { WriteText("endobj"); }
-void TPDFDocument::StartStream() { WriteText("stream"); }
-void TPDFDocument::CloseStream() { WriteText("endstream"); }
+void TPDFDocument::CloseDict() {
+    WriteText(">>");
+}
+void TPDFDocument::CloseObj() {
+    WriteText("endobj");
+}
+void TPDFDocument::StartStream() {
+    WriteText("stream");
+}
+void TPDFDocument::CloseStream() {
+    WriteText("endstream");
+}
 
 // --- Lifecycle ------------------------------------------------------------------
 
-void TPDFDocument::CheckPrinting() const
-{
-    if (!Printing_)
-        throw TPDFException(NotActivated);
+void TPDFDocument::CheckPrinting() const {
+    if (!Printing_) throw TPDFException(NotActivated);
 }
 
-void TPDFDocument::CheckOutput() const
-{
-    if (!Output_)
-        throw TPDFException(NotActivated);
+void TPDFDocument::CheckOutput() const {
+    if (!Output_) throw TPDFException(NotActivated);
 }
 
-void TPDFDocument::ClearAll()
-{
+void TPDFDocument::ClearAll() {
     ObjectCount_ = 0;
     DocumentInfo_.ObjNum = 0;
     PagesObjNum_ = 0;
@@ -162,12 +151,12 @@ void TPDFDocument::ClearAll()
     Output_.reset();
 }
 
-void TPDFDocument::CalcFileID() { FileID_ = MD5String(FileName_ + FileIDTime(Clock_())); }
+void TPDFDocument::CalcFileID() {
+    FileID_ = MD5String(FileName_ + FileIDTime(Clock_()));
+}
 
-void TPDFDocument::BeginDoc()
-{
-    if (Printing_)
-        throw TPDFException(InProgress);
+void TPDFDocument::BeginDoc() {
+    if (Printing_) throw TPDFException(InProgress);
     ClearAll();
     CalcFileID();
     Output_ = std::make_unique<TPDFOutput>(SinkFactory_(FileName_));
@@ -180,15 +169,13 @@ void TPDFDocument::BeginDoc()
     CurrentPage_ = Pages_.Add();
 }
 
-void TPDFDocument::NewPage()
-{
+void TPDFDocument::NewPage() {
     CheckPrinting();
     CurrentPage_ = Pages_.Add();
 }
 
 int TPDFDocument::AddImageFromFile(const std::string& FileName, TImageCompression Compression, int MaskIndex,
-                                   bool IsMask, int TransparentColor)
-{
+                                   bool IsMask, int TransparentColor) {
     CheckPrinting();
     if (Compression != icJPEG || MaskIndex != -1 || IsMask || TransparentColor != -1)
         throw TPDFException("Only JPEG images without mask or transparent colour are supported");
@@ -196,32 +183,24 @@ int TPDFDocument::AddImageFromFile(const std::string& FileName, TImageCompressio
     return Images_.Count() - 1;
 }
 
-TPDFAction* TPDFDocument::AppendAction(std::unique_ptr<TPDFAction> Action)
-{
+TPDFAction* TPDFDocument::AppendAction(std::unique_ptr<TPDFAction> Action) {
     CheckPrinting();
     TPDFAction* Added = Action.get();
     Actions_.Add(std::move(Action));
-    if (Added->ObjNum < 1)
-        Added->ObjNum = GetNextObjectNumber();
+    if (Added->ObjNum < 1) Added->ObjNum = GetNextObjectNumber();
     return Added;
 }
 
-void TPDFDocument::FinishDocument()
-{
+void TPDFDocument::FinishDocument() {
     CheckPrinting();
     SaveDocumentInfo();
-    for (int I = 0; I < Actions_.Count(); ++I)
-        Actions_.Items(I)->Prepare();
+    for (int I = 0; I < Actions_.Count(); ++I) Actions_.Items(I)->Prepare();
     SavePageTree();
-    for (int I = 0; I < Pages_.Count(); ++I)
-        Pages_.Items(I)->Save();
-    for (int I = 0; I < Actions_.Count(); ++I)
-        Actions_.Items(I)->Save();
+    for (int I = 0; I < Pages_.Count(); ++I) Pages_.Items(I)->Save();
+    for (int I = 0; I < Actions_.Count(); ++I) Actions_.Items(I)->Save();
     SaveCatalog();
-    for (int I = 0; I < Fonts_.Count(); ++I)
-        Fonts_.Items(I)->Save(*this);
-    for (int I = 0; I < Images_.Count(); ++I)
-        Images_.Items(I)->Save(*this);
+    for (int I = 0; I < Fonts_.Count(); ++I) Fonts_.Items(I)->Save(*this);
+    for (int I = 0; I < Images_.Count(); ++I) Images_.Items(I)->Save(*this);
     SaveXRef();
     SaveTrailer();
     WriteText("startxref");
@@ -229,15 +208,13 @@ void TPDFDocument::FinishDocument()
     WriteText("%%EOF");
 }
 
-void TPDFDocument::EndDoc()
-{
+void TPDFDocument::EndDoc() {
     try {
         FinishDocument();
         // Closing flushes the last bytes, so its failure is a failed write too.
         Output_->Close();
     } catch (...) {
-        if (Printing_)
-            Abort();
+        if (Printing_) Abort();
         throw;
     }
     ClearAll();
@@ -251,8 +228,7 @@ void TPDFDocument::EndDoc()
     }
 }
 
-void TPDFDocument::Abort()
-{
+void TPDFDocument::Abort() {
     CheckPrinting();
     ClearAll();
     ::unlink(FileName_.c_str());
@@ -261,8 +237,7 @@ void TPDFDocument::Abort()
 
 // --- Document-level objects -----------------------------------------------------
 
-void TPDFDocument::SaveDocumentInfo()
-{
+void TPDFDocument::SaveDocumentInfo() {
     TPDFDocInfo& Info = DocumentInfo_;
     StartObj(Info.ObjNum);
     auto Entry = [&](const char* Key, const std::string& Value) {
@@ -279,21 +254,18 @@ void TPDFDocument::SaveDocumentInfo()
     CloseObj();
 }
 
-void TPDFDocument::SavePageTree()
-{
+void TPDFDocument::SavePageTree() {
     StartObj(PagesObjNum_);
     WriteText("/Type /Pages");
     WriteText("/Kids [");
-    for (int I = 0; I < Pages_.Count(); ++I)
-        WriteText(std::to_string(Pages_.Items(I)->ObjNum()) + " 0 R");
+    for (int I = 0; I < Pages_.Count(); ++I) WriteText(std::to_string(Pages_.Items(I)->ObjNum()) + " 0 R");
     WriteText("]");
     WriteText("/Count " + std::to_string(Pages_.Count()));
     CloseDict();
     CloseObj();
 }
 
-void TPDFDocument::SaveCatalog()
-{
+void TPDFDocument::SaveCatalog() {
     static const char* const Layouts[] = {"/PageLayout /SinglePage", "/PageLayout /OneColumn",
                                           "/PageLayout /TwoColumnLeft", "/PageLayout /TwoColumnRight"};
     static const char* const Modes[] = {"/PageMode /UseNone", "/PageMode /UseOutlines", "/PageMode /UseThumbs",
@@ -307,8 +279,7 @@ void TPDFDocument::SaveCatalog()
     if (!ViewerPreferences_.Empty()) {
         WriteText("/ViewerPreferences <<");
         for (int M = vpHideToolBar; M <= vpCenterWindow; ++M)
-            if (ViewerPreferences_.Contains(static_cast<TViewerPreference>(M)))
-                WriteText(Preferences[M]);
+            if (ViewerPreferences_.Contains(static_cast<TViewerPreference>(M))) WriteText(Preferences[M]);
         WriteText(">>");
     }
     WriteText(Modes[PageMode_]);
@@ -316,8 +287,7 @@ void TPDFDocument::SaveCatalog()
     CloseObj();
 }
 
-void TPDFDocument::SaveXRef()
-{
+void TPDFDocument::SaveXRef() {
     // Each entry is exactly 20 bytes, so an offset must fit in ten digits.
     constexpr std::uint64_t MaxOffset = 9999999999ULL;
     XRefOffset_ = Output_->Position();
@@ -325,14 +295,12 @@ void TPDFDocument::SaveXRef()
     WriteText("0 " + std::to_string(ObjectCount_ + 1));
     WriteText(IntToStrZero(0, 10) + " 65535 f");
     for (std::uint64_t Offset : Offsets_) {
-        if (Offset > MaxOffset)
-            throw TPDFException("The PDF file is too large for its cross-reference table");
+        if (Offset > MaxOffset) throw TPDFException("The PDF file is too large for its cross-reference table");
         WriteText(IntToStrZero(static_cast<std::int64_t>(Offset), 10) + " " + IntToStrZero(0, 5) + " n");
     }
 }
 
-void TPDFDocument::SaveTrailer()
-{
+void TPDFDocument::SaveTrailer() {
     WriteText("trailer");
     WriteText("<<");
     WriteText("/Size " + std::to_string(ObjectCount_ + 1));

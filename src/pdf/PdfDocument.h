@@ -28,10 +28,8 @@ enum TViewerPreference : std::uint8_t { vpHideToolBar, vpHideMenuBar, vpHideWind
 class TViewerPreferences {
 public:
     TViewerPreferences() = default;
-    TViewerPreferences(std::initializer_list<TViewerPreference> Members)
-    {
-        for (auto M : Members)
-            Include(M);
+    TViewerPreferences(std::initializer_list<TViewerPreference> Members) {
+        for (auto M : Members) Include(M);
     }
     void Include(TViewerPreference M) { Bits_ = static_cast<std::uint8_t>(Bits_ | (1u << M)); }
     void Exclude(TViewerPreference M) { Bits_ = static_cast<std::uint8_t>(Bits_ & ~(1u << M)); }

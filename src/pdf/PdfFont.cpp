@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "pdf/PdfDocument.h"
-#include "pdf/StandardWidths.h"
-#include "pdf/WinAnsi.h"
-#include "pdf/PdfSyntax.h"
 #include "pdf/DeflateStream.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfSyntax.h"
+#include "pdf/StandardWidths.h"
 #include "pdf/TrueTypeSubset.h"
+#include "pdf/WinAnsi.h"
 
 namespace vellora {
 
@@ -20,43 +20,33 @@ struct StandardFont {
 };
 
 constexpr StandardFont StandardFonts[14] = {
-    {"Helvetica", 728},        {"Helvetica-Bold", 728},   {"Helvetica-Oblique", 728},
-    {"Helvetica-BoldOblique", 728}, {"Times-Roman", 613}, {"Times-Bold", 633},
-    {"Times-Italic", 613},     {"Times-BoldItalic", 633}, {"Courier", 693},
-    {"Courier-Bold", 677},     {"Courier-Oblique", 694},  {"Courier-BoldOblique", 677},
-    {"Symbol", 1000},          {"ZapfDingbats", 1000},
+    {"Helvetica", 728},   {"Helvetica-Bold", 728}, {"Helvetica-Oblique", 728}, {"Helvetica-BoldOblique", 728},
+    {"Times-Roman", 613}, {"Times-Bold", 633},     {"Times-Italic", 613},      {"Times-BoldItalic", 633},
+    {"Courier", 693},     {"Courier-Bold", 677},   {"Courier-Oblique", 694},   {"Courier-BoldOblique", 677},
+    {"Symbol", 1000},     {"ZapfDingbats", 1000},
 };
 
-std::string Upper(std::string S)
-{
+std::string Upper(std::string S) {
     for (char& C : S)
-        if (C >= 'a' && C <= 'z')
-            C = static_cast<char>(C - 'a' + 'A');
+        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
     return S;
 }
 
 // A font's resource name ("F3", "TT1"). Appending to the prefix rather than
 // writing "F" + std::to_string(N) keeps gcc 12 at -O3 from a false -Wrestrict.
-std::string ResourceName(std::string_view Prefix, long Number)
-{
+std::string ResourceName(std::string_view Prefix, long Number) {
     std::string Result(Prefix);
     Result += std::to_string(Number);
     return Result;
 }
 
 // Standard index for an upper-cased name and a style 0..3, or -1.
-int StandardIndex(const std::string& U, std::uint8_t S)
-{
-    if (U == "HELVETICA")
-        return S;
-    if (U == "TIMES")
-        return 4 + S;
-    if (U == "COURIER")
-        return 8 + S;
-    if (U == "SYMBOL")
-        return 12;
-    if (U == "ZAPFDINGBATS")
-        return 13;
+int StandardIndex(const std::string& U, std::uint8_t S) {
+    if (U == "HELVETICA") return S;
+    if (U == "TIMES") return 4 + S;
+    if (U == "COURIER") return 8 + S;
+    if (U == "SYMBOL") return 12;
+    if (U == "ZAPFDINGBATS") return 13;
     return -1;
 }
 
@@ -72,11 +62,9 @@ struct TFontInfo {
 
 // One enumeration: walks the TrueType faces of the family, stopping at the
 // first whose style is the wanted one.
-void Enumerate(const std::vector<InstalledFace>& Faces, TFontInfo& Info)
-{
+void Enumerate(const std::vector<InstalledFace>& Faces, TFontInfo& Info) {
     for (const InstalledFace& Face : Faces) {
-        if (!Face.IsTrueType)
-            continue;
+        if (!Face.IsTrueType) continue;
         Info.Name = Face.FamilyName;
         if (Info.TrueTypeCount == 0) {
             Info.FirstItalic = Face.Italic;
@@ -92,12 +80,15 @@ void Enumerate(const std::vector<InstalledFace>& Faces, TFontInfo& Info)
 
 } // namespace
 
-const char* StandardFontName(int StdIndex) { return StandardFonts[StdIndex].Name; }
+const char* StandardFontName(int StdIndex) {
+    return StandardFonts[StdIndex].Name;
+}
 
-int StandardFontAscent(int StdIndex) { return StandardFonts[StdIndex].Ascent; }
+int StandardFontAscent(int StdIndex) {
+    return StandardFonts[StdIndex].Ascent;
+}
 
-bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_t& Style)
-{
+bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_t& Style) {
     // The face field of a logical font holds 31 characters.
     const std::vector<InstalledFace> Faces = Catalogue.EnumerateFamily(Name.substr(0, 31));
     TFontInfo Info;
@@ -121,23 +112,19 @@ bool FindFontFace(const FontCatalogue& Catalogue, std::string& Name, std::uint8_
             Enumerate(Faces, Info);
         }
     }
-    if (Info.TrueTypeCount > 0)
-        Name = Info.Name;
-    if (!Info.NotFound)
-        Style = Info.Wanted;
+    if (Info.TrueTypeCount > 0) Name = Info.Name;
+    if (!Info.NotFound) Style = Info.Wanted;
     return !Info.NotFound;
 }
 
 // --- TPDFFonts ------------------------------------------------------------------
 
-TPDFFont* TPDFFonts::Add(std::unique_ptr<TPDFFont> Font)
-{
+TPDFFont* TPDFFonts::Add(std::unique_ptr<TPDFFont> Font) {
     Items_.push_back(std::move(Font));
     return Items_.back().get();
 }
 
-TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
-{
+TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     const std::string U = Upper(Name);
     // Underline and strike-out (bits 2 and 3) play no part in choosing a font.
     const std::uint8_t S = static_cast<std::uint8_t>(Style & 3);
@@ -145,8 +132,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
     const int Index = StandardIndex(U, S);
     if (Index >= 0) {
         for (const auto& Font : Items_)
-            if (Font->IsStandard && Font->StdIndex == Index)
-                return Font.get();
+            if (Font->IsStandard && Font->StdIndex == Index) return Font.get();
         auto Font = std::make_unique<TPDFFont>();
         Font->IsStandard = true;
         Font->StdIndex = static_cast<std::uint8_t>(Index);
@@ -158,20 +144,16 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
 
     auto ExistingTrueType = [&](std::uint8_t WantedStyle) -> TPDFFont* {
         for (const auto& Font : Items_)
-            if (!Font->IsStandard && Upper(Font->Name) == U && Font->Style == WantedStyle)
-                return Font.get();
+            if (!Font->IsStandard && Upper(Font->Name) == U && Font->Style == WantedStyle) return Font.get();
         return nullptr;
     };
-    if (TPDFFont* Found = ExistingTrueType(S))
-        return Found;
+    if (TPDFFont* Found = ExistingTrueType(S)) return Found;
 
     std::string N = Name;
     std::uint8_t S2 = S;
-    if (!FindFontFace(*Catalogue_, N, S2))
-        return GetFont("Helvetica", S);
+    if (!FindFontFace(*Catalogue_, N, S2)) return GetFont("Helvetica", S);
     if (S2 != S)
-        if (TPDFFont* Found = ExistingTrueType(S2))
-            return Found;
+        if (TPDFFont* Found = ExistingTrueType(S2)) return Found;
 
     auto Font = std::make_unique<TPDFFont>();
     Font->Name = N;
@@ -191,12 +173,10 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style)
 
 // --- TPDFFont ---------------------------------------------------------------------
 
-void TPDFFont::LoadMetrics()
-{
+void TPDFFont::LoadMetrics() {
     try {
         const auto Face = Catalogue->SelectFace(Name, (Style & 1) != 0, (Style & 2) != 0);
-        if (!Face)
-            return;
+        if (!Face) return;
         std::array<std::uint32_t, 256> CodePoints{};
         for (int C = 0; C < 256; ++C)
             CodePoints[static_cast<std::size_t>(C)] = WinAnsiToUnicode(static_cast<std::uint8_t>(C));
@@ -205,17 +185,14 @@ void TPDFFont::LoadMetrics()
         Descent = M.Descent;
         FixedPitch = M.FixedPitch;
         OutlineMetrics = M.Outline;
-        for (std::size_t C = 0; C < 256; ++C)
-            Widths[C] = M.FixedPitch ? M.Widths[0] : M.Widths[C];
+        for (std::size_t C = 0; C < 256; ++C) Widths[C] = M.FixedPitch ? M.Widths[0] : M.Widths[C];
     } catch (const std::exception&) {
         // Unreadable metrics leave zeros, as a failing metrics call did.
     }
 }
 
-void TPDFFont::MarkUsedChars(std::string_view Text)
-{
-    if (IsStandard)
-        return;
+void TPDFFont::MarkUsedChars(std::string_view Text) {
+    if (IsStandard) return;
     for (unsigned char C : Text) {
         UsedChars.set(C);
         MinChar = std::min<std::uint8_t>(MinChar, C);
@@ -223,21 +200,22 @@ void TPDFFont::MarkUsedChars(std::string_view Text)
     }
 }
 
-int TPDFFont::GetAscent() const { return IsStandard ? StandardFontAscent(StdIndex) : Ascent; }
+int TPDFFont::GetAscent() const {
+    return IsStandard ? StandardFontAscent(StdIndex) : Ascent;
+}
 
-int TPDFFont::CharWidth(std::uint8_t C) const { return IsStandard ? StandardWidths[StdIndex][C] : Widths[C]; }
+int TPDFFont::CharWidth(std::uint8_t C) const {
+    return IsStandard ? StandardWidths[StdIndex][C] : Widths[C];
+}
 
-void TPDFFont::Save(TPDFDocument& Document)
-{
-    if (!Referenced)
-        return;
+void TPDFFont::Save(TPDFDocument& Document) {
+    if (!Referenced) return;
     if (IsStandard) {
         Document.StartObj(ObjNum);
         Document.WriteText("/Type /Font");
         Document.WriteText("/Subtype /Type1");
         Document.WriteText(std::string("/BaseFont /") + StandardFontName(StdIndex));
-        if (StdIndex < 12)
-            Document.WriteText("/Encoding /WinAnsiEncoding");
+        if (StdIndex < 12) Document.WriteText("/Encoding /WinAnsiEncoding");
         Document.WriteText("/FirstChar 32");
         Document.WriteText("/LastChar 255");
         Document.CloseDict();
@@ -246,10 +224,8 @@ void TPDFFont::Save(TPDFDocument& Document)
     }
 
     std::string BaseName = ReplaceCharStr(Name, ' ', "#20");
-    if (Style & 1)
-        BaseName += "#20Bold";
-    if (Style & 2)
-        BaseName += "#20Italic";
+    if (Style & 1) BaseName += "#20Bold";
+    if (Style & 2) BaseName += "#20Italic";
 
     // The font file: a subset of the codes drawn, deflated at the highest level.
     int FontFileNum = 0;
@@ -261,8 +237,7 @@ void TPDFFont::Save(TPDFDocument& Document)
         std::sort(Codes.begin(), Codes.end());
         if (!Codes.empty()) {
             std::vector<std::uint8_t> Subset;
-            CreateFontSubset(Name, Style, Subset, static_cast<std::uint16_t>(Codes.size()), Codes.data(),
-                             *Catalogue);
+            CreateFontSubset(Name, Style, Subset, static_cast<std::uint16_t>(Codes.size()), Codes.data(), *Catalogue);
             std::ostringstream Packed;
             {
                 TCompressionStream Deflate(clMax, Packed);
@@ -287,8 +262,7 @@ void TPDFFont::Save(TPDFDocument& Document)
         WidthsText += UsedChars.test(static_cast<std::size_t>(C))
                           ? std::to_string(Widths[static_cast<std::size_t>(C)]) + " "
                           : std::string("0 ");
-        if (C % 16 == 0)
-            WidthsText += "\r\n";
+        if (C % 16 == 0) WidthsText += "\r\n";
     }
 
     int DescriptorNum = 0;
@@ -300,13 +274,12 @@ void TPDFFont::Save(TPDFDocument& Document)
     Document.WriteText("/Flags 32");
     Document.WriteText("/FontBBox [" + std::to_string(OutlineMetrics.FontBoxLeft) + " " +
                        std::to_string(OutlineMetrics.FontBoxBottom) + " " +
-                       std::to_string(OutlineMetrics.FontBoxRight) + " " +
-                       std::to_string(OutlineMetrics.FontBoxTop) + "]");
+                       std::to_string(OutlineMetrics.FontBoxRight) + " " + std::to_string(OutlineMetrics.FontBoxTop) +
+                       "]");
     Document.WriteText("/FontName /" + BaseName);
     Document.WriteText("/ItalicAngle " + FormatReal(OutlineMetrics.ItalicAngle / 10.0L));
     Document.WriteText("/StemV 87");
-    if (FontFileNum > 0)
-        Document.WriteText("/FontFile2 " + std::to_string(FontFileNum) + " 0 R");
+    if (FontFileNum > 0) Document.WriteText("/FontFile2 " + std::to_string(FontFileNum) + " 0 R");
     Document.CloseDict();
     Document.CloseObj();
 

@@ -39,22 +39,22 @@ public:
     // Width of code C in 1/1000 em: the standard table or Widths.
     int CharWidth(std::uint8_t C) const;
 
-    int ObjNum = -1;          // assigned by the first page written after selection
-    std::string Name;         // face name (TrueType fonts)
-    std::uint8_t Style = 0;   // bit 0 bold, bit 1 italic
+    int ObjNum = -1;        // assigned by the first page written after selection
+    std::string Name;       // face name (TrueType fonts)
+    std::uint8_t Style = 0; // bit 0 bold, bit 1 italic
     bool IsStandard = false;
-    std::string ResName;      // "F0".."F13" or "TT1", "TT2", ...
+    std::string ResName; // "F0".."F13" or "TT1", "TT2", ...
     std::uint8_t StdIndex = 0;
-    std::array<int, 256> Widths{};   // TrueType: advance of each code in 1/1000 em
-    int Ascent = 0;           // text-metric ascent and descent in 1/1000 em
+    std::array<int, 256> Widths{}; // TrueType: advance of each code in 1/1000 em
+    int Ascent = 0;                // text-metric ascent and descent in 1/1000 em
     int Descent = 0;
     bool Embed = true;
     OutlineTextMetrics OutlineMetrics;
     std::bitset<256> UsedChars;
     std::uint8_t MinChar = 255;
     std::uint8_t MaxChar = 0;
-    bool Referenced = false;  // selected on some page; only these are written
-    bool IsSymbol = false;    // requested as "WINGDINGS"
+    bool Referenced = false; // selected on some page; only these are written
+    bool IsSymbol = false;   // requested as "WINGDINGS"
     bool FixedPitch = false;
     // Where the face's metrics and tables come from.
     const FontCatalogue* Catalogue = &SystemFontCatalogue();

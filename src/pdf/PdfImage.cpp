@@ -15,21 +15,18 @@ namespace vellora {
 
 namespace {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName)
-{
+std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
     auto Fail = [&](const char* What) -> EFileError {
         return EFileError(std::string("Cannot ") + What + " \"" + FileName + "\": " + std::strerror(errno));
     };
     const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        throw Fail("open");
+    if (Fd < 0) throw Fail("open");
     struct Closer {
         int Fd;
         ~Closer() { ::close(Fd); }
     } Close{Fd};
     struct stat St {};
-    if (::fstat(Fd, &St) != 0)
-        throw Fail("read");
+    if (::fstat(Fd, &St) != 0) throw Fail("read");
     if (S_ISDIR(St.st_mode)) {
         errno = EISDIR;
         throw Fail("read");
@@ -41,16 +38,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName)
     for (;;) {
         std::uint8_t Probe[4096];
         const bool Full = Used == Bytes.size();
-        const ssize_t Got = Full ? ::read(Fd, Probe, sizeof Probe) : ::read(Fd, Bytes.data() + Used, Bytes.size() - Used);
+        const ssize_t Got =
+            Full ? ::read(Fd, Probe, sizeof Probe) : ::read(Fd, Bytes.data() + Used, Bytes.size() - Used);
         if (Got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw Fail("read");
         }
-        if (Got == 0)
-            break;
-        if (Full)
-            Bytes.insert(Bytes.end(), Probe, Probe + Got);
+        if (Got == 0) break;
+        if (Full) Bytes.insert(Bytes.end(), Probe, Probe + Got);
         Used += static_cast<std::size_t>(Got);
     }
     Bytes.resize(Used);
@@ -60,14 +55,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName)
 } // namespace
 
 std::unique_ptr<TPDFImage> TPDFImage::CreateFromFile(const std::string& FileName, TImageCompression Compression,
-                                                     TPDFDocument& Document)
-{
+                                                     TPDFDocument& Document) {
     return CreateFromData(ReadWholeFile(FileName), FileName, Compression, Document);
 }
 
 std::unique_ptr<TPDFImage> TPDFImage::CreateFromData(std::vector<std::uint8_t> Data, const std::string& SourceName,
-                                                     TImageCompression Compression, TPDFDocument& Document)
-{
+                                                     TImageCompression Compression, TPDFDocument& Document) {
     const JpegInfo Info = ReadJpegInfo(Data.data(), Data.size(), SourceName);
     auto Image = std::make_unique<TPDFImage>();
     Image->Document = &Document;
@@ -83,10 +76,8 @@ std::unique_ptr<TPDFImage> TPDFImage::CreateFromData(std::vector<std::uint8_t> D
     return Image;
 }
 
-void TPDFImage::Save(TPDFDocument& Doc)
-{
-    if (Saved)
-        return;
+void TPDFImage::Save(TPDFDocument& Doc) {
+    if (Saved) return;
     Doc.StartObj(ObjNum);
     Doc.WriteText("/Type /XObject");
     Doc.WriteText("/Subtype /Image");
@@ -96,8 +87,7 @@ void TPDFImage::Save(TPDFDocument& Doc)
         Doc.WriteText("/ColorSpace /DeviceCMYK");
     else
         Doc.WriteText("/ColorSpace /DeviceRGB");
-    if (InvertedCmyk)
-        Doc.WriteText("/Decode [1 0 1 0 1 0 1 0]");
+    if (InvertedCmyk) Doc.WriteText("/Decode [1 0 1 0 1 0 1 0]");
     Doc.WriteText("/BitsPerComponent " + std::to_string(BitsPerComponent));
     Doc.WriteText("/Width " + std::to_string(Width));
     Doc.WriteText("/Height " + std::to_string(Height));
@@ -113,13 +103,11 @@ void TPDFImage::Save(TPDFDocument& Doc)
     Saved = true;
 }
 
-TPDFImage* TPDFImages::AddFromFile(const std::string& FileName, TImageCompression Compression)
-{
+TPDFImage* TPDFImages::AddFromFile(const std::string& FileName, TImageCompression Compression) {
     return Add(TPDFImage::CreateFromFile(FileName, Compression, Document_));
 }
 
-TPDFImage* TPDFImages::Add(std::unique_ptr<TPDFImage> Image)
-{
+TPDFImage* TPDFImages::Add(std::unique_ptr<TPDFImage> Image) {
     Items_.push_back(std::move(Image));
     Items_.back()->Name = "Im" + std::to_string(Count() - 1);
     return Items_.back().get();

@@ -30,15 +30,15 @@ public:
 
     TPDFDocument* Document = nullptr;
     TImageCompression Compression = icJPEG;
-    std::string Name;               // "Im" + index in the document's list
+    std::string Name; // "Im" + index in the document's list
     int ObjNum = -1;
     int Height = 0;
     int Width = 0;
     std::vector<std::uint8_t> Data; // the JPEG bytes; emptied once written
     int BitsPerComponent = 8;
-    bool Grayscale = false;         // one component: "/DeviceGray"
-    bool Cmyk = false;              // four components: "/DeviceCMYK"
-    bool InvertedCmyk = false;      // Adobe-marked CMYK data stores inverted values
+    bool Grayscale = false;    // one component: "/DeviceGray"
+    bool Cmyk = false;         // four components: "/DeviceCMYK"
+    bool InvertedCmyk = false; // Adobe-marked CMYK data stores inverted values
     bool Saved = false;
 };
 

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <sstream>
 
+#include "pdf/DeflateStream.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
-#include "pdf/DeflateStream.h"
 
 namespace vellora {
 
@@ -20,19 +20,17 @@ struct PaperSize {
 
 // Portrait height x width in points for codes 1..19; code 0 is a custom size.
 constexpr PaperSize PaperSizes[20] = {
-    {0, 0},      {792, 612}, {842, 595}, {1190, 842}, {1008, 612}, {728, 516}, {649, 459},
-    {792, 595},  {1031, 728}, {595, 419}, {936, 612}, {756, 522}, {1031, 728}, {708, 499},
-    {459, 323},  {623, 312}, {540, 279}, {639, 279}, {684, 297},  {747, 324},
+    {0, 0},     {792, 612},  {842, 595}, {1190, 842}, {1008, 612}, {728, 516},  {649, 459},
+    {792, 595}, {1031, 728}, {595, 419}, {936, 612},  {756, 522},  {1031, 728}, {708, 499},
+    {459, 323}, {623, 312},  {540, 279}, {639, 279},  {684, 297},  {747, 324},
 };
 
 const char PageInProgress[] = "Page in progress";
 
-std::string Operands(std::initializer_list<long double> Values, std::string_view Operator)
-{
+std::string Operands(std::initializer_list<long double> Values, std::string_view Operator) {
     std::string Line;
     for (long double V : Values) {
-        if (!Line.empty())
-            Line += ' ';
+        if (!Line.empty()) Line += ' ';
         Line += FormatReal(V);
     }
     Line += Operator;
@@ -43,8 +41,7 @@ std::string Operands(std::initializer_list<long double> Values, std::string_view
 
 TPDFPage::TPDFPage(TPDFDocument& Document)
     : Document_(Document), ObjNum_(Document.GetNextObjectNumber()),
-      Scale_(static_cast<long double>(Document.Resolution()) / 72)
-{
+      Scale_(static_cast<long double>(Document.Resolution()) / 72) {
     SaveState();
 }
 
@@ -52,98 +49,86 @@ TPDFPage::~TPDFPage() = default;
 
 // --- Canvas ---------------------------------------------------------------------
 
-long double TPDFPage::ToPDFX(long double X)
-{
+long double TPDFPage::ToPDFX(long double X) {
     Started_ = true;
     return X / Scale_;
 }
 
-long double TPDFPage::ToPDFY(long double Y)
-{
+long double TPDFPage::ToPDFY(long double Y) {
     Started_ = true;
     return HeightPt_ - Y / Scale_;
 }
 
-void TPDFPage::SetFillColor(long double R, long double G, long double B)
-{
+void TPDFPage::SetFillColor(long double R, long double G, long double B) {
     AppendContent(Operands({R, G, B}, " rg"));
 }
 
-void TPDFPage::SetStrokeColor(long double R, long double G, long double B)
-{
+void TPDFPage::SetStrokeColor(long double R, long double G, long double B) {
     AppendContent(Operands({R, G, B}, " RG"));
 }
 
-void TPDFPage::AppendContent(std::string_view Line)
-{
+void TPDFPage::AppendContent(std::string_view Line) {
     Content_ += Line;
     Content_ += "\r\n";
 }
 
-void TPDFPage::BeginText()
-{
-    if (!InText_)
-        AppendContent("BT");
+void TPDFPage::BeginText() {
+    if (!InText_) AppendContent("BT");
     TextX_ = 0;
     TextY_ = 0;
     InText_ = true;
 }
 
-void TPDFPage::EndText()
-{
-    if (!InText_)
-        return;
+void TPDFPage::EndText() {
+    if (!InText_) return;
     AppendContent("ET");
     InText_ = false;
 }
 
-void TPDFPage::SaveState()
-{
+void TPDFPage::SaveState() {
     EndText();
     ++Depth_;
     AppendContent("q");
 }
 
-void TPDFPage::RestoreState()
-{
-    if (Depth_ == 1)
-        return;
+void TPDFPage::RestoreState() {
+    if (Depth_ == 1) return;
     EndText();
     AppendContent("Q");
     --Depth_;
     // The "Q" took back a font selected inside the level it closed.
-    if (FontLevel_ > Depth_)
-        FontChanged_ = true;
+    if (FontLevel_ > Depth_) FontChanged_ = true;
 }
 
-void TPDFPage::ConcatMatrix(long double A, long double B, long double C, long double D, long double E, long double F)
-{
+void TPDFPage::ConcatMatrix(long double A, long double B, long double C, long double D, long double E, long double F) {
     EndText();
     AppendContent(Operands({A, B, C, D, E, F}, " cm"));
 }
 
-void TPDFPage::Translate(long double X, long double Y) { ConcatMatrix(1, 0, 0, 1, X, Y); }
+void TPDFPage::Translate(long double X, long double Y) {
+    ConcatMatrix(1, 0, 0, 1, X, Y);
+}
 
-void TPDFPage::Rotate(long double Angle)
-{
+void TPDFPage::Rotate(long double Angle) {
     const long double A = Angle * (std::numbers::pi_v<long double> / 180);
     ConcatMatrix(std::cos(A), std::sin(A), -std::sin(A), std::cos(A), 0, 0);
 }
 
 // --- Size and orientation -------------------------------------------------------
 
-void TPDFPage::CheckNotStarted() const
-{
-    if (Started_)
-        throw TPDFException(PageInProgress);
+void TPDFPage::CheckNotStarted() const {
+    if (Started_) throw TPDFException(PageInProgress);
 }
 
-int TPDFPage::Width() const { return RoundToInt(WidthPt_ * Scale_); }
+int TPDFPage::Width() const {
+    return RoundToInt(WidthPt_ * Scale_);
+}
 
-int TPDFPage::Height() const { return RoundToInt(HeightPt_ * Scale_); }
+int TPDFPage::Height() const {
+    return RoundToInt(HeightPt_ * Scale_);
+}
 
-void TPDFPage::SetWidth(int Value)
-{
+void TPDFPage::SetWidth(int Value) {
     CheckNotStarted();
     if (Value != WidthPt_) {
         WidthPt_ = RoundToInt(Value / Scale_);
@@ -151,8 +136,7 @@ void TPDFPage::SetWidth(int Value)
     }
 }
 
-void TPDFPage::SetHeight(int Value)
-{
+void TPDFPage::SetHeight(int Value) {
     CheckNotStarted();
     if (Value != HeightPt_) {
         HeightPt_ = RoundToInt(Value / Scale_);
@@ -160,8 +144,7 @@ void TPDFPage::SetHeight(int Value)
     }
 }
 
-void TPDFPage::SetPageSize(TPaperSize Code)
-{
+void TPDFPage::SetPageSize(TPaperSize Code) {
     CheckNotStarted();
     PageSize_ = Code;
     if (Code >= 1 && Code <= 19) {
@@ -171,30 +154,24 @@ void TPDFPage::SetPageSize(TPaperSize Code)
     SetOrientation(Orientation_);
 }
 
-void TPDFPage::SetOrientation(std::uint8_t Value)
-{
+void TPDFPage::SetOrientation(std::uint8_t Value) {
     CheckNotStarted();
     Orientation_ = Value;
-    if ((Value == 0 && HeightPt_ < WidthPt_) || (Value == 1 && WidthPt_ < HeightPt_))
-        std::swap(HeightPt_, WidthPt_);
+    if ((Value == 0 && HeightPt_ < WidthPt_) || (Value == 1 && WidthPt_ < HeightPt_)) std::swap(HeightPt_, WidthPt_);
 }
 
 // --- Images ---------------------------------------------------------------------
 
-void TPDFPage::DrawImage(int Index, long double X, long double Y, long double W, long double H, long double Angle)
-{
-    if (W == 0 || H == 0)
-        return;
+void TPDFPage::DrawImage(int Index, long double X, long double Y, long double W, long double H, long double Angle) {
+    if (W == 0 || H == 0) return;
     const long double PdfX = ToPDFX(X);
     const long double PdfY = ToPDFY(Y) - H / Scale_;
     PlaceImage(Index, PdfX, PdfY, W / Scale_, H / Scale_, Angle);
 }
 
-void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W, long double H, long double Angle)
-{
+void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W, long double H, long double Angle) {
     TPDFImages& Images = Document_.Images();
-    if (Index < 0 || Index > Images.Count() - 1)
-        throw TPDFException("Out of range");
+    if (Index < 0 || Index > Images.Count() - 1) throw TPDFException("Out of range");
     TPDFImage* Image = Images.Items(Index);
     if (Image->BitsPerComponent == 1 || Image->Grayscale)
         UsesImageB_ = true;
@@ -202,70 +179,58 @@ void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W
         UsesImageC_ = true;
     SaveState();
     Translate(X, Y);
-    if (std::fabs(Angle) > 0.001L)
-        Rotate(Angle);
+    if (std::fabs(Angle) > 0.001L) Rotate(Angle);
     ConcatMatrix(W, 0, 0, H, 0, 0);
     AppendContent("/" + Image->Name + " Do");
     RestoreState();
-    if (std::find(UsedImages_.begin(), UsedImages_.end(), Image) == UsedImages_.end())
-        UsedImages_.push_back(Image);
+    if (std::find(UsedImages_.begin(), UsedImages_.end(), Image) == UsedImages_.end()) UsedImages_.push_back(Image);
 }
 
 // --- Annotations ----------------------------------------------------------------
 
-void TPDFPage::ClearAnnotations() { Annotations_.clear(); }
+void TPDFPage::ClearAnnotations() {
+    Annotations_.clear();
+}
 
 // --- Writing --------------------------------------------------------------------
 
-void TPDFPage::PrepareResources()
-{
+void TPDFPage::PrepareResources() {
     for (TPDFFont* Font : UsedFonts_)
-        if (Font->ObjNum == -1 && Font->Referenced)
-            Font->ObjNum = Document_.GetNextObjectNumber();
-    for (TPDFImage* Image : UsedImages_)
-        Image->Save(Document_);
+        if (Font->ObjNum == -1 && Font->Referenced) Font->ObjNum = Document_.GetNextObjectNumber();
+    for (TPDFImage* Image : UsedImages_) Image->Save(Document_);
     for (auto& Annotation : Annotations_)
-        if (Annotation->ObjNum < 1)
-            Annotation->ObjNum = Document_.GetNextObjectNumber();
+        if (Annotation->ObjNum < 1) Annotation->ObjNum = Document_.GetNextObjectNumber();
 }
 
-void TPDFPage::Save()
-{
+void TPDFPage::Save() {
     // Close every level the callers left open; the outermost stays.
-    for (int Level = Depth_; Level > 0; --Level)
-        RestoreState();
+    for (int Level = Depth_; Level > 0; --Level) RestoreState();
     PrepareResources();
     ResourcesObjNum_ = Document_.GetNextObjectNumber();
     ContentsObjNum_ = Document_.GetNextObjectNumber();
     // Closes an open text object and adds the page's final "Q".
     Depth_ = 2;
     RestoreState();
-    for (auto& Annotation : Annotations_)
-        Annotation->Save();
+    for (auto& Annotation : Annotations_) Annotation->Save();
     SaveResources();
     SaveContents();
     SavePageObject();
 }
 
-void TPDFPage::SaveResources()
-{
+void TPDFPage::SaveResources() {
     TPDFDocument& Doc = Document_;
     Doc.StartObj(ResourcesObjNum_);
     // The one dictionary whose first entry is set off from "<<" by a blank.
     std::string ProcSet = " /ProcSet [/PDF ";
-    if (UsesText_)
-        ProcSet += "/Text ";
-    if (UsesImageB_)
-        ProcSet += "/ImageB ";
-    if (UsesImageC_)
-        ProcSet += "/ImageC ";
+    if (UsesText_) ProcSet += "/Text ";
+    if (UsesImageB_) ProcSet += "/ImageB ";
+    if (UsesImageC_) ProcSet += "/ImageC ";
     ProcSet += "]";
     Doc.WriteText(ProcSet);
     if (!UsedFonts_.empty()) {
         Doc.WriteText("/Font <<");
         for (TPDFFont* Font : UsedFonts_)
-            if (Font->Referenced)
-                Doc.WriteText("/" + Font->ResName + " " + std::to_string(Font->ObjNum) + " 0 R");
+            if (Font->Referenced) Doc.WriteText("/" + Font->ResName + " " + std::to_string(Font->ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
     if (!UsedImages_.empty()) {
@@ -278,8 +243,7 @@ void TPDFPage::SaveResources()
     Doc.CloseObj();
 }
 
-void TPDFPage::SaveContents()
-{
+void TPDFPage::SaveContents() {
     TPDFDocument& Doc = Document_;
     Doc.StartObj(ContentsObjNum_);
     if (Doc.Compression() == ctFlate) {
@@ -306,8 +270,7 @@ void TPDFPage::SaveContents()
     Doc.CloseObj();
 }
 
-void TPDFPage::SavePageObject()
-{
+void TPDFPage::SavePageObject() {
     TPDFDocument& Doc = Document_;
     Doc.StartObj(ObjNum_);
     Doc.WriteText("/Type /Page");
@@ -317,8 +280,7 @@ void TPDFPage::SavePageObject()
     Doc.WriteText("/MediaBox [0 0 " + std::to_string(WidthPt_) + " " + std::to_string(HeightPt_) + "]");
     if (!Annotations_.empty()) {
         Doc.WriteText("/Annots [");
-        for (auto& Annotation : Annotations_)
-            Doc.WriteText(std::to_string(Annotation->ObjNum) + " 0 R");
+        for (auto& Annotation : Annotations_) Doc.WriteText(std::to_string(Annotation->ObjNum) + " 0 R");
         Doc.WriteText("]");
     }
     Doc.CloseDict();
@@ -327,14 +289,12 @@ void TPDFPage::SavePageObject()
 
 // --- The page list --------------------------------------------------------------
 
-TPDFPage* TPDFPages::Add()
-{
+TPDFPage* TPDFPages::Add() {
     Items_.push_back(std::make_unique<TPDFPage>(Document_));
     return Items_.back().get();
 }
 
-int TPDFPages::IndexOf(const TPDFPage* Page) const
-{
+int TPDFPages::IndexOf(const TPDFPage* Page) const {
     const auto It = std::find_if(Items_.begin(), Items_.end(), [&](const auto& Item) { return Item.get() == Page; });
     return It == Items_.end() ? -1 : static_cast<int>(It - Items_.begin());
 }

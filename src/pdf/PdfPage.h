@@ -54,7 +54,7 @@ public:
     void Rotate(long double Angle);
 
     // --- Size and orientation (raise "Page in progress" once drawing started) ----
-    int Width() const;  // page units
+    int Width() const; // page units
     int Height() const;
     void SetWidth(int Value);
     void SetHeight(int Value);

@@ -11,37 +11,30 @@ namespace vellora {
 
 namespace {
 
-std::string LowerAsciiLetters(std::string S)
-{
+std::string LowerAsciiLetters(std::string S) {
     for (char& C : S)
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
+        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
     return S;
 }
 
 } // namespace
 
-void TPDFPage::SetFont(const std::string& Name, std::uint8_t Style, long double Size)
-{
-    if (Name == FontName_ && Style == FontStyle_ && Size == FontSize_)
-        return;
+void TPDFPage::SetFont(const std::string& Name, std::uint8_t Style, long double Size) {
+    if (Name == FontName_ && Style == FontStyle_ && Size == FontSize_) return;
     FontName_ = Name;
     FontStyle_ = Style;
     FontSize_ = Size;
     FontChanged_ = true;
 }
 
-void TPDFPage::SetTextRenderMode(int Mode)
-{
+void TPDFPage::SetTextRenderMode(int Mode) {
     BeginText();
     AppendContent(std::to_string(Mode) + " Tr");
     RenderMode_ = Mode;
 }
 
-void TPDFPage::SelectFont()
-{
-    if (!FontChanged_)
-        return;
+void TPDFPage::SelectFont() {
+    if (!FontChanged_) return;
     BeginText();
     UsesText_ = true;
     CurrentFont_ = Document_.Fonts().GetFont(FontName_, FontStyle_);
@@ -53,8 +46,7 @@ void TPDFPage::SelectFont()
     FontLevel_ = Depth_;
 }
 
-void TPDFPage::SetTextMatrix(long double X, long double Y, long double Angle)
-{
+void TPDFPage::SetTextMatrix(long double X, long double Y, long double Angle) {
     BeginText();
     const long double Radians = Angle * std::numbers::pi_v<long double> / 180;
     const long double A = std::cos(Radians) * FontSize_;
@@ -66,31 +58,26 @@ void TPDFPage::SetTextMatrix(long double X, long double Y, long double Angle)
     TextAngle_ = Angle;
 }
 
-long double TPDFPage::TextTopOffset()
-{
+long double TPDFPage::TextTopOffset() {
     const TPDFFont* Font = FontChanged_ ? Document_.Fonts().GetFont(FontName_, FontStyle_) : CurrentFont_;
     return Font->GetAscent() * FontSize_ / 1000;
 }
 
-void TPDFPage::ShowTextAt(long double X, long double Y, long double Angle, const std::string& Text)
-{
+void TPDFPage::ShowTextAt(long double X, long double Y, long double Angle, const std::string& Text) {
     SetTextMatrix(X, Y, Angle);
     ShowText(Text);
 }
 
-void TPDFPage::ShowText(const std::string& Text)
-{
+void TPDFPage::ShowText(const std::string& Text) {
     UsesText_ = true;
     std::string Shown = Text;
     for (char& C : Shown)
-        if (static_cast<unsigned char>(C) < 32)
-            C = ' ';
+        if (static_cast<unsigned char>(C) < 32) C = ' ';
     SelectFont();
     // A TrueType subset maps no glyph to the no-break space.
     if (!CurrentFont_->IsStandard)
         for (char& C : Shown)
-            if (static_cast<unsigned char>(C) == 160)
-                C = ' ';
+            if (static_cast<unsigned char>(C) == 160) C = ' ';
     CurrentFont_->MarkUsedChars(Shown);
     // Appended piece by piece: "(" + a temporary draws a false -Wrestrict from gcc 12 at -O3.
     std::string Operator = "(";
@@ -99,30 +86,26 @@ void TPDFPage::ShowText(const std::string& Text)
     AppendContent(Operator);
 }
 
-long double TPDFPage::PDFTextWidth(const std::string& Text)
-{
-    if (Text.empty())
-        return 0;
+long double TPDFPage::PDFTextWidth(const std::string& Text) {
+    if (Text.empty()) return 0;
     const TPDFFont* Font = FontChanged_ ? Document_.Fonts().GetFont(FontName_, FontStyle_) : CurrentFont_;
     long double Sum = 0;
-    for (unsigned char C : Text)
-        Sum += Font->CharWidth(C);
+    for (unsigned char C : Text) Sum += Font->CharWidth(C);
     return Sum * FontSize_ / 1000;
 }
 
-long double TPDFPage::TextWidth(const std::string& Text) { return PDFTextWidth(Text) * Scale_; }
+long double TPDFPage::TextWidth(const std::string& Text) {
+    return PDFTextWidth(Text) * Scale_;
+}
 
-void TPDFPage::TextOut(long double X, long double Y, long double Angle, const std::string& Text)
-{
-    if (Text.empty())
-        return;
+void TPDFPage::TextOut(long double X, long double Y, long double Angle, const std::string& Text) {
+    if (Text.empty()) return;
     // (X, Y) is the top-left corner of the ascent box; the baseline origin lies
     // the ascent below it, turned with the text.
     const long double Top = TextTopOffset();
     const long double Radians = Angle * std::numbers::pi_v<long double> / 180;
     ShowTextAt(ToPDFX(X) + Top * std::sin(Radians), ToPDFY(Y) - Top * std::cos(Radians), Angle, Text);
-    if (Angle != 0 || !Document_.AutoCreateURL())
-        return;
+    if (Angle != 0 || !Document_.AutoCreateURL()) return;
 
     const std::string Lowered = LowerAsciiLetters(Text);
     static const std::string Prefixes[] = {"http://", "ftp://", "mailto:"};
@@ -142,19 +125,16 @@ void TPDFPage::TextOut(long double X, long double Y, long double Angle, const st
             Rect.Right = TruncToInt(X + Before + TextWidth(Link));
             Rect.Bottom = TruncToInt(Y + TextTopOffset() * Scale_);
             AddURLLink(Rect, Link);
-            if (End == std::string::npos)
-                break;
+            if (End == std::string::npos) break;
             P = Lowered.find(Prefix, End);
         }
     }
 }
 
-TPDFActionAnnotation* TPDFPage::AddURLLink(const TRect& Rect, const std::string& URL)
-{
+TPDFActionAnnotation* TPDFPage::AddURLLink(const TRect& Rect, const std::string& URL) {
     // Both checks come before anything is added, so a refused link leaves
     // neither an annotation nor an action behind.
-    if (!Document_.Printing())
-        throw TPDFException("Generation PDF file not activated");
+    if (!Document_.Printing()) throw TPDFException("Generation PDF file not activated");
     auto Action = std::make_unique<TPDFURLAction>();
     Action->SetURL(URL);
     TPDFActionAnnotation* Annotation = TPDFActionAnnotation::Create(this);

@@ -7,10 +7,8 @@
 
 namespace vellora {
 
-std::string FormatReal(long double Value)
-{
-    if (!std::isfinite(Value) || Value == 0)
-        return "0";
+std::string FormatReal(long double Value) {
+    if (!std::isfinite(Value) || Value == 0) return "0";
     const bool Negative = Value < 0;
 
     // 18 significant digits as d.ddddddddddddddddde±x, never touched by the locale.
@@ -20,8 +18,7 @@ std::string FormatReal(long double Value)
     const std::size_t EPos = Text.find('e');
     std::string Digits;
     for (char Ch : Text.substr(0, EPos))
-        if (Ch != '.')
-            Digits += Ch;
+        if (Ch != '.') Digits += Ch;
     int Exponent = 0;
     std::from_chars(Text.data() + EPos + 1 + (Text[EPos + 1] == '+' ? 1 : 0), Text.data() + Text.size(), Exponent);
 
@@ -29,14 +26,12 @@ std::string FormatReal(long double Value)
     // the fourth decimal as one integer string, and the fifth decimal for rounding.
     auto DigitAt = [&](long long Weight) -> char {
         const long long Index = Exponent - Weight;
-        if (Index < 0 || Index >= static_cast<long long>(Digits.size()))
-            return '0';
+        if (Index < 0 || Index >= static_cast<long long>(Digits.size())) return '0';
         return Digits[static_cast<std::size_t>(Index)];
     };
     const long long TopWeight = Exponent > 0 ? Exponent : 0;
     std::string Scaled; // value * 10^4, truncated, most significant first
-    for (long long W = TopWeight; W >= -4; --W)
-        Scaled += DigitAt(W);
+    for (long long W = TopWeight; W >= -4; --W) Scaled += DigitAt(W);
     if (DigitAt(-5) >= '5') {
         std::size_t I = Scaled.size();
         while (I > 0) {
@@ -47,8 +42,7 @@ std::string FormatReal(long double Value)
                 ++Scaled[I];
                 break;
             }
-            if (I == 0)
-                Scaled.insert(Scaled.begin(), '1');
+            if (I == 0) Scaled.insert(Scaled.begin(), '1');
         }
     }
 
@@ -56,27 +50,21 @@ std::string FormatReal(long double Value)
     std::string Frac = Scaled.substr(Scaled.size() - 4);
     const std::size_t FirstNonZero = IntPart.find_first_not_of('0');
     IntPart = FirstNonZero == std::string::npos ? "0" : IntPart.substr(FirstNonZero);
-    while (!Frac.empty() && Frac.back() == '0')
-        Frac.pop_back();
-    if (IntPart == "0" && Frac.empty())
-        return "0";
+    while (!Frac.empty() && Frac.back() == '0') Frac.pop_back();
+    if (IntPart == "0" && Frac.empty()) return "0";
     std::string Out = Negative ? "-" : "";
     Out += IntPart;
-    if (!Frac.empty())
-        Out += '.' + Frac;
+    if (!Frac.empty()) Out += '.' + Frac;
     return Out;
 }
 
-std::string IntToStrZero(std::int64_t N, int Width)
-{
+std::string IntToStrZero(std::int64_t N, int Width) {
     std::string S = std::to_string(N);
-    if (static_cast<int>(S.size()) < Width)
-        S.insert(0, static_cast<std::size_t>(Width) - S.size(), '0');
+    if (static_cast<int>(S.size()) < Width) S.insert(0, static_cast<std::size_t>(Width) - S.size(), '0');
     return S;
 }
 
-std::string EscapeString(std::string_view S)
-{
+std::string EscapeString(std::string_view S) {
     std::string Out;
     Out.reserve(S.size() + 8);
     for (char Ch : S) {
@@ -92,8 +80,7 @@ std::string EscapeString(std::string_view S)
     return Out;
 }
 
-std::string ReplaceCharStr(std::string_view S, char C, std::string_view R)
-{
+std::string ReplaceCharStr(std::string_view S, char C, std::string_view R) {
     std::string Out;
     Out.reserve(S.size());
     for (char Ch : S) {
@@ -105,40 +92,34 @@ std::string ReplaceCharStr(std::string_view S, char C, std::string_view R)
     return Out;
 }
 
-void NormalizeRect(int& Left, int& Top, int& Right, int& Bottom)
-{
-    if (Right < Left)
-        std::swap(Left, Right);
-    if (Bottom < Top)
-        std::swap(Top, Bottom);
+void NormalizeRect(int& Left, int& Top, int& Right, int& Bottom) {
+    if (Right < Left) std::swap(Left, Right);
+    if (Bottom < Top) std::swap(Top, Bottom);
 }
 
-void NormalizeRect(long double& Left, long double& Top, long double& Right, long double& Bottom)
-{
-    if (!(Left <= Right))
-        std::swap(Left, Right);
-    if (!(Top <= Bottom))
-        std::swap(Top, Bottom);
+void NormalizeRect(long double& Left, long double& Top, long double& Right, long double& Bottom) {
+    if (!(Left <= Right)) std::swap(Left, Right);
+    if (!(Top <= Bottom)) std::swap(Top, Bottom);
 }
 
 namespace {
 
-int ClampToInt(long double Whole)
-{
-    if (std::isnan(Whole))
-        return 0;
-    if (Whole >= static_cast<long double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (Whole <= static_cast<long double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
+int ClampToInt(long double Whole) {
+    if (std::isnan(Whole)) return 0;
+    if (Whole >= static_cast<long double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (Whole <= static_cast<long double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return static_cast<int>(Whole);
 }
 
 } // namespace
 
 // nearbyint rounds halves to even in the default rounding mode.
-int RoundToInt(long double Value) { return ClampToInt(std::nearbyint(Value)); }
+int RoundToInt(long double Value) {
+    return ClampToInt(std::nearbyint(Value));
+}
 
-int TruncToInt(long double Value) { return ClampToInt(std::trunc(Value)); }
+int TruncToInt(long double Value) {
+    return ClampToInt(std::trunc(Value));
+}
 
 } // namespace vellora

@@ -12,63 +12,51 @@ namespace {
 
 const char* const CannotReceive = "Cannot recieve data from font";
 
-[[noreturn]] void FailRead()
-{
+[[noreturn]] void FailRead() {
     throw std::runtime_error(CannotReceive);
 }
 
 // Big-endian reads that yield 0 past the end, so a short table reads as nothing.
-std::uint16_t U16(FontBytes B, std::size_t At)
-{
-    if (At + 2 > B.size() || At + 2 < At)
-        return 0;
+std::uint16_t U16(FontBytes B, std::size_t At) {
+    if (At + 2 > B.size() || At + 2 < At) return 0;
     return static_cast<std::uint16_t>((B[At] << 8) | B[At + 1]);
 }
 
-std::uint32_t U32(FontBytes B, std::size_t At)
-{
-    if (At + 4 > B.size() || At + 4 < At)
-        return 0;
+std::uint32_t U32(FontBytes B, std::size_t At) {
+    if (At + 4 > B.size() || At + 4 < At) return 0;
     return (std::uint32_t(B[At]) << 24) | (std::uint32_t(B[At + 1]) << 16) | (std::uint32_t(B[At + 2]) << 8) |
            std::uint32_t(B[At + 3]);
 }
 
-void PutU16(std::vector<std::uint8_t>& Out, std::uint32_t V)
-{
+void PutU16(std::vector<std::uint8_t>& Out, std::uint32_t V) {
     Out.push_back(static_cast<std::uint8_t>(V >> 8));
     Out.push_back(static_cast<std::uint8_t>(V));
 }
 
-void PutU32(std::vector<std::uint8_t>& Out, std::uint32_t V)
-{
+void PutU32(std::vector<std::uint8_t>& Out, std::uint32_t V) {
     PutU16(Out, V >> 16);
     PutU16(Out, V & 0xFFFF);
 }
 
-void SetU16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
-{
+void SetU16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V) {
     B[At] = static_cast<std::uint8_t>(V >> 8);
     B[At + 1] = static_cast<std::uint8_t>(V);
 }
 
-FontBytes Required(const FontTableSource& Source, const char* Tag)
-{
+FontBytes Required(const FontTableSource& Source, const char* Tag) {
     auto T = Source.Table(FontTag(Tag));
-    if (!T)
-        FailRead();
+    if (!T) FailRead();
     return *T;
 }
 
 // A copy of the first N bytes of a table, zero-filled when it is shorter.
-std::vector<std::uint8_t> Head(FontBytes T, std::size_t N)
-{
+std::vector<std::uint8_t> Head(FontBytes T, std::size_t N) {
     std::vector<std::uint8_t> Out(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(N, T.size())));
     Out.resize(N, 0);
     return Out;
 }
 
-unsigned FloorLog2(unsigned V)
-{
+unsigned FloorLog2(unsigned V) {
     unsigned R = 0;
     while (V >= 2) {
         V >>= 1;
@@ -85,15 +73,12 @@ struct ComponentRef {
 
 // Components of a composite glyph, as the TrueType layout gives them; a record
 // running off the glyph ends the list.
-std::vector<ComponentRef> Components(const std::uint8_t* Data, std::size_t Length)
-{
+std::vector<ComponentRef> Components(const std::uint8_t* Data, std::size_t Length) {
     std::vector<ComponentRef> Refs;
-    if (Length < 2 || Data[0] != 0xFF || Data[1] != 0xFF)
-        return Refs;
+    if (Length < 2 || Data[0] != 0xFF || Data[1] != 0xFF) return Refs;
     std::size_t At = 10;
     for (;;) {
-        if (At + 4 > Length)
-            break;
+        if (At + 4 > Length) break;
         const std::uint16_t Flags = static_cast<std::uint16_t>((Data[At] << 8) | Data[At + 1]);
         Refs.push_back({At + 2, static_cast<std::uint16_t>((Data[At + 2] << 8) | Data[At + 3])});
         std::size_t Size = 4 + ((Flags & 0x0001) ? 4 : 2);
@@ -104,25 +89,24 @@ std::vector<ComponentRef> Components(const std::uint8_t* Data, std::size_t Lengt
         else if (Flags & 0x0080)
             Size += 8;
         At += Size;
-        if (!(Flags & 0x0020))
-            break;
+        if (!(Flags & 0x0020)) break;
     }
     return Refs;
 }
 
 // The fixed naming table every subset carries: 260 bytes.
-std::vector<std::uint8_t> FixedNameTable()
-{
+std::vector<std::uint8_t> FixedNameTable() {
     struct Record {
         std::uint16_t Platform, Encoding, Language, Name;
         std::string Text;
     };
     const std::string Copyright = std::string("Norrowen: Arial") + std::string(16, '\0');
     const Record Records[] = {
-        {1, 0, 0, 1, "Arial"},    {1, 0, 0, 2, "Regular"},    {1, 0, 0, 4, "Arial"},
-        {1, 0, 0, 6, "ArialMT"},  {1, 0, 0, 3, Copyright},    {3, 1, 1033, 1, "Arial"},
-        {3, 1, 1033, 2, "Regular"}, {3, 1, 1033, 4, "Arial"}, {3, 1, 1033, 6, "ArialMT"},
-        {3, 1, 1033, 3, "Norrowen: Arial"},
+        {1, 0, 0, 1, "Arial"},      {1, 0, 0, 2, "Regular"},
+        {1, 0, 0, 4, "Arial"},      {1, 0, 0, 6, "ArialMT"},
+        {1, 0, 0, 3, Copyright},    {3, 1, 1033, 1, "Arial"},
+        {3, 1, 1033, 2, "Regular"}, {3, 1, 1033, 4, "Arial"},
+        {3, 1, 1033, 6, "ArialMT"}, {3, 1, 1033, 3, "Norrowen: Arial"},
     };
     std::vector<std::uint8_t> Out, Strings;
     PutU16(Out, 0);
@@ -137,8 +121,7 @@ std::vector<std::uint8_t> FixedNameTable()
         PutU16(Out, static_cast<std::uint32_t>(R.Text.size() * (Wide ? 2 : 1)));
         PutU16(Out, static_cast<std::uint32_t>(Strings.size()));
         for (char C : R.Text) {
-            if (Wide)
-                Strings.push_back(0);
+            if (Wide) Strings.push_back(0);
             Strings.push_back(static_cast<std::uint8_t>(C));
         }
     }
@@ -148,19 +131,16 @@ std::vector<std::uint8_t> FixedNameTable()
 }
 
 // The fixed PostScript table every subset carries: 52 bytes.
-std::vector<std::uint8_t> FixedPostTable()
-{
+std::vector<std::uint8_t> FixedPostTable() {
     std::vector<std::uint8_t> Out;
     PutU32(Out, 0x00020000);
     PutU32(Out, 0);
     PutU16(Out, static_cast<std::uint16_t>(-217));
     PutU16(Out, 150);
     PutU32(Out, 0);
-    for (int I = 0; I < 4; ++I)
-        PutU32(Out, 0);
+    for (int I = 0; I < 4; ++I) PutU32(Out, 0);
     PutU16(Out, 4);
-    for (std::uint16_t Index : {0, 0, 258, 68})
-        PutU16(Out, Index);
+    for (std::uint16_t Index : {0, 0, 258, 68}) PutU16(Out, Index);
     const std::string Name = "afii10065";
     Out.push_back(static_cast<std::uint8_t>(Name.size()));
     Out.insert(Out.end(), Name.begin(), Name.end());
@@ -169,20 +149,17 @@ std::vector<std::uint8_t> FixedPostTable()
 
 } // namespace
 
-std::uint32_t TAnsiFontSubset::TableChecksum(const std::uint8_t* Bytes, std::size_t Length)
-{
+std::uint32_t TAnsiFontSubset::TableChecksum(const std::uint8_t* Bytes, std::size_t Length) {
     std::uint32_t Sum = 0;
     for (std::size_t I = 0; I < Length; I += 4) {
         std::uint32_t Word = 0;
-        for (std::size_t K = 0; K < 4; ++K)
-            Word = (Word << 8) | (I + K < Length ? Bytes[I + K] : 0);
+        for (std::size_t K = 0; K < 4; ++K) Word = (Word << 8) | (I + K < Length ? Bytes[I + K] : 0);
         Sum += Word;
     }
     return Sum;
 }
 
-void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap)
-{
+void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap) {
     // The first Windows Unicode (3/1) subtable wins; a Windows symbol (3/0)
     // one is taken when met, but a later 3/1 record still replaces it.
     const std::size_t Records = U16(Cmap, 2);
@@ -190,8 +167,7 @@ void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap)
     bool Found = false;
     for (std::size_t I = 0; I < Records; ++I) {
         const std::size_t At = 4 + 8 * I;
-        if (At + 8 > Cmap.size())
-            break;
+        if (At + 8 > Cmap.size()) break;
         const std::uint16_t Platform = U16(Cmap, At), Encoding = U16(Cmap, At + 2);
         if (Platform == 3 && Encoding == 1) {
             Offset = U32(Cmap, At + 4);
@@ -205,8 +181,7 @@ void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap)
     }
     // Without a Windows format-4 map no character reaches a glyph: such a face
     // is not usable here (the catalogue does not offer it as TrueType).
-    if (!Found || U16(Cmap, Offset) != 4)
-        FailRead();
+    if (!Found || U16(Cmap, Offset) != 4) FailRead();
     const std::size_t Length = U16(Cmap, Offset + 2);
     SegCount_ = U16(Cmap, Offset + 6) / 2;
     const std::size_t Arrays = Offset + 14;
@@ -226,8 +201,7 @@ void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap)
         GlyphIdArray_[I] = U16(Cmap, Arrays + 8 * SegCount_ + 2 + 2 * I);
 }
 
-void TAnsiFontSubset::LoadTables(const FontTableSource& Source)
-{
+void TAnsiFontSubset::LoadTables(const FontTableSource& Source) {
     ReadCharacterMap(Required(Source, "cmap"));
     if (auto T = Source.Table(FontTag("cvt "))) {
         HasCvt_ = true;
@@ -241,8 +215,7 @@ void TAnsiFontSubset::LoadTables(const FontTableSource& Source)
     const FontBytes HheaTable = Required(Source, "hhea");
     const FontBytes MaxpTable = Required(Source, "maxp");
     // Fields read below must really be there.
-    if (HeadTable.size() < 54 || HheaTable.size() < 36 || MaxpTable.size() < 6)
-        FailRead();
+    if (HeadTable.size() < 54 || HheaTable.size() < 36 || MaxpTable.size() < 6) FailRead();
     Head_ = Head(HeadTable, 54);
     Hhea_ = Head(HheaTable, 36);
     Maxp_ = Head(MaxpTable, 32);
@@ -266,42 +239,33 @@ void TAnsiFontSubset::LoadTables(const FontTableSource& Source)
     for (std::size_t G = 0; G < NumGlyphs; ++G) {
         // A location table too short, or a glyph outside "glyf", leaves the
         // glyph empty.
-        if (G + 1 >= LocaEntries)
-            break;
+        if (G + 1 >= LocaEntries) break;
         const std::size_t Start = Location(G), End = Location(G + 1);
-        if (End <= Start || End > Glyf_.size() || End > 0xFFFFFFFFu)
-            continue;
+        if (End <= Start || End > Glyf_.size() || End > 0xFFFFFFFFu) continue;
         Glyphs_[G].Offset = static_cast<std::uint32_t>(Start);
         Glyphs_[G].Length = static_cast<std::uint32_t>(End - Start);
     }
 }
 
-bool TAnsiFontSubset::InSomeSegment(std::uint16_t Code) const
-{
+bool TAnsiFontSubset::InSomeSegment(std::uint16_t Code) const {
     for (std::size_t I = 0; I < SegCount_; ++I)
-        if (StartCode_[I] <= Code && Code <= EndCode_[I])
-            return true;
+        if (StartCode_[I] <= Code && Code <= EndCode_[I]) return true;
     return false;
 }
 
-std::uint16_t TAnsiFontSubset::GlyphInSegment(std::size_t I, std::uint16_t Code) const
-{
-    if (IdRangeOffset_[I] == 0)
-        return static_cast<std::uint16_t>(Code + IdDelta_[I]);
-    const long Index = static_cast<long>(I) + IdRangeOffset_[I] / 2 + (Code - StartCode_[I]) -
-                       static_cast<long>(SegCount_);
-    if (Index < 0 || static_cast<std::size_t>(Index) >= GlyphIdArray_.size())
-        return 0;
+std::uint16_t TAnsiFontSubset::GlyphInSegment(std::size_t I, std::uint16_t Code) const {
+    if (IdRangeOffset_[I] == 0) return static_cast<std::uint16_t>(Code + IdDelta_[I]);
+    const long Index =
+        static_cast<long>(I) + IdRangeOffset_[I] / 2 + (Code - StartCode_[I]) - static_cast<long>(SegCount_);
+    if (Index < 0 || static_cast<std::size_t>(Index) >= GlyphIdArray_.size()) return 0;
     const std::uint16_t Found = GlyphIdArray_[static_cast<std::size_t>(Index)];
     // An array entry of 0 is the missing glyph; the delta does not apply to it.
     return Found == 0 ? 0 : static_cast<std::uint16_t>(Found + IdDelta_[I]);
 }
 
-std::uint16_t TAnsiFontSubset::FindGlyph(std::uint16_t Code) const
-{
+std::uint16_t TAnsiFontSubset::FindGlyph(std::uint16_t Code) const {
     for (std::size_t I = 0; I < SegCount_; ++I)
-        if (StartCode_[I] <= Code && Code <= EndCode_[I])
-            return GlyphInSegment(I, Code);
+        if (StartCode_[I] <= Code && Code <= EndCode_[I]) return GlyphInSegment(I, Code);
     return 0;
 }
 
@@ -309,14 +273,12 @@ std::uint16_t TAnsiFontSubset::FindGlyph(std::uint16_t Code) const
 // order and the codes of each ascending (0x10000 when none). One pass over the
 // codes: a code already covered by an earlier segment is skipped, since its
 // glyph is decided by that earlier segment.
-std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
-{
+std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const {
     constexpr std::uint32_t None = 0x10000;
     std::vector<std::uint32_t> First(Glyphs_.size(), None);
     auto Visit = [&](std::size_t I, std::uint32_t C) {
         const std::uint16_t G = GlyphInSegment(I, static_cast<std::uint16_t>(C));
-        if (G < First.size() && First[G] == None)
-            First[G] = C;
+        if (G < First.size() && First[G] == None) First[G] = C;
     };
     // Segments in ascending order without overlap, as fonts lay them out: no
     // code can have been visited before.
@@ -325,8 +287,7 @@ std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
         Ordered = StartCode_[I] <= EndCode_[I] && (I == 0 || EndCode_[I - 1] < StartCode_[I]);
     if (Ordered) {
         for (std::size_t I = 0; I < SegCount_; ++I)
-            for (std::uint32_t C = StartCode_[I]; C <= EndCode_[I]; ++C)
-                Visit(I, C);
+            for (std::uint32_t C = StartCode_[I]; C <= EndCode_[I]; ++C) Visit(I, C);
         return First;
     }
     // Otherwise skip covered codes: next[c] is the lowest code >= c not yet
@@ -341,8 +302,7 @@ std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
         return C;
     };
     for (std::size_t I = 0; I < SegCount_; ++I) {
-        if (StartCode_[I] > EndCode_[I])
-            continue;
+        if (StartCode_[I] > EndCode_[I]) continue;
         for (std::uint32_t C = Find(StartCode_[I]); C <= EndCode_[I]; C = Find(C)) {
             Visit(I, C);
             Next[C] = C + 1;
@@ -351,14 +311,12 @@ std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const
     return First;
 }
 
-void TAnsiFontSubset::MarkComponents()
-{
+void TAnsiFontSubset::MarkComponents() {
     // Each glyph enters the work list once, when first marked: cycles and
     // deep nesting cost nothing extra.
     std::vector<std::size_t> Work;
     for (std::size_t G = 0; G < Glyphs_.size(); ++G)
-        if (Glyphs_[G].Used)
-            Work.push_back(G);
+        if (Glyphs_[G].Used) Work.push_back(G);
     while (!Work.empty()) {
         const std::size_t G = Work.back();
         Work.pop_back();
@@ -372,8 +330,7 @@ void TAnsiFontSubset::MarkComponents()
     }
 }
 
-void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
-{
+void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream) {
     MarkComponents();
     // New numbers: 0 to 2 are empty, written glyphs follow from 3 in source order.
     std::vector<std::uint16_t> NewNumber(Glyphs_.size(), 0);
@@ -385,8 +342,7 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
         }
     }
     // The glyph count field is 16-bit; a source with 65535 glyphs cannot carry 3 more.
-    if (Written.size() + 3 > 0xFFFF)
-        throw std::runtime_error("The font subset has too many glyphs");
+    if (Written.size() + 3 > 0xFFFF) throw std::runtime_error("The font subset has too many glyphs");
 
     struct Record {
         std::uint16_t AnsiCode, UnicodeCode, SourceGlyph, NewGlyph;
@@ -426,22 +382,19 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
     std::stable_sort(ByAnsi.begin(), ByAnsi.end(),
                      [](const Record& A, const Record& B) { return A.AnsiCode < B.AnsiCode; });
     for (const Record& R : ByAnsi)
-        if (R.AnsiCode != 0)
-            ByteMap[R.AnsiCode] = R.NewGlyph < 256 ? static_cast<std::uint8_t>(R.NewGlyph) : 0;
+        if (R.AnsiCode != 0) ByteMap[R.AnsiCode] = R.NewGlyph < 256 ? static_cast<std::uint8_t>(R.NewGlyph) : 0;
     Cmap.insert(Cmap.end(), ByteMap, ByteMap + 256);
 
     std::vector<Record> Mapped;
     for (const Record& R : Records)
-        if (R.AnsiCode != 0)
-            Mapped.push_back(R);
+        if (R.AnsiCode != 0) Mapped.push_back(R);
     std::stable_sort(Mapped.begin(), Mapped.end(),
                      [](const Record& A, const Record& B) { return A.UnicodeCode < B.UnicodeCode; });
     std::vector<std::uint16_t> Starts{32}, Ends, Deltas{static_cast<std::uint16_t>(2 - 32)};
     std::uint16_t Last = 32;
     for (std::size_t I = 0; I < Mapped.size(); ++I) {
         const Record& R = Mapped[I];
-        const bool Continues =
-            I > 0 && R.UnicodeCode == Last + 1 && R.SourceGlyph == Mapped[I - 1].SourceGlyph + 1;
+        const bool Continues = I > 0 && R.UnicodeCode == Last + 1 && R.SourceGlyph == Mapped[I - 1].SourceGlyph + 1;
         if (!Continues) {
             Ends.push_back(Last);
             Starts.push_back(R.UnicodeCode);
@@ -462,17 +415,12 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
     PutU16(Cmap, SearchRange);
     PutU16(Cmap, FloorLog2(Segments));
     PutU16(Cmap, 2 * Segments - SearchRange);
-    for (std::uint16_t V : Ends)
-        PutU16(Cmap, V);
+    for (std::uint16_t V : Ends) PutU16(Cmap, V);
     PutU16(Cmap, 0);
-    for (std::uint16_t V : Starts)
-        PutU16(Cmap, V);
-    for (std::uint16_t V : Deltas)
-        PutU16(Cmap, V);
-    for (unsigned I = 0; I < Segments; ++I)
-        PutU16(Cmap, 0);
-    for (std::size_t I = 0; I <= Mapped.size(); ++I)
-        PutU16(Cmap, static_cast<std::uint32_t>(2 + I));
+    for (std::uint16_t V : Starts) PutU16(Cmap, V);
+    for (std::uint16_t V : Deltas) PutU16(Cmap, V);
+    for (unsigned I = 0; I < Segments; ++I) PutU16(Cmap, 0);
+    for (std::size_t I = 0; I <= Mapped.size(); ++I) PutU16(Cmap, static_cast<std::uint32_t>(2 + I));
 
     // "hmtx": three empty glyphs (the third with glyph 1's metrics), then the written ones.
     const std::size_t LongMetrics = U16(Hhea_, 34);
@@ -493,14 +441,12 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
     PutU32(Hmtx, 0);
     PutU32(Hmtx, 0);
     PutMetrics(Hmtx, 1);
-    for (std::size_t G : Written)
-        PutMetrics(Hmtx, G);
+    for (std::size_t G : Written) PutMetrics(Hmtx, G);
 
     // "glyf" and the short "loca". Each glyph is padded to an even length so
     // that halved offsets stay exact.
     std::vector<std::uint8_t> Glyf, Loca;
-    for (int I = 0; I < 4; ++I)
-        PutU16(Loca, 0);
+    for (int I = 0; I < 4; ++I) PutU16(Loca, 0);
     for (std::size_t G : Written) {
         const Glyph& Kept = Glyphs_[G];
         const std::size_t At = Glyf.size();
@@ -510,10 +456,8 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
             const std::uint16_t Target = Ref.Glyph < NewNumber.size() ? NewNumber[Ref.Glyph] : 0;
             SetU16(Glyf, At + Ref.IndexAt, Target);
         }
-        if (Glyf.size() % 2 != 0)
-            Glyf.push_back(0);
-        if (Glyf.size() / 2 > 0xFFFF)
-            throw std::runtime_error("The font subset is too large for short glyph offsets");
+        if (Glyf.size() % 2 != 0) Glyf.push_back(0);
+        if (Glyf.size() / 2 > 0xFFFF) throw std::runtime_error("The font subset is too large for short glyph offsets");
         PutU16(Loca, static_cast<std::uint32_t>(Glyf.size() / 2));
     }
 
@@ -529,21 +473,23 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
     };
     const std::vector<std::uint8_t> Name = FixedNameTable(), Post = FixedPostTable();
     std::vector<Table> Tables{{"cmap", Cmap}};
-    if (HasCvt_)
-        Tables.push_back({"cvt ", Cvt_});
-    if (HasFpgm_)
-        Tables.push_back({"fpgm", Fpgm_});
-    for (Table T : std::initializer_list<Table>{{"glyf", Glyf}, {"head", Head}, {"hhea", Hhea}, {"hmtx", Hmtx},
-                                                {"loca", Loca}, {"maxp", Maxp}, {"name", Name}, {"post", Post}})
+    if (HasCvt_) Tables.push_back({"cvt ", Cvt_});
+    if (HasFpgm_) Tables.push_back({"fpgm", Fpgm_});
+    for (Table T : std::initializer_list<Table>{{"glyf", Glyf},
+                                                {"head", Head},
+                                                {"hhea", Hhea},
+                                                {"hmtx", Hmtx},
+                                                {"loca", Loca},
+                                                {"maxp", Maxp},
+                                                {"name", Name},
+                                                {"post", Post}})
         Tables.push_back(T);
-    if (HasPrep_)
-        Tables.push_back({"prep", Prep_});
+    if (HasPrep_) Tables.push_back({"prep", Prep_});
 
     const unsigned N = static_cast<unsigned>(Tables.size());
     const unsigned Range = 16u << FloorLog2(N);
     std::size_t Total = 12 + 16 * N;
-    for (const Table& T : Tables)
-        Total += T.Bytes.size();
+    for (const Table& T : Tables) Total += T.Bytes.size();
     Stream.reserve(Stream.size() + Total);
     PutU32(Stream, 0x00010000);
     PutU16(Stream, N);
@@ -558,32 +504,25 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream)
         PutU32(Stream, static_cast<std::uint32_t>(T.Bytes.size()));
         Offset += T.Bytes.size();
     }
-    for (const Table& T : Tables)
-        Stream.insert(Stream.end(), T.Bytes.begin(), T.Bytes.end());
+    for (const Table& T : Tables) Stream.insert(Stream.end(), T.Bytes.begin(), T.Bytes.end());
 }
 
 void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t,
-                                  std::uint16_t Count, const std::uint16_t* Codes,
-                                  std::vector<std::uint8_t>& Stream)
-{
-    if (Count == 0)
-        return;
+                                  std::uint16_t Count, const std::uint16_t* Codes, std::vector<std::uint8_t>& Stream) {
+    if (Count == 0) return;
     std::string Upper = FontName;
     for (char& C : Upper)
-        if (C >= 'a' && C <= 'z')
-            C = static_cast<char>(C - 'a' + 'A');
+        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
     if (Upper == "MARLETT") {
         auto Whole = Source.WholeFont();
-        if (!Whole)
-            FailRead();
+        if (!Whole) FailRead();
         Stream.insert(Stream.end(), Whole->begin(), Whole->end());
         return;
     }
     LoadTables(Source);
     std::vector<std::uint16_t> Kept;
     for (std::size_t I = 0; I < Count; ++I)
-        if (InSomeSegment(Codes[I]))
-            Kept.push_back(Codes[I]);
+        if (InSomeSegment(Codes[I])) Kept.push_back(Codes[I]);
     // A one-character font always carries the double quote too.
     if (Count == 1) {
         const std::uint16_t First = Kept.empty() ? 0 : Kept[0];
@@ -592,30 +531,24 @@ void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::stri
         Kept = {Kept[0], 34, 160};
     }
     for (std::uint16_t Code : Kept) {
-        if (Code <= 32)
-            continue;
+        if (Code <= 32) continue;
         const std::uint16_t G = FindGlyph(Code);
-        if (G < Glyphs_.size())
-            Glyphs_[G].Used = true;
+        if (G < Glyphs_.size()) Glyphs_[G].Used = true;
     }
     WriteSubset(Stream);
 }
 
 void CreateFontSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t Style,
-                      std::vector<std::uint8_t>& Stream, std::uint16_t Count, const std::uint16_t* Codes)
-{
+                      std::vector<std::uint8_t>& Stream, std::uint16_t Count, const std::uint16_t* Codes) {
     TAnsiFontSubset Subset;
     Subset.BuildSubset(Source, FontName, Style, Count, Codes, Stream);
 }
 
 void CreateFontSubset(const std::string& FontName, std::uint8_t Style, std::vector<std::uint8_t>& Stream,
-                      std::uint16_t Count, const std::uint16_t* Codes, const FontCatalogue& Catalogue)
-{
-    if (Count == 0)
-        return;
+                      std::uint16_t Count, const std::uint16_t* Codes, const FontCatalogue& Catalogue) {
+    if (Count == 0) return;
     const auto Face = Catalogue.SelectFace(FontName.substr(0, 31), (Style & 1) != 0, (Style & 2) != 0);
-    if (!Face)
-        FailRead();
+    if (!Face) FailRead();
     std::unique_ptr<FontTableSource> Source;
     try {
         Source = Catalogue.OpenTables(*Face);

@@ -1,7 +1,7 @@
 // The command line's frame with a stand-in conversion: options, the per-file loop,
 // questions, exit codes and clean-up, independent of any real converter.
-#include "cli/CommandLine.h"
 #include "cli/FileLoop.h"
+#include "cli/CommandLine.h"
 #include "convert/InputChecks.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,10 @@ protected:
         ::setenv("TMPDIR", (Dir_ / "tmp").c_str(), 1);
     }
     void TearDown() override {
-        if (HadTmp_) ::setenv("TMPDIR", OldTmp_.c_str(), 1); else ::unsetenv("TMPDIR");
+        if (HadTmp_)
+            ::setenv("TMPDIR", OldTmp_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         fs::remove_all(Dir_);
     }
     std::string Make(const std::string& Name, const std::string& Text) {
@@ -88,9 +91,8 @@ protected:
 
 TEST(DefaultTarget, ChangesOnlyTheFileNamesExtension) {
     const std::pair<const char*, const char*> Cases[] = {
-        {"photo.jpg", "photo.pdf"},         {"/a/b/photo.JPEG", "/a/b/photo.pdf"},
-        {"photo", "photo.pdf"},             {"/a.dir/photo", "/a.dir/photo.pdf"},
-        {"archive.tar.jpg", "archive.tar.pdf"}, {"photo.pdf", "photo.pdf"},
+        {"photo.jpg", "photo.pdf"},           {"/a/b/photo.JPEG", "/a/b/photo.pdf"},  {"photo", "photo.pdf"},
+        {"/a.dir/photo", "/a.dir/photo.pdf"}, {"archive.tar.jpg", "archive.tar.pdf"}, {"photo.pdf", "photo.pdf"},
     };
     for (const auto& [source, target] : Cases) EXPECT_EQ(DefaultTarget(source), target) << source;
 }

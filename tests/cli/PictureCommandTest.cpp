@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,15 +123,19 @@ TEST_F(PictureCommand, EveryKindOfPictureBecomesACheckedPdfWithItsColours) {
     // Each upright picture is 120 x 80, red above blue.
     const Case Cases[] = {
         {"colour.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
-        {"gray.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::Gray}); },
-         {76, 76, 76}, {29, 29, 29}},
-        {"progressive.jpg",
-         [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::Progressive}); }, Red, Blue},
+        {"gray.jpg",
+         [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::Gray}); },
+         {76, 76, 76},
+         {29, 29, 29}},
+        {"progressive.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::Progressive}); }, Red,
+         Blue},
         // Stored 80 x 120 on its side (red on the left), EXIF says: turn clockwise.
-        {"turned.jpg", [](auto& P) { WriteJpeg(P, 80, 120, LeftRight(Red, Blue), {JpegKind::Colour, 6}); },
+        {"turned.jpg",
+         [](auto& P) {
+             WriteJpeg(P, 80, 120, LeftRight(Red, Blue), {JpegKind::Colour, 6});
+         },
          Red, Blue},
-        {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::AdobeCmyk}); },
-         Red, Blue},
+        {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::AdobeCmyk}); }, Red, Blue},
         {"png.png", [](auto& P) { WritePng(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
         {"bmp.bmp", [](auto& P) { WriteBmp(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
     };

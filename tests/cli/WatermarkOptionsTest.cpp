@@ -20,14 +20,14 @@ WatermarkControls Parse(std::vector<std::string> Args) {
 }
 
 TEST(WatermarkOptionsTest, FlagsBecomeTheDialogsValues) {
-    const WatermarkControls C = Parse({"--watermark", "  Draft ", "--watermark-font", "DejaVu Serif",
-                                       "--watermark-size", "36", "--watermark-color", "#12aB34",
-                                       "--watermark-angle", "360", "--watermark-position", "rightupper",
-                                       "--watermark-offset", "-20", "--watermark-italic"});
+    const WatermarkControls C =
+        Parse({"--watermark", "  Draft ", "--watermark-font", "DejaVu Serif", "--watermark-size", "36",
+               "--watermark-color", "#12aB34", "--watermark-angle", "360", "--watermark-position", "rightupper",
+               "--watermark-offset", "-20", "--watermark-italic"});
     EXPECT_EQ(C.Text, "  Draft ");
     EXPECT_EQ(C.Font.Name, "DejaVu Serif");
     EXPECT_EQ(C.Font.Size, 36);
-    EXPECT_EQ(C.Font.Color, 0x34AB12u);  // red in the low byte
+    EXPECT_EQ(C.Font.Color, 0x34AB12u); // red in the low byte
     EXPECT_TRUE(C.Font.Italic);
     EXPECT_FALSE(C.Font.Bold);
     EXPECT_EQ(C.Angle, 360);
@@ -42,10 +42,14 @@ TEST(WatermarkOptionsTest, FlagsBecomeTheDialogsValues) {
 }
 
 TEST(WatermarkOptionsTest, RefusesValuesOutsideTheChoices) {
-    for (const std::vector<std::string>& Bad :
-         {std::vector<std::string>{"--watermark-color", "#12345"}, {"--watermark-color", "#GG0000"},
-          {"--watermark-color", "123456"}, {"--watermark-angle", "-1"}, {"--watermark-size", "0"},
-          {"--watermark-position", "centered "}, {"--watermark-font", ""}, {"--watermark-offset", "x"}}) {
+    for (const std::vector<std::string>& Bad : {std::vector<std::string>{"--watermark-color", "#12345"},
+                                                {"--watermark-color", "#GG0000"},
+                                                {"--watermark-color", "123456"},
+                                                {"--watermark-angle", "-1"},
+                                                {"--watermark-size", "0"},
+                                                {"--watermark-position", "centered "},
+                                                {"--watermark-font", ""},
+                                                {"--watermark-offset", "x"}}) {
         EXPECT_THROW(Parse(Bad), CLI::ParseError) << Bad[0] << " " << Bad[1];
     }
 }
@@ -54,7 +58,7 @@ TEST(TerminalProgressTest, PlainLinesOrABarWithTheIntegerPercentage) {
     std::ostringstream Lines;
     TerminalProgress Plain(Lines, false);
     Plain.ProgressStart(3);
-    for (int I = 0; I < 4; ++I) EXPECT_FALSE(Plain.ProgressStep(1));  // one too many stays at 100
+    for (int I = 0; I < 4; ++I) EXPECT_FALSE(Plain.ProgressStep(1)); // one too many stays at 100
     Plain.ProgressEnd();
     EXPECT_EQ(Lines.str(), "完成:33%\n完成:66%\n完成:100%\n");
 
@@ -69,7 +73,7 @@ TEST(TerminalProgressTest, PlainLinesOrABarWithTheIntegerPercentage) {
 
     std::ostringstream Empty;
     TerminalProgress None(Empty, true);
-    None.ProgressStart(0);  // a document without pages: no step, nothing shown
+    None.ProgressStart(0); // a document without pages: no step, nothing shown
     None.ProgressEnd();
     EXPECT_EQ(Empty.str(), "");
 }

@@ -34,14 +34,14 @@ struct Kind {
     const char* EmptySource;
     const char* MissingSource; // after the path
     const char* EmptyTarget;
-    const char* Question;      // after the path
+    const char* Question; // after the path
 };
 
 const Kind Kinds[] = {
     {"word", ValidateWordInput, "Word doc file can't for empty", " Document file does not exist",
      "pdfFiles can't for empty", "File already exists, is deleted?"},
-    {"ppt", ValidatePPTInput, "PPT Files can't for empty", " Document file does not exist",
-     "pdf Files can't for empty", "File already exists, Is deleted?"},
+    {"ppt", ValidatePPTInput, "PPT Files can't for empty", " Document file does not exist", "pdf Files can't for empty",
+     "File already exists, Is deleted?"},
     {"picture", ValidatePictureInput, "Picture files can't for empty", "Picture file does not exist",
      "pdfFiles can't for empty", " File already exists, is deleted?"},
 };
@@ -55,9 +55,7 @@ protected:
         Target_ = (Dir_ / "out.pdf").string();
         std::ofstream(Source_) << "x";
     }
-    void TearDown() override {
-        fs::remove_all(Dir_);
-    }
+    void TearDown() override { fs::remove_all(Dir_); }
     static std::string MessageOf(const std::function<void()>& Fn) {
         try {
             Fn();
@@ -76,8 +74,8 @@ TEST_F(InputChecks, MessagesWordForWordInTheirOrder) {
         EXPECT_EQ(MessageOf([&] { K.Run("", "", Prompt); }), K.EmptySource) << K.Name;
         const std::string Missing = (Dir_ / "missing.src").string();
         EXPECT_EQ(MessageOf([&] { K.Run(Missing, "", Prompt); }), Missing + K.MissingSource) << K.Name;
-        EXPECT_EQ(MessageOf([&] { K.Run(Dir_.string(), Target_, Prompt); }),
-                  Dir_.string() + K.MissingSource) << K.Name << ": a folder is not a file";
+        EXPECT_EQ(MessageOf([&] { K.Run(Dir_.string(), Target_, Prompt); }), Dir_.string() + K.MissingSource)
+            << K.Name << ": a folder is not a file";
         EXPECT_EQ(MessageOf([&] { K.Run(Source_, "", Prompt); }), K.EmptyTarget) << K.Name;
         EXPECT_EQ(Prompt.Asked, 0);
         // Texts are used as Typed: a blank is not empty.
@@ -130,7 +128,8 @@ TEST_F(InputChecks, TargetThatIsTheSourceIsRefusedBeforeTheQuestion) {
         for (const auto& Target : {Source_, Link}) {
             RecordingPrompt Ok(true);
             EXPECT_EQ(MessageOf([&] { K.Run(Source_, Target, Ok); }),
-                      Target + " is the file to be converted; choose another PDF file") << K.Name;
+                      Target + " is the file to be converted; choose another PDF file")
+                << K.Name;
             EXPECT_EQ(Ok.Asked, 0);
             EXPECT_TRUE(fs::exists(Source_));
         }

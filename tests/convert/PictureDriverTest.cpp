@@ -23,14 +23,12 @@ TEST(FitPictureSize, WholePictureAlwaysFitsThePage) {
         int W, H, Pw, Ph, Sw, Sh;
     };
     const Case Cases[] = {
-        {1000, 2000, 595, 842, 421, 842},   // the worked example
-        {1000, 1000, 1190, 842, 842, 842},  // square on A3: no longer runs past the bottom
-        {3000, 4000, 595, 842, 595, 793},   // 3:4 photo on A4: no longer runs past the right edge
-        {4000, 3000, 842, 595, 793, 595},
-        {2000, 1000, 1684, 1190, 1684, 842}, // A2, landscape
-        {100, 200, 595, 842, 421, 842},     // smaller than the page: scaled up
-        {1, 1, 842, 595, 595, 595},
-        {1, 10000, 595, 842, 1, 842},       // never a zero-wide picture
+        {1000, 2000, 595, 842, 421, 842},  // the worked example
+        {1000, 1000, 1190, 842, 842, 842}, // square on A3: no longer runs past the bottom
+        {3000, 4000, 595, 842, 595, 793},  // 3:4 photo on A4: no longer runs past the right edge
+        {4000, 3000, 842, 595, 793, 595},  {2000, 1000, 1684, 1190, 1684, 842}, // A2, landscape
+        {100, 200, 595, 842, 421, 842},                                         // smaller than the page: scaled up
+        {1, 1, 842, 595, 595, 595},        {1, 10000, 595, 842, 1, 842},        // never a zero-wide picture
         {8000, 6000, 842, 595, 793, 595},
     };
     for (const auto& C : Cases) {
@@ -113,8 +111,8 @@ TEST_F(PictureDriver, WorkingJpegIsAQuality90PictureOfTheFittedSize) {
     EXPECT_EQ(Working.Info().Width, 421);
     EXPECT_EQ(Working.Info().Height, 842);
     const Picture P = Working.Decode(421, 842);
-    EXPECT_GT(P.Rgb[(100 * 421 + 200) * 3], 200);      // red at the top
-    EXPECT_GT(P.Rgb[(700 * 421 + 200) * 3 + 2], 200);  // blue at the bottom
+    EXPECT_GT(P.Rgb[(100 * 421 + 200) * 3], 200);     // red at the top
+    EXPECT_GT(P.Rgb[(700 * 421 + 200) * 3 + 2], 200); // blue at the bottom
 }
 
 TEST_F(PictureDriver, WorkingFileThatIsThePictureIsRefusedUntouched) {

@@ -23,8 +23,7 @@ inline std::string ReadAll(const std::string& Path) {
 inline std::vector<std::vector<std::string>> PageContents(const std::string& Pdf) {
     const std::string Bytes = ReadAll(Pdf);
     std::vector<std::vector<std::string>> Pages;
-    for (std::size_t At = Bytes.find("stream\r\n"); At != std::string::npos;
-         At = Bytes.find("stream\r\n", At + 1)) {
+    for (std::size_t At = Bytes.find("stream\r\n"); At != std::string::npos; At = Bytes.find("stream\r\n", At + 1)) {
         if (At >= 3 && Bytes.compare(At - 3, 3, "end") == 0) continue;
         const std::size_t Begin = At + 8;
         const std::size_t End = Bytes.find("endstream", Begin);

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/SlideLayout.h"
-#include "convert/Watermark.h"
-#include "convert/SlidesDriver.h"
 #include "PptPdfContent.h"
+#include "convert/SlideLayout.h"
+#include "convert/SlidesDriver.h"
+#include "convert/Watermark.h"
 #include "platform/image/JpegEncoder.h"
 
 namespace vellora {
@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 using test::LinesEndingWith;
 using test::PageContents;
 
-struct Export { int Slide, W, H; };
+struct Export {
+    int Slide, W, H;
+};
 
 // Slides as solid JPEG pictures of the asked size; FailOnSlide > 0 makes that
 // slide's export fail like a dying office, FailOnClose the closing.
@@ -45,6 +47,7 @@ public:
     void Close() override {
         if (FailOnClose_) throw OfficeError("The office ended unexpectedly while closing the presentation");
     }
+
 private:
     int Slides_, FailOnSlide_;
     bool FailOnClose_;
@@ -67,7 +70,10 @@ class RecordingProgress final : public IProgress {
 public:
     std::string Calls;
     void ProgressStart(int Steps) override { Calls += "start " + std::to_string(Steps) + ";"; }
-    bool ProgressStep(int Delta) override { Calls += std::to_string(Delta); return false; }
+    bool ProgressStep(int Delta) override {
+        Calls += std::to_string(Delta);
+        return false;
+    }
     void ProgressEnd() override { Calls += ";end"; }
 };
 
@@ -82,7 +88,7 @@ class PptSlidesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Root_ = fs::temp_directory_path().string() + "/vellora-ppt-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         fs::remove_all(Root_);
         Context_.WorkFolder = Root_ + "work/";
         Context_.Office = &Office_;
@@ -108,22 +114,29 @@ protected:
 // Every slides-per-page value on one full page: picture size and the two "cm"
 // lines of every slide (translation to the cell's lower-left corner, then size).
 TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
-    struct Case { int N; std::vector<std::string> Cm; };
+    struct Case {
+        int N;
+        std::vector<std::string> Cm;
+    };
     const Case Cases[] = {
         {1, {"1 0 0 1 61 27.5 cm", "720 0 0 540 0 0 cm"}},
         {2, {"1 0 0 1 281 326.6667 cm", "280 0 0 210 0 0 cm", "1 0 0 1 281 58.3333 cm", "280 0 0 210 0 0 cm"}},
-        {3, {"1 0 0 1 155.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 155.5 215 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 155.5 25 cm", "220 0 0 165 0 0 cm"}},
-        {4, {"1 0 0 1 94 326.6667 cm", "280 0 0 210 0 0 cm", "1 0 0 1 468 326.6667 cm", "280 0 0 210 0 0 cm",
-             "1 0 0 1 94 58.3333 cm", "280 0 0 210 0 0 cm", "1 0 0 1 468 58.3333 cm", "280 0 0 210 0 0 cm"}},
-        {6, {"1 0 0 1 134 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 405 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 134 215 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 215 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 134 25 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 25 cm", "220 0 0 165 0 0 cm"}},
-        {9, {"1 0 0 1 45.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 311 405 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 576.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 45.5 215 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 311 215 cm", "220 0 0 165 0 0 cm", "1 0 0 1 576.5 215 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 45.5 25 cm", "220 0 0 165 0 0 cm", "1 0 0 1 311 25 cm", "220 0 0 165 0 0 cm",
-             "1 0 0 1 576.5 25 cm", "220 0 0 165 0 0 cm"}},
+        {3,
+         {"1 0 0 1 155.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 155.5 215 cm", "220 0 0 165 0 0 cm",
+          "1 0 0 1 155.5 25 cm", "220 0 0 165 0 0 cm"}},
+        {4,
+         {"1 0 0 1 94 326.6667 cm", "280 0 0 210 0 0 cm", "1 0 0 1 468 326.6667 cm", "280 0 0 210 0 0 cm",
+          "1 0 0 1 94 58.3333 cm", "280 0 0 210 0 0 cm", "1 0 0 1 468 58.3333 cm", "280 0 0 210 0 0 cm"}},
+        {6,
+         {"1 0 0 1 134 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 488 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 134 215 cm",
+          "220 0 0 165 0 0 cm", "1 0 0 1 488 215 cm", "220 0 0 165 0 0 cm", "1 0 0 1 134 25 cm", "220 0 0 165 0 0 cm",
+          "1 0 0 1 488 25 cm", "220 0 0 165 0 0 cm"}},
+        {9,
+         {"1 0 0 1 45.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 311 405 cm", "220 0 0 165 0 0 cm",
+          "1 0 0 1 576.5 405 cm", "220 0 0 165 0 0 cm", "1 0 0 1 45.5 215 cm", "220 0 0 165 0 0 cm",
+          "1 0 0 1 311 215 cm", "220 0 0 165 0 0 cm", "1 0 0 1 576.5 215 cm", "220 0 0 165 0 0 cm",
+          "1 0 0 1 45.5 25 cm", "220 0 0 165 0 0 cm", "1 0 0 1 311 25 cm", "220 0 0 165 0 0 cm", "1 0 0 1 576.5 25 cm",
+          "220 0 0 165 0 0 cm"}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE("N = " + std::to_string(C.N));

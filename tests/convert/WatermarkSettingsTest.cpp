@@ -8,15 +8,17 @@ namespace vellora {
 namespace {
 
 TEST(ReadWatermarkSettingsTest, PositionPicksTheOffsetsSign) {
-    struct Case { int Position, Offset, Expected; };
+    struct Case {
+        int Position, Offset, Expected;
+    };
     const Case Cases[] = {
-        {0, 50, 50},    // aboveleft: left and up
-        {1, 50, 0},     // centered: the offset field has no effect
-        {2, 50, -50},   // right upper
-        {-1, 50, -50},  // nothing selected counts as right upper
-        {0, -30, -30},  // a negative offset swaps left and right
+        {0, 50, 50},   // aboveleft: left and up
+        {1, 50, 0},    // centered: the offset field has no effect
+        {2, 50, -50},  // right upper
+        {-1, 50, -50}, // nothing selected counts as right upper
+        {0, -30, -30}, // a negative offset swaps left and right
         {2, -30, 30},
-        {2, INT_MIN, INT_MAX},  // the lowest offset has no opposite: the nearest one
+        {2, INT_MIN, INT_MAX}, // the lowest offset has no opposite: the nearest one
         {0, INT_MIN, INT_MIN},
     };
     for (const Case& C : Cases) {

@@ -24,7 +24,8 @@ public:
 // Writes one page (landscape or portrait A4) stamped once with Settings and
 // returns its content lines.
 std::vector<std::string> Stamp(const WatermarkSettings& Settings, bool Landscape, FixedColors& Colors) {
-    const std::string Pdf = fs::temp_directory_path().string() + "/vellora-watermark-" + std::to_string(::getpid()) + ".pdf";
+    const std::string Pdf =
+        fs::temp_directory_path().string() + "/vellora-watermark-" + std::to_string(::getpid()) + ".pdf";
     TPDFDocument Document;
     Document.SetShellOpener([](const std::string&) {});
     Document.SetCompression(ctNone);
@@ -42,7 +43,7 @@ std::vector<std::string> Stamp(const WatermarkSettings& Settings, bool Landscape
 WatermarkSettings Text(const std::string& Value, int Offset = 0, int Angle = 0) {
     WatermarkSettings S;
     S.WatermarkText = Value;
-    S.Font.Name = "Helvetica";  // a standard font (F1 in bold) with a fixed ascent of 728
+    S.Font.Name = "Helvetica"; // a standard font (F1 in bold) with a fixed ascent of 728
     S.Font.Size = 10;
     S.WatermarkOffset = Offset;
     S.WatermarkAngle = Angle;
@@ -62,35 +63,40 @@ TEST(WatermarkTest, BlankTextDrawsNothingAtAll) {
         // Only the page's own save and restore: no font, mode or colour operators.
         EXPECT_EQ(Lines, (std::vector<std::string>{"q", "Q"})) << Joined(Lines);
     }
-    EXPECT_EQ(Colors.Next, 10);  // no colour drawn either
+    EXPECT_EQ(Colors.Next, 10); // no colour drawn either
 }
 
 TEST(WatermarkTest, BoldFilledAndOutlinedAtTheCentreOfLandscapeA4) {
     FixedColors Colors;
     WatermarkSettings S = Text("  A  ");
-    S.Font.Color = 0x0000FF;  // pure red: the red byte is the low one
+    S.Font.Color = 0x0000FF; // pure red: the red byte is the low one
     const auto Lines = Stamp(S, true, Colors);
     // Origin (421, 297.5) from the top-left; the baseline lies the bold face's
     // ascent (7.28 at 10 points) lower: 595 - 297.5 - 7.28 = 290.22.
-    const std::vector<std::string> Expected = {"q", "BT", "2 Tr", "0.9961 0 0 rg", "0.0391 0.043 0.0469 RG",
-                                               "10 0 0 10 421 290.22 Tm", "/F1 1 Tf", "(  A  ) Tj", "ET", "Q"};
+    const std::vector<std::string> Expected = {
+        "q",          "BT", "2 Tr", "0.9961 0 0 rg", "0.0391 0.043 0.0469 RG", "10 0 0 10 421 290.22 Tm", "/F1 1 Tf",
+        "(  A  ) Tj", "ET", "Q"};
     EXPECT_EQ(Lines, Expected) << Joined(Lines);
 }
 
 // Offsets on portrait A4 (595 x 842): X = 297.5 - offset, Y = 421 - |offset|.
 TEST(WatermarkTest, OffsetMovesLeftOrRightAndAlwaysUp) {
-    struct Case { int Offset, Angle; std::string Tm; };
+    struct Case {
+        int Offset, Angle;
+        std::string Tm;
+    };
     const Case Cases[] = {
-        {50, 0, "10 0 0 10 247.5 463.72 Tm"},    // aboveleft 50: (247.5, 371)
-        {-50, 0, "10 0 0 10 347.5 463.72 Tm"},   // right upper 50: (347.5, 371)
-        {0, 0, "10 0 0 10 297.5 413.72 Tm"},     // centered: (297.5, 421)
-        {0, 90, "0 10 -10 0 304.78 421 Tm"},     // turned counter-clockwise about the origin
+        {50, 0, "10 0 0 10 247.5 463.72 Tm"},  // aboveleft 50: (247.5, 371)
+        {-50, 0, "10 0 0 10 347.5 463.72 Tm"}, // right upper 50: (347.5, 371)
+        {0, 0, "10 0 0 10 297.5 413.72 Tm"},   // centered: (297.5, 421)
+        {0, 90, "0 10 -10 0 304.78 421 Tm"},   // turned counter-clockwise about the origin
     };
     for (const Case& C : Cases) {
         FixedColors Colors;
         const auto Lines = Stamp(Text("W", C.Offset, C.Angle), false, Colors);
         EXPECT_EQ(test::LinesEndingWith(Lines, " Tm"), std::vector<std::string>{C.Tm})
-            << "offset " << C.Offset << " angle " << C.Angle << "\n" << Joined(Lines);
+            << "offset " << C.Offset << " angle " << C.Angle << "\n"
+            << Joined(Lines);
     }
 }
 
@@ -98,8 +104,7 @@ TEST(WatermarkTest, TextIsDrawnInTheWindowsCodePage) {
     FixedColors Colors;
     const auto Lines = Stamp(Text("Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xFF"), true, Colors);
     // é and € exist in Windows-1252; a CJK character and a stray byte do not.
-    EXPECT_EQ(test::LinesEndingWith(Lines, " Tj"), std::vector<std::string>{"(Caf\xE9 \x80 ? ?) Tj"})
-        << Joined(Lines);
+    EXPECT_EQ(test::LinesEndingWith(Lines, " Tj"), std::vector<std::string>{"(Caf\xE9 \x80 ? ?) Tj"}) << Joined(Lines);
 }
 
 } // namespace

@@ -16,9 +16,9 @@
 #include "StandInXdgOpen.h"
 #include "WordStandIn.h"
 #include "convert/Watermark.h"
+#include "convert/WordDriver.h"
 #include "convert/WordGuard.h"
 #include "convert/WordToPDF.h"
-#include "convert/WordDriver.h"
 #include "platform/office/LibreOfficeBridge.h"
 
 namespace vellora::test {
@@ -372,7 +372,7 @@ TEST(WordGuardTest, TellsThenAsksThenEndsWord) {
     const std::string Question = "Word has been in operation, whether to need to program management closed word";
     struct Case {
         std::string Name;
-        std::deque<bool> Running;  // answers of successive IsRunning calls
+        std::deque<bool> Running; // answers of successive IsRunning calls
         bool Answer;
         bool Result;
         bool Told, Asked, Killed;

@@ -16,8 +16,12 @@ namespace vellora::test {
 constexpr float A4W = 595.3f;
 constexpr float A4H = 841.9f;
 
-inline TextPageSetup Portrait(float Top = 72) { return {A4W, A4H, 72, Top, 72, 72, false}; }
-inline TextPageSetup Landscape() { return {A4H, A4W, 72, 72, 72, 72, true}; }
+inline TextPageSetup Portrait(float Top = 72) {
+    return {A4W, A4H, 72, Top, 72, 72, false};
+}
+inline TextPageSetup Landscape() {
+    return {A4H, A4W, 72, 72, 72, 72, true};
+}
 
 struct PictureRequest {
     int Index, Width, Height;

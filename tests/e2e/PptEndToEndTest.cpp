@@ -55,7 +55,9 @@ Outcome RunProgram(std::vector<std::string> Args, const std::vector<std::string>
 }
 
 // Red, green and blue of pixel (X, Y) of a binary PPM.
-struct Rgb { int R, G, B; };
+struct Rgb {
+    int R, G, B;
+};
 Rgb PixelAt(const std::string& Ppm, int X, int Y) {
     std::istringstream In(Ppm);
     std::string Magic;
@@ -82,7 +84,7 @@ class PptEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Tmp_ = fs::temp_directory_path().string() + "/vellora-e2e-ppt-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         fs::remove_all(Tmp_);
         fs::create_directories(Tmp_ + "tmp");
         Env_ = {"TMPDIR=" + Tmp_ + "tmp"};
@@ -101,8 +103,8 @@ protected:
         std::error_code Ec;
         for (const auto& E : fs::recursive_directory_iterator(Tmp_ + "tmp", Ec)) {
             // The working folder's lock file stays beside it on purpose.
-            const bool WorkFolderLock = E.path().parent_path() == fs::path(Tmp_ + "tmp") &&
-                                        E.path().extension() == ".lock";
+            const bool WorkFolderLock =
+                E.path().parent_path() == fs::path(Tmp_ + "tmp") && E.path().extension() == ".lock";
             if (!E.is_directory() && !WorkFolderLock) ADD_FAILURE() << "left behind: " << E.path();
         }
     }
@@ -118,9 +120,9 @@ protected:
 
 TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
     fs::copy_file(OfficeFixtures + "slides7.ppt", Tmp_ + "deck.ppt");
-    const Outcome R = Convert({Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf", "--slides-per-page", "3", "--watermark",
-                           "CONFIDENTIAL", "--watermark-font", "DejaVu Sans", "--watermark-size", "40",
-                           "--watermark-color", "#FF0000"});
+    const Outcome R =
+        Convert({Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf", "--slides-per-page", "3", "--watermark", "CONFIDENTIAL",
+                 "--watermark-font", "DejaVu Sans", "--watermark-size", "40", "--watermark-color", "#FF0000"});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_NE(R.Err.find("完成:100%"), std::string::npos) << R.Err;
     EXPECT_EQ(Tool({"/usr/bin/qpdf", "--check", Tmp_ + "deck.pdf"}).find("No syntax or stream encoding errors") ==
@@ -157,7 +159,7 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
     EXPECT_TRUE(Near(PixelAt(Ppm, 180, 45), {255, 0, 0}));
     EXPECT_TRUE(Near(PixelAt(Ppm, 180, 235), {0, 192, 0}));
     EXPECT_TRUE(Near(PixelAt(Ppm, 180, 425), {0, 0, 255}));
-    EXPECT_TRUE(Near(PixelAt(Ppm, 60, 300), {255, 255, 255}));  // the margin stays white
+    EXPECT_TRUE(Near(PixelAt(Ppm, 60, 300), {255, 255, 255})); // the margin stays white
     ExpectNothingLeft();
 }
 
@@ -281,7 +283,10 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
     std::ofstream(Hanging) << "#!/bin/sh\nexec sleep 300\n";
     fs::permissions(Hanging, fs::perms::owner_all);
 
-    struct Case { std::string Source, Says; bool Hangs; };
+    struct Case {
+        std::string Source, Says;
+        bool Hangs;
+    };
     const Case Cases[] = {
         {"text.ppt", "text.ppt cannot be opened as a PowerPoint presentation", false},
         {"corrupt.ppt", "corrupt.ppt cannot be opened as a PowerPoint presentation", false},

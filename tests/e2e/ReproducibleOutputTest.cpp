@@ -25,8 +25,7 @@ namespace fs = std::filesystem;
 // the PDF's identifier are the same wherever the test runs.
 int RunIn(const std::string& Folder, std::vector<std::string> Args) {
     Args.insert(Args.begin(), ConverterProgram);
-    std::vector<std::string> Env =
-        ChildEnvironment({"SOURCE_DATE_EPOCH=1700000000", "TMPDIR=" + Folder + "/tmp"});
+    std::vector<std::string> Env = ChildEnvironment({"SOURCE_DATE_EPOCH=1700000000", "TMPDIR=" + Folder + "/tmp"});
     fs::create_directories(Folder + "/tmp");
     const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Env);
     const pid_t Child = ::fork();
@@ -42,7 +41,7 @@ int RunIn(const std::string& Folder, std::vector<std::string> Args) {
 
 struct Case {
     const char* Name;
-    std::vector<std::string> Args;  // the target is out.pdf
+    std::vector<std::string> Args; // the target is out.pdf
     const char* Md5;
 };
 
@@ -63,7 +62,8 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
         {"slides 1 a page", With({"ppt", "deck.ppt", "--slides-per-page", "1"}), "29524a60204fd53249fb3c1147d67e24"},
         {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3"}), "cf547f0b0efe527ff3f942e08a17f5fd"},
         {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9"}), "638645613b651ddbdefdec1b795712ef"},
-        {"word, text areas", With({"word", "report.doc", "--method", "clipboard", "--quality", "80"}), "c4bbf949afe87ce3e99e34d566951a11"},
+        {"word, text areas", With({"word", "report.doc", "--method", "clipboard", "--quality", "80"}),
+         "c4bbf949afe87ce3e99e34d566951a11"},
         {"word, whole pages", With({"word", "report.doc", "--method", "screen"}), "4b048e5500f529713bc730b0b3daa5c2"},
     };
     for (const Case& C : Cases) {

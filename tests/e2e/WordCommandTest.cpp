@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int Code = -1;
-    std::string Output;  // standard output and error together
+    std::string Output; // standard output and error together
 };
 
 // Runs the program with TMPDIR pointing into Dir, so its working folder and its
@@ -44,7 +44,8 @@ Outcome RunConverter(const TempDir& Dir, std::vector<std::string> Args) {
 int PageCount(const std::string& Pdf) {
     const std::string Bytes = ReadFile(Pdf);
     int N = 0;
-    for (auto At = Bytes.find("/Type /Page\r\n"); At != std::string::npos; At = Bytes.find("/Type /Page\r\n", At + 1)) ++N;
+    for (auto At = Bytes.find("/Type /Page\r\n"); At != std::string::npos; At = Bytes.find("/Type /Page\r\n", At + 1))
+        ++N;
     return N;
 }
 
@@ -55,7 +56,8 @@ TEST(WordCommandTest, ConvertsOneDocumentOrABatch) {
     fs::copy_file(OfficeFixtures + "word-sections.doc", One);
     fs::copy_file(OfficeFixtures + "word-ten-pages.doc", Two);
 
-    Outcome R = RunConverter(Dir, {"word", One, "-o", Dir.File("custom.pdf"), "--quality", "40", "--watermark", "DRAFT"});
+    Outcome R =
+        RunConverter(Dir, {"word", One, "-o", Dir.File("custom.pdf"), "--quality", "40", "--watermark", "DRAFT"});
     ASSERT_EQ(R.Code, 0) << R.Output;
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("custom.pdf")), "");
     EXPECT_EQ(PageCount(Dir.File("custom.pdf")), 4);

@@ -10,8 +10,7 @@ using namespace vellora;
 
 namespace {
 
-std::string Inflate(const std::string& Packed, std::size_t ExpectedSize)
-{
+std::string Inflate(const std::string& Packed, std::size_t ExpectedSize) {
     std::string Out(ExpectedSize + 16, '\0');
     uLongf OutSize = Out.size();
     const int Rc = uncompress(reinterpret_cast<Bytef*>(Out.data()), &OutSize,
@@ -21,8 +20,7 @@ std::string Inflate(const std::string& Packed, std::size_t ExpectedSize)
     return Out;
 }
 
-std::string Sample(std::size_t Size)
-{
+std::string Sample(std::size_t Size) {
     std::string S(Size, ' ');
     std::uint32_t X = 12345;
     for (auto& Ch : S) {
@@ -34,8 +32,7 @@ std::string Sample(std::size_t Size)
 
 } // namespace
 
-TEST(CompressionStream, EveryLevelRoundTripsPastTheBufferSize)
-{
+TEST(CompressionStream, EveryLevelRoundTripsPastTheBufferSize) {
     // Past 64 KB of output so full buffers are written while data still comes in.
     const std::string Data = Sample(300000);
     for (TCompressionLevel Level : {clNone, clFastest, clDefault, clMax}) {
@@ -43,8 +40,7 @@ TEST(CompressionStream, EveryLevelRoundTripsPastTheBufferSize)
         Dest << "head";
         {
             TCompressionStream Z(Level, Dest);
-            for (std::size_t I = 0; I < Data.size(); I += 1000)
-                EXPECT_EQ(Z.Write(Data.data() + I, 1000), 1000u);
+            for (std::size_t I = 0; I < Data.size(); I += 1000) EXPECT_EQ(Z.Write(Data.data() + I, 1000), 1000u);
             EXPECT_EQ(Z.Seek(0, std::ios_base::cur), 300000);
         }
         const std::string Out = Dest.str();
@@ -53,8 +49,7 @@ TEST(CompressionStream, EveryLevelRoundTripsPastTheBufferSize)
     }
 }
 
-TEST(CompressionStream, LevelsDiffer)
-{
+TEST(CompressionStream, LevelsDiffer) {
     const std::string Data = Sample(20000);
     auto Pack = [&](TCompressionLevel Level) {
         std::ostringstream Dest;
@@ -69,15 +64,13 @@ TEST(CompressionStream, LevelsDiffer)
     EXPECT_EQ(Pack(clDefault).substr(0, 2), "\x78\x9C");
 }
 
-TEST(CompressionStream, EmptyInputIsAValidStream)
-{
+TEST(CompressionStream, EmptyInputIsAValidStream) {
     std::ostringstream Dest;
     TCompressionStream(clDefault, Dest);
     EXPECT_EQ(Inflate(Dest.str(), 0), "");
 }
 
-TEST(CompressionStream, RefusesReadingAndRealSeeks)
-{
+TEST(CompressionStream, RefusesReadingAndRealSeeks) {
     std::ostringstream Dest;
     TCompressionStream Z(clDefault, Dest);
     char Buf[4];
@@ -101,8 +94,7 @@ TEST(CompressionStream, RefusesReadingAndRealSeeks)
     }
 }
 
-TEST(CompressionStream, WritesWhereItLeftOffWhenTheDestinationWasMoved)
-{
+TEST(CompressionStream, WritesWhereItLeftOffWhenTheDestinationWasMoved) {
     const std::string Data = Sample(100000);
     std::ostringstream Dest;
     Dest << "head";

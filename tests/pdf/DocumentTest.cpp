@@ -14,16 +14,14 @@ namespace {
 
 // A document with the fixed clock whose output for FileName goes to Path, so the
 // file identifier (which hashes the name) does not depend on the test's folder.
-void Redirect(TPDFDocument& Doc, const std::string& FileName, const std::string& Path)
-{
+void Redirect(TPDFDocument& Doc, const std::string& FileName, const std::string& Path) {
     Doc.SetFileName(FileName);
     Doc.SetSinkFactory([Path](const std::string&) { return std::make_unique<TPDFFileSink>(Path); });
     Quiet(Doc);
 }
 
 template <typename Fn>
-std::string PDFErrorOf(Fn&& Action)
-{
+std::string PDFErrorOf(Fn&& Action) {
     try {
         Action();
     } catch (const TPDFException& E) {
@@ -37,10 +35,8 @@ std::string PDFErrorOf(Fn&& Action)
 class FailingSink final : public IPDFSink {
 public:
     FailingSink(const std::string& Path, std::size_t Limit) : FFile_(Path), FLeft_(Limit) {}
-    void Write(const char* Data, std::size_t Length) override
-    {
-        if (Length > FLeft_)
-            throw EFileError("Cannot write file: No space left on device");
+    void Write(const char* Data, std::size_t Length) override {
+        if (Length > FLeft_) throw EFileError("Cannot write file: No space left on device");
         FLeft_ -= Length;
         FFile_.Write(Data, Length);
     }
@@ -53,114 +49,113 @@ private:
 
 } // namespace
 
-TEST(Document, OneEmptyPageGivesTheseExactBytes)
-{
+TEST(Document, OneEmptyPageGivesTheseExactBytes) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     Redirect(Doc, "out.pdf", Dir.File("out.pdf"));
     Doc.BeginDoc();
     Doc.EndDoc();
 
-    const std::string Expected =
-        "%PDF-1.3\r\n"
-        "%\xD2\xE5\xD1\xF2\r\n"
-        "3 0 obj\r\n"
-        "<</Creator (Vellora Converter program)\r\n"
-        "/CreationDate (D:20261216010203)\r\n"
-        "/Producer (Vellora Converter 2.x)\r\n"
-        "/Author (Windows 9x/NT/2000/XP User)\r\n"
-        "/Title (Vellora Converter)\r\n"
-        "/Subject (None)\r\n"
-        "/Keywords (Vellora Converter 2.0)\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "1 0 obj\r\n"
-        "<</Type /Pages\r\n"
-        "/Kids [\r\n"
-        "2 0 R\r\n"
-        "]\r\n"
-        "/Count 1\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "4 0 obj\r\n"
-        "<< /ProcSet [/PDF ]\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "5 0 obj\r\n"
-        "<</Length 6\r\n"
-        ">>\r\n"
-        "stream\r\n"
-        "q\r\n"
-        "Q\r\n"
-        "\r\n"
-        "endstream\r\n"
-        "endobj\r\n"
-        "2 0 obj\r\n"
-        "<</Type /Page\r\n"
-        "/Parent 1 0 R\r\n"
-        "/Resources 4 0 R\r\n"
-        "/Contents [5 0 R]\r\n"
-        "/MediaBox [0 0 595 842]\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "6 0 obj\r\n"
-        "<</Type /Catalog\r\n"
-        " /Pages 1 0 R\r\n"
-        "/PageLayout /SinglePage\r\n"
-        "/PageMode /UseNone\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "xref\r\n"
-        "0 7\r\n"
-        "0000000000 65535 f\r\n"
-        "0000000265 00000 n\r\n"
-        "0000000434 00000 n\r\n"
-        "0000000017 00000 n\r\n"
-        "0000000331 00000 n\r\n"
-        "0000000373 00000 n\r\n"
-        "0000000547 00000 n\r\n"
-        "trailer\r\n"
-        "<<\r\n"
-        "/Size 7\r\n"
-        "/Root 6 0 R\r\n"
-        "/Info 3 0 R\r\n"
-        "/ID [<ef85d9f27968e5e2ff1f77e1925fea1a><ef85d9f27968e5e2ff1f77e1925fea1a>]\r\n"
-        ">>\r\n"
-        "startxref\r\n"
-        "646\r\n"
-        "%%EOF\r\n";
+    const std::string Expected = "%PDF-1.3\r\n"
+                                 "%\xD2\xE5\xD1\xF2\r\n"
+                                 "3 0 obj\r\n"
+                                 "<</Creator (Vellora Converter program)\r\n"
+                                 "/CreationDate (D:20261216010203)\r\n"
+                                 "/Producer (Vellora Converter 2.x)\r\n"
+                                 "/Author (Windows 9x/NT/2000/XP User)\r\n"
+                                 "/Title (Vellora Converter)\r\n"
+                                 "/Subject (None)\r\n"
+                                 "/Keywords (Vellora Converter 2.0)\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "1 0 obj\r\n"
+                                 "<</Type /Pages\r\n"
+                                 "/Kids [\r\n"
+                                 "2 0 R\r\n"
+                                 "]\r\n"
+                                 "/Count 1\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "4 0 obj\r\n"
+                                 "<< /ProcSet [/PDF ]\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "5 0 obj\r\n"
+                                 "<</Length 6\r\n"
+                                 ">>\r\n"
+                                 "stream\r\n"
+                                 "q\r\n"
+                                 "Q\r\n"
+                                 "\r\n"
+                                 "endstream\r\n"
+                                 "endobj\r\n"
+                                 "2 0 obj\r\n"
+                                 "<</Type /Page\r\n"
+                                 "/Parent 1 0 R\r\n"
+                                 "/Resources 4 0 R\r\n"
+                                 "/Contents [5 0 R]\r\n"
+                                 "/MediaBox [0 0 595 842]\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "6 0 obj\r\n"
+                                 "<</Type /Catalog\r\n"
+                                 " /Pages 1 0 R\r\n"
+                                 "/PageLayout /SinglePage\r\n"
+                                 "/PageMode /UseNone\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "xref\r\n"
+                                 "0 7\r\n"
+                                 "0000000000 65535 f\r\n"
+                                 "0000000265 00000 n\r\n"
+                                 "0000000434 00000 n\r\n"
+                                 "0000000017 00000 n\r\n"
+                                 "0000000331 00000 n\r\n"
+                                 "0000000373 00000 n\r\n"
+                                 "0000000547 00000 n\r\n"
+                                 "trailer\r\n"
+                                 "<<\r\n"
+                                 "/Size 7\r\n"
+                                 "/Root 6 0 R\r\n"
+                                 "/Info 3 0 R\r\n"
+                                 "/ID [<ef85d9f27968e5e2ff1f77e1925fea1a><ef85d9f27968e5e2ff1f77e1925fea1a>]\r\n"
+                                 ">>\r\n"
+                                 "startxref\r\n"
+                                 "646\r\n"
+                                 "%%EOF\r\n";
     EXPECT_EQ(ReadFile(Dir.File("out.pdf")), Expected);
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("out.pdf")), "");
 }
 
 // Two 8 x 8 pictures made once with libjpeg: one gray, one colour.
-const std::string GrayJpeg(
-    "\xFF\xD8\xFF\xDB\x00\x43\x00\x10\x0B\x0C\x0E\x0C\x0A\x10\x0E\x0D\x0E\x12\x11\x10\x13\x18\x28\x1A"
-    "\x18\x16\x16\x18\x31\x23\x25\x1D\x28\x3A\x33\x3D\x3C\x39\x33\x38\x37\x40\x48\x5C\x4E\x40\x44\x57"
-    "\x45\x37\x38\x50\x6D\x51\x57\x5F\x62\x67\x68\x67\x3E\x4D\x71\x79\x70\x64\x78\x5C\x65\x67\x63\xFF"
-    "\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00\xFF\xC4\x00\x14\x00\x01\x00\x00\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\xFF\xC4\x00\x1F\x10\x00\x02\x01\x02\x07\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x01\x02\x11\x03\x04\x00\x06\x13\x21\x22\x51\x61\xFF\xDA\x00\x08\x01"
-    "\x01\x00\x00\x3F\x00\x1B\x24\x4B\x1C\xB1\x72\xEE\xAA\x4D\x5A\x7A\x2A\xA5\xA2\x4B\xF1\xDB\xB8\x04"
-    "\x98\xF3\x1F\xFF\xD9", 173);
-const std::string RgbJpeg(
-    "\xFF\xD8\xFF\xDB\x00\x43\x00\x10\x0B\x0C\x0E\x0C\x0A\x10\x0E\x0D\x0E\x12\x11\x10\x13\x18\x28\x1A"
-    "\x18\x16\x16\x18\x31\x23\x25\x1D\x28\x3A\x33\x3D\x3C\x39\x33\x38\x37\x40\x48\x5C\x4E\x40\x44\x57"
-    "\x45\x37\x38\x50\x6D\x51\x57\x5F\x62\x67\x68\x67\x3E\x4D\x71\x79\x70\x64\x78\x5C\x65\x67\x63\xFF"
-    "\xDB\x00\x43\x01\x11\x12\x12\x18\x15\x18\x2F\x1A\x1A\x2F\x63\x42\x38\x42\x63\x63\x63\x63\x63\x63"
-    "\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63"
-    "\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\xFF\xC0\x00\x11"
-    "\x08\x00\x08\x00\x08\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01\xFF\xC4\x00\x14\x00\x01\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\xFF\xC4\x00\x1D\x10\x00\x02\x02\x01\x05\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x11\x00\x04\x13\x31\x91\xA1\xFF\xC4\x00\x15"
-    "\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\xFF\xC4\x00\x1E\x11"
-    "\x00\x02\x01\x03\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x00\x41\xB1\x11\x12"
-    "\x21\x22\x91\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00\x25\x55\x8B\x4E\x61\x60\xA1"
-    "\x4C\x55\x7C\x92\x76\x80\x1E\xBD\x75\x94\xE0\xEF\x12\x27\x36\xF4\xA8\x38\xA0\x02\x58\xF4\xBA\xE3"
-    "\xB3\x13\x5F\xFF\xD9", 317);
+const std::string
+    GrayJpeg("\xFF\xD8\xFF\xDB\x00\x43\x00\x10\x0B\x0C\x0E\x0C\x0A\x10\x0E\x0D\x0E\x12\x11\x10\x13\x18\x28\x1A"
+             "\x18\x16\x16\x18\x31\x23\x25\x1D\x28\x3A\x33\x3D\x3C\x39\x33\x38\x37\x40\x48\x5C\x4E\x40\x44\x57"
+             "\x45\x37\x38\x50\x6D\x51\x57\x5F\x62\x67\x68\x67\x3E\x4D\x71\x79\x70\x64\x78\x5C\x65\x67\x63\xFF"
+             "\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00\xFF\xC4\x00\x14\x00\x01\x00\x00\x00\x00\x00\x00"
+             "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\xFF\xC4\x00\x1F\x10\x00\x02\x01\x02\x07\x00\x00\x00\x00"
+             "\x00\x00\x00\x00\x00\x00\x00\x01\x02\x11\x03\x04\x00\x06\x13\x21\x22\x51\x61\xFF\xDA\x00\x08\x01"
+             "\x01\x00\x00\x3F\x00\x1B\x24\x4B\x1C\xB1\x72\xEE\xAA\x4D\x5A\x7A\x2A\xA5\xA2\x4B\xF1\xDB\xB8\x04"
+             "\x98\xF3\x1F\xFF\xD9",
+             173);
+const std::string
+    RgbJpeg("\xFF\xD8\xFF\xDB\x00\x43\x00\x10\x0B\x0C\x0E\x0C\x0A\x10\x0E\x0D\x0E\x12\x11\x10\x13\x18\x28\x1A"
+            "\x18\x16\x16\x18\x31\x23\x25\x1D\x28\x3A\x33\x3D\x3C\x39\x33\x38\x37\x40\x48\x5C\x4E\x40\x44\x57"
+            "\x45\x37\x38\x50\x6D\x51\x57\x5F\x62\x67\x68\x67\x3E\x4D\x71\x79\x70\x64\x78\x5C\x65\x67\x63\xFF"
+            "\xDB\x00\x43\x01\x11\x12\x12\x18\x15\x18\x2F\x1A\x1A\x2F\x63\x42\x38\x42\x63\x63\x63\x63\x63\x63"
+            "\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63"
+            "\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\xFF\xC0\x00\x11"
+            "\x08\x00\x08\x00\x08\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01\xFF\xC4\x00\x14\x00\x01\x00\x00\x00"
+            "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\xFF\xC4\x00\x1D\x10\x00\x02\x02\x01\x05\x00"
+            "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x11\x00\x04\x13\x31\x91\xA1\xFF\xC4\x00\x15"
+            "\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\xFF\xC4\x00\x1E\x11"
+            "\x00\x02\x01\x03\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x00\x41\xB1\x11\x12"
+            "\x21\x22\x91\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00\x25\x55\x8B\x4E\x61\x60\xA1"
+            "\x4C\x55\x7C\x92\x76\x80\x1E\xBD\x75\x94\xE0\xEF\x12\x27\x36\xF4\xA8\x38\xA0\x02\x58\xF4\xBA\xE3"
+            "\xB3\x13\x5F\xFF\xD9",
+            317);
 
-TEST(Document, TwoImagesOneRotatedAndASecondPageGiveTheseExactBytes)
-{
+TEST(Document, TwoImagesOneRotatedAndASecondPageGiveTheseExactBytes) {
     TempDir Dir;
     WriteFile(Dir.File("gray.jpg"), GrayJpeg);
     WriteFile(Dir.File("rgb.jpg"), RgbJpeg);
@@ -176,152 +171,151 @@ TEST(Document, TwoImagesOneRotatedAndASecondPageGiveTheseExactBytes)
     Doc.CurrentPage()->DrawImage(1, 0, 0, 842, 595, 0.0005L);
     Doc.EndDoc();
 
-    const std::string Expected =
-        "%PDF-1.3\r\n"
-        "%\xD2\xE5\xD1\xF2\r\n"
-        "4 0 obj\r\n"
-        "<</Creator (Vellora Converter program)\r\n"
-        "/CreationDate (D:20261216010203)\r\n"
-        "/Producer (Vellora Converter 2.x)\r\n"
-        "/Author (Windows 9x/NT/2000/XP User)\r\n"
-        "/Title (Vellora Converter)\r\n"
-        "/Subject (None)\r\n"
-        "/Keywords (Vellora Converter 2.0)\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "1 0 obj\r\n"
-        "<</Type /Pages\r\n"
-        "/Kids [\r\n"
-        "2 0 R\r\n"
-        "3 0 R\r\n"
-        "]\r\n"
-        "/Count 2\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "5 0 obj\r\n"
-        "<</Type /XObject\r\n"
-        "/Subtype /Image\r\n"
-        "/ColorSpace /DeviceGray\r\n"
-        "/BitsPerComponent 8\r\n"
-        "/Width 8\r\n"
-        "/Height 8\r\n"
-        "/Filter /DCTDecode\r\n"
-        "/Length 173\r\n"
-        ">>\r\n"
-        "stream\r\n" +
-        GrayJpeg +
-        "endstream\r\n"
-        "endobj\r\n"
-        "6 0 obj\r\n"
-        "<</Type /XObject\r\n"
-        "/Subtype /Image\r\n"
-        "/ColorSpace /DeviceRGB\r\n"
-        "/BitsPerComponent 8\r\n"
-        "/Width 8\r\n"
-        "/Height 8\r\n"
-        "/Filter /DCTDecode\r\n"
-        "/Length 317\r\n"
-        ">>\r\n"
-        "stream\r\n" +
-        RgbJpeg +
-        "endstream\r\n"
-        "endobj\r\n"
-        "7 0 obj\r\n"
-        "<< /ProcSet [/PDF /ImageB /ImageC ]\r\n"
-        " /XObject <<\r\n"
-        "/Im0 5 0 R\r\n"
-        "/Im1 6 0 R\r\n"
-        ">>\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "8 0 obj\r\n"
-        "<</Length 141\r\n"
-        ">>\r\n"
-        "stream\r\n"
-        "q\r\n"
-        "q\r\n"
-        "1 0 0 1 10 772 cm\r\n"
-        "100 0 0 50 0 0 cm\r\n"
-        "/Im0 Do\r\n"
-        "Q\r\n"
-        "q\r\n"
-        "1 0 0 1 200 482 cm\r\n"
-        "0.866 0.5 -0.5 0.866 0 0 cm\r\n"
-        "80 0 0 60 0 0 cm\r\n"
-        "/Im1 Do\r\n"
-        "Q\r\n"
-        "Q\r\n"
-        "\r\n"
-        "endstream\r\n"
-        "endobj\r\n"
-        "2 0 obj\r\n"
-        "<</Type /Page\r\n"
-        "/Parent 1 0 R\r\n"
-        "/Resources 7 0 R\r\n"
-        "/Contents [8 0 R]\r\n"
-        "/MediaBox [0 0 595 842]\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "9 0 obj\r\n"
-        "<< /ProcSet [/PDF /ImageC ]\r\n"
-        " /XObject <<\r\n"
-        "/Im1 6 0 R\r\n"
-        ">>\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "10 0 obj\r\n"
-        "<</Length 57\r\n"
-        ">>\r\n"
-        "stream\r\n"
-        "q\r\n"
-        "q\r\n"
-        "1 0 0 1 0 0 cm\r\n"
-        "842 0 0 595 0 0 cm\r\n"
-        "/Im1 Do\r\n"
-        "Q\r\n"
-        "Q\r\n"
-        "\r\n"
-        "endstream\r\n"
-        "endobj\r\n"
-        "3 0 obj\r\n"
-        "<</Type /Page\r\n"
-        "/Parent 1 0 R\r\n"
-        "/Resources 9 0 R\r\n"
-        "/Contents [10 0 R]\r\n"
-        "/MediaBox [0 0 842 595]\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "11 0 obj\r\n"
-        "<</Type /Catalog\r\n"
-        " /Pages 1 0 R\r\n"
-        "/PageLayout /SinglePage\r\n"
-        "/PageMode /UseNone\r\n"
-        ">>\r\n"
-        "endobj\r\n"
-        "xref\r\n"
-        "0 12\r\n"
-        "0000000000 65535 f\r\n"
-        "0000000265 00000 n\r\n"
-        "0000001475 00000 n\r\n"
-        "0000001782 00000 n\r\n"
-        "0000000017 00000 n\r\n"
-        "0000000338 00000 n\r\n"
-        "0000000686 00000 n\r\n"
-        "0000001177 00000 n\r\n"
-        "0000001277 00000 n\r\n"
-        "0000001588 00000 n\r\n"
-        "0000001668 00000 n\r\n"
-        "0000001896 00000 n\r\n"
-        "trailer\r\n"
-        "<<\r\n"
-        "/Size 12\r\n"
-        "/Root 11 0 R\r\n"
-        "/Info 4 0 R\r\n"
-        "/ID [<544b545008f16d58b9ea4220cd70f746><544b545008f16d58b9ea4220cd70f746>]\r\n"
-        ">>\r\n"
-        "startxref\r\n"
-        "1996\r\n"
-        "%%EOF\r\n";
+    const std::string Expected = "%PDF-1.3\r\n"
+                                 "%\xD2\xE5\xD1\xF2\r\n"
+                                 "4 0 obj\r\n"
+                                 "<</Creator (Vellora Converter program)\r\n"
+                                 "/CreationDate (D:20261216010203)\r\n"
+                                 "/Producer (Vellora Converter 2.x)\r\n"
+                                 "/Author (Windows 9x/NT/2000/XP User)\r\n"
+                                 "/Title (Vellora Converter)\r\n"
+                                 "/Subject (None)\r\n"
+                                 "/Keywords (Vellora Converter 2.0)\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "1 0 obj\r\n"
+                                 "<</Type /Pages\r\n"
+                                 "/Kids [\r\n"
+                                 "2 0 R\r\n"
+                                 "3 0 R\r\n"
+                                 "]\r\n"
+                                 "/Count 2\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "5 0 obj\r\n"
+                                 "<</Type /XObject\r\n"
+                                 "/Subtype /Image\r\n"
+                                 "/ColorSpace /DeviceGray\r\n"
+                                 "/BitsPerComponent 8\r\n"
+                                 "/Width 8\r\n"
+                                 "/Height 8\r\n"
+                                 "/Filter /DCTDecode\r\n"
+                                 "/Length 173\r\n"
+                                 ">>\r\n"
+                                 "stream\r\n" +
+                                 GrayJpeg +
+                                 "endstream\r\n"
+                                 "endobj\r\n"
+                                 "6 0 obj\r\n"
+                                 "<</Type /XObject\r\n"
+                                 "/Subtype /Image\r\n"
+                                 "/ColorSpace /DeviceRGB\r\n"
+                                 "/BitsPerComponent 8\r\n"
+                                 "/Width 8\r\n"
+                                 "/Height 8\r\n"
+                                 "/Filter /DCTDecode\r\n"
+                                 "/Length 317\r\n"
+                                 ">>\r\n"
+                                 "stream\r\n" +
+                                 RgbJpeg +
+                                 "endstream\r\n"
+                                 "endobj\r\n"
+                                 "7 0 obj\r\n"
+                                 "<< /ProcSet [/PDF /ImageB /ImageC ]\r\n"
+                                 " /XObject <<\r\n"
+                                 "/Im0 5 0 R\r\n"
+                                 "/Im1 6 0 R\r\n"
+                                 ">>\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "8 0 obj\r\n"
+                                 "<</Length 141\r\n"
+                                 ">>\r\n"
+                                 "stream\r\n"
+                                 "q\r\n"
+                                 "q\r\n"
+                                 "1 0 0 1 10 772 cm\r\n"
+                                 "100 0 0 50 0 0 cm\r\n"
+                                 "/Im0 Do\r\n"
+                                 "Q\r\n"
+                                 "q\r\n"
+                                 "1 0 0 1 200 482 cm\r\n"
+                                 "0.866 0.5 -0.5 0.866 0 0 cm\r\n"
+                                 "80 0 0 60 0 0 cm\r\n"
+                                 "/Im1 Do\r\n"
+                                 "Q\r\n"
+                                 "Q\r\n"
+                                 "\r\n"
+                                 "endstream\r\n"
+                                 "endobj\r\n"
+                                 "2 0 obj\r\n"
+                                 "<</Type /Page\r\n"
+                                 "/Parent 1 0 R\r\n"
+                                 "/Resources 7 0 R\r\n"
+                                 "/Contents [8 0 R]\r\n"
+                                 "/MediaBox [0 0 595 842]\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "9 0 obj\r\n"
+                                 "<< /ProcSet [/PDF /ImageC ]\r\n"
+                                 " /XObject <<\r\n"
+                                 "/Im1 6 0 R\r\n"
+                                 ">>\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "10 0 obj\r\n"
+                                 "<</Length 57\r\n"
+                                 ">>\r\n"
+                                 "stream\r\n"
+                                 "q\r\n"
+                                 "q\r\n"
+                                 "1 0 0 1 0 0 cm\r\n"
+                                 "842 0 0 595 0 0 cm\r\n"
+                                 "/Im1 Do\r\n"
+                                 "Q\r\n"
+                                 "Q\r\n"
+                                 "\r\n"
+                                 "endstream\r\n"
+                                 "endobj\r\n"
+                                 "3 0 obj\r\n"
+                                 "<</Type /Page\r\n"
+                                 "/Parent 1 0 R\r\n"
+                                 "/Resources 9 0 R\r\n"
+                                 "/Contents [10 0 R]\r\n"
+                                 "/MediaBox [0 0 842 595]\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "11 0 obj\r\n"
+                                 "<</Type /Catalog\r\n"
+                                 " /Pages 1 0 R\r\n"
+                                 "/PageLayout /SinglePage\r\n"
+                                 "/PageMode /UseNone\r\n"
+                                 ">>\r\n"
+                                 "endobj\r\n"
+                                 "xref\r\n"
+                                 "0 12\r\n"
+                                 "0000000000 65535 f\r\n"
+                                 "0000000265 00000 n\r\n"
+                                 "0000001475 00000 n\r\n"
+                                 "0000001782 00000 n\r\n"
+                                 "0000000017 00000 n\r\n"
+                                 "0000000338 00000 n\r\n"
+                                 "0000000686 00000 n\r\n"
+                                 "0000001177 00000 n\r\n"
+                                 "0000001277 00000 n\r\n"
+                                 "0000001588 00000 n\r\n"
+                                 "0000001668 00000 n\r\n"
+                                 "0000001896 00000 n\r\n"
+                                 "trailer\r\n"
+                                 "<<\r\n"
+                                 "/Size 12\r\n"
+                                 "/Root 11 0 R\r\n"
+                                 "/Info 4 0 R\r\n"
+                                 "/ID [<544b545008f16d58b9ea4220cd70f746><544b545008f16d58b9ea4220cd70f746>]\r\n"
+                                 ">>\r\n"
+                                 "startxref\r\n"
+                                 "1996\r\n"
+                                 "%%EOF\r\n";
     const std::string Written = ReadFile(Dir.File("images.pdf"));
     EXPECT_EQ(Written, Expected);
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("images.pdf")), "");
@@ -333,8 +327,7 @@ TEST(Document, TwoImagesOneRotatedAndASecondPageGiveTheseExactBytes)
     EXPECT_EQ(ReadFile(Dir.File("x-002.jpg")), RgbJpeg);
 }
 
-TEST(Document, LifecycleCallsOutOfTurnRaise)
-{
+TEST(Document, LifecycleCallsOutOfTurnRaise) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     Quiet(Doc);
@@ -361,8 +354,7 @@ TEST(Document, LifecycleCallsOutOfTurnRaise)
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("a.pdf")), "");
 }
 
-TEST(Document, AbortDeletesThePartialFile)
-{
+TEST(Document, AbortDeletesThePartialFile) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     Doc.SetFileName(Dir.File("a.pdf"));
@@ -374,8 +366,7 @@ TEST(Document, AbortDeletesThePartialFile)
     EXPECT_EQ(Doc.CurrentPage(), nullptr);
 }
 
-TEST(Document, DroppingAPrintingDocumentDeletesItsFile)
-{
+TEST(Document, DroppingAPrintingDocumentDeletesItsFile) {
     TempDir Dir;
     {
         TPDFDocument Doc(FixedTime);
@@ -386,8 +377,7 @@ TEST(Document, DroppingAPrintingDocumentDeletesItsFile)
     EXPECT_FALSE(std::filesystem::exists(Dir.File("a.pdf")));
 }
 
-TEST(Document, TwoCyclesOnOneObjectWriteTwoIndependentFiles)
-{
+TEST(Document, TwoCyclesOnOneObjectWriteTwoIndependentFiles) {
     TempDir Dir;
     int Tick = 0;
     TPDFDocument Doc([&] {
@@ -421,8 +411,7 @@ TEST(Document, TwoCyclesOnOneObjectWriteTwoIndependentFiles)
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("two.pdf")), "");
 }
 
-TEST(Document, FileIdentifierHashesNameAndTime)
-{
+TEST(Document, FileIdentifierHashesNameAndTime) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     Redirect(Doc, "out.pdf", Dir.File("out.pdf"));
@@ -438,8 +427,7 @@ public:
     void Save(TPDFDocument&) override { throw TPDFException("font failed"); }
 };
 
-TEST(Document, EndDocFailingHalfWayLeavesNoFile)
-{
+TEST(Document, EndDocFailingHalfWayLeavesNoFile) {
     struct Case {
         const char* Name;
         std::size_t WriteLimit; // 0: no limit, a font fails instead
@@ -466,12 +454,11 @@ TEST(Document, EndDocFailingHalfWayLeavesNoFile)
         Quiet(Doc);
         Doc.SetFileName(Path);
         if (C.WriteLimit)
-            Doc.SetSinkFactory([&](const std::string& Name) { return std::make_unique<FailingSink>(Name, C.WriteLimit); });
+            Doc.SetSinkFactory(
+                [&](const std::string& Name) { return std::make_unique<FailingSink>(Name, C.WriteLimit); });
         Doc.BeginDoc();
-        if (C.BigImage)
-            Doc.CurrentPage()->DrawImage(Doc.AddImageFromFile(Dir.File("big.jpg")), 0, 0, 100, 100);
-        if (!C.WriteLimit)
-            Doc.Fonts().Add(std::make_unique<ThrowingFont>());
+        if (C.BigImage) Doc.CurrentPage()->DrawImage(Doc.AddImageFromFile(Dir.File("big.jpg")), 0, 0, 100, 100);
+        if (!C.WriteLimit) Doc.Fonts().Add(std::make_unique<ThrowingFont>());
         ASSERT_TRUE(std::filesystem::exists(Path));
         try {
             Doc.EndDoc();
@@ -489,8 +476,7 @@ TEST(Document, EndDocFailingHalfWayLeavesNoFile)
     }
 }
 
-TEST(Document, TargetInAMissingFolderFailsClearlyAndStaysIdle)
-{
+TEST(Document, TargetInAMissingFolderFailsClearlyAndStaysIdle) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     const std::string Target = Dir.File("no-such-folder/out.pdf");
@@ -509,8 +495,7 @@ TEST(Document, TargetInAMissingFolderFailsClearlyAndStaysIdle)
     Doc.Abort();
 }
 
-TEST(Document, AutoLaunchOpensTheFinishedFileAndIgnoresOpenerErrors)
-{
+TEST(Document, AutoLaunchOpensTheFinishedFileAndIgnoresOpenerErrors) {
     TempDir Dir;
     const std::string Path = Dir.File("out.pdf");
     for (bool Throws : {false, true}) {
@@ -522,8 +507,7 @@ TEST(Document, AutoLaunchOpensTheFinishedFileAndIgnoresOpenerErrors)
             Opened.push_back(Name);
             const std::string Text = ReadFile(Name);
             SeenTail = Text.substr(Text.size() - 7);
-            if (Throws)
-                throw std::runtime_error("no viewer");
+            if (Throws) throw std::runtime_error("no viewer");
         });
         Doc.BeginDoc();
         Doc.EndDoc();
@@ -536,8 +520,7 @@ TEST(Document, AutoLaunchOpensTheFinishedFileAndIgnoresOpenerErrors)
     }
 }
 
-TEST(Document, InformationCatalogAndVersionFollowTheProperties)
-{
+TEST(Document, InformationCatalogAndVersionFollowTheProperties) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     Quiet(Doc);
@@ -570,8 +553,7 @@ TEST(Document, InformationCatalogAndVersionFollowTheProperties)
     EXPECT_EQ(ReadFile(Dir.File("out.pdf")).find("/ViewerPreferences"), std::string::npos);
 }
 
-TEST(Document, FlateCompressionDeflatesPageContent)
-{
+TEST(Document, FlateCompressionDeflatesPageContent) {
     TempDir Dir;
     TPDFDocument Doc(FixedTime);
     Quiet(Doc);
@@ -610,8 +592,7 @@ class SkippingSink final : public IPDFSink {
 public:
     static constexpr std::size_t Big = 1 << 20;
     explicit SkippingSink(SkippedOutput& Out) : FOut_(Out) {}
-    void Write(const char* Data, std::size_t Length) override
-    {
+    void Write(const char* Data, std::size_t Length) override {
         if (Length >= Big)
             FOut_.Skipped += Length;
         else
@@ -627,18 +608,15 @@ private:
 // the images that no page used).
 class HugeFont final : public TPDFFont {
 public:
-    void Save(TPDFDocument& Doc) override
-    {
+    void Save(TPDFDocument& Doc) override {
         const std::string Block(SkippingSink::Big, ' ');
-        for (int I = 0; I < 2304; ++I)
-            Doc.WriteBytes(Block.data(), Block.size());
+        for (int I = 0; I < 2304; ++I) Doc.WriteBytes(Block.data(), Block.size());
     }
 };
 
 } // namespace
 
-TEST(Document, OffsetsPastTwoGiBStayRight)
-{
+TEST(Document, OffsetsPastTwoGiBStayRight) {
     TempDir Dir;
     WriteFile(Dir.File("gray.jpg"), GrayJpeg);
     SkippedOutput Out;

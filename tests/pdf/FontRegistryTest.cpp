@@ -8,15 +8,14 @@ namespace {
 
 using namespace vellora::testing;
 
-TEST(FontRegistry, StandardNamesGiveTheStandardFontsInEveryStyle)
-{
+TEST(FontRegistry, StandardNamesGiveTheStandardFontsInEveryStyle) {
     const struct {
         const char* Name;
         std::uint8_t Style;
         int Index;
     } Cases[] = {
-        {"Helvetica", 0, 0}, {"HELVETICA", 3, 3}, {"times", 1, 5}, {"Times", 2, 6}, {"Courier", 3, 11},
-        {"courier", 1 | 4 | 8, 9}, // underline and strike-out play no part
+        {"Helvetica", 0, 0}, {"HELVETICA", 3, 3},       {"times", 1, 5}, {"Times", 2, 6},
+        {"Courier", 3, 11},  {"courier", 1 | 4 | 8, 9}, // underline and strike-out play no part
         {"Symbol", 3, 12},   {"zapfdingbats", 0, 13},
     };
     for (const auto& C : Cases) {
@@ -33,8 +32,7 @@ TEST(FontRegistry, StandardNamesGiveTheStandardFontsInEveryStyle)
     }
 }
 
-TEST(FontRegistry, FacesNotInstalledAsTrueTypeFallBackToHelvetica)
-{
+TEST(FontRegistry, FacesNotInstalledAsTrueTypeFallBackToHelvetica) {
     // "Arial" is not installed here; a look-alike does not count as the face.
     const struct {
         const char* Name;
@@ -48,8 +46,7 @@ TEST(FontRegistry, FacesNotInstalledAsTrueTypeFallBackToHelvetica)
     }
 }
 
-TEST(FontRegistry, InstalledFacesBecomeTrueTypeFontsNamedInOrder)
-{
+TEST(FontRegistry, InstalledFacesBecomeTrueTypeFontsNamedInOrder) {
     MemoryDocument M;
     TPDFFonts& Fonts = M.Doc.Fonts();
     TPDFFont* A = Fonts.GetFont("dejavu sans", 0);
@@ -68,8 +65,7 @@ TEST(FontRegistry, InstalledFacesBecomeTrueTypeFontsNamedInOrder)
     EXPECT_EQ(Fonts.Count(), 5);
 }
 
-TEST(FontRegistry, MetricsComeFromTheInstalledFace)
-{
+TEST(FontRegistry, MetricsComeFromTheInstalledFace) {
     MemoryDocument M;
     TPDFFont* Font = M.Doc.Fonts().GetFont("Liberation Sans", 0);
     EXPECT_EQ(Font->GetAscent(), 905);
@@ -83,12 +79,10 @@ TEST(FontRegistry, MetricsComeFromTheInstalledFace)
     // A fixed-pitch face takes one width for every code.
     TPDFFont* Mono = M.Doc.Fonts().GetFont("DejaVu Sans Mono", 0);
     EXPECT_TRUE(Mono->FixedPitch);
-    for (int C = 0; C < 256; ++C)
-        EXPECT_EQ(Mono->Widths[C], Mono->Widths[0]);
+    for (int C = 0; C < 256; ++C) EXPECT_EQ(Mono->Widths[C], Mono->Widths[0]);
 }
 
-TEST(FontRegistry, NonEmbeddedFacesAndWingdingsAreMarked)
-{
+TEST(FontRegistry, NonEmbeddedFacesAndWingdingsAreMarked) {
     ChosenCatalogue Catalogue;
     Catalogue.Add("Wingdings", "DejaVu Sans", false, false);
     MemoryDocument M;
@@ -100,8 +94,7 @@ TEST(FontRegistry, NonEmbeddedFacesAndWingdingsAreMarked)
     EXPECT_FALSE(Font->Embed);
 }
 
-TEST(FontRegistry, AFaceOnlyInBoldServesPlainRequestsOnce)
-{
+TEST(FontRegistry, AFaceOnlyInBoldServesPlainRequestsOnce) {
     ChosenCatalogue Catalogue;
     Catalogue.Add("Heavy Only", "Liberation Sans", true, false);
     MemoryDocument M;
@@ -113,8 +106,7 @@ TEST(FontRegistry, AFaceOnlyInBoldServesPlainRequestsOnce)
     EXPECT_EQ(M.Doc.Fonts().Count(), 1);
 }
 
-TEST(FindFontFace, FallsBackThroughTheStylesInOrder)
-{
+TEST(FindFontFace, FallsBackThroughTheStylesInOrder) {
     // Faces of one family, listed as (bold, italic); wanted style -> found style.
     const struct {
         std::vector<std::pair<bool, bool>> Faces;
@@ -122,16 +114,15 @@ TEST(FindFontFace, FallsBackThroughTheStylesInOrder)
         std::uint8_t Found;
     } Cases[] = {
         {{{false, false}, {true, false}, {false, true}, {true, true}}, 3, 3},
-        {{{false, false}, {false, true}}, 3, 0},   // drop bold last: italic goes first
-        {{{true, false}}, 2, 1},                   // italic dropped, then first face's own style
-        {{{false, false}, {true, false}}, 3, 1},   // italic dropped, bold kept
-        {{{false, true}}, 1, 2},                   // nothing near: the first face's style
+        {{{false, false}, {false, true}}, 3, 0}, // drop bold last: italic goes first
+        {{{true, false}}, 2, 1},                 // italic dropped, then first face's own style
+        {{{false, false}, {true, false}}, 3, 1}, // italic dropped, bold kept
+        {{{false, true}}, 1, 2},                 // nothing near: the first face's style
         {{{true, true}}, 0, 3},
     };
     for (const auto& C : Cases) {
         ChosenCatalogue Catalogue;
-        for (auto [Bold, Italic] : C.Faces)
-            Catalogue.Add("Family", "Liberation Sans", Bold, Italic);
+        for (auto [Bold, Italic] : C.Faces) Catalogue.Add("Family", "Liberation Sans", Bold, Italic);
         std::string Name = "FAMILY";
         std::uint8_t Style = C.Wanted;
         EXPECT_TRUE(FindFontFace(Catalogue, Name, Style));
@@ -145,15 +136,15 @@ TEST(FindFontFace, FallsBackThroughTheStylesInOrder)
     EXPECT_EQ(Style, 2);
 }
 
-TEST(FontRegistry, UsedCharsGrowForTrueTypeFontsOnly)
-{
+TEST(FontRegistry, UsedCharsGrowForTrueTypeFontsOnly) {
     MemoryDocument M;
     TPDFFont* Standard = M.Doc.Fonts().GetFont("Helvetica", 0);
     Standard->MarkUsedChars("abc");
     EXPECT_TRUE(Standard->UsedChars.none());
     TPDFFont* Font = M.Doc.Fonts().GetFont("DejaVu Sans", 0);
     Font->MarkUsedChars("mk");
-    Font->MarkUsedChars("\xE9" "a");
+    Font->MarkUsedChars("\xE9"
+                        "a");
     EXPECT_EQ(Font->UsedChars.count(), 4u);
     EXPECT_EQ(Font->MinChar, 'a');
     EXPECT_EQ(Font->MaxChar, 0xE9);

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "SubsetTestFont.h"
-#include "pdf/WinAnsi.h"
 #include "pdf/TrueTypeSubset.h"
+#include "pdf/WinAnsi.h"
 
 namespace vellora {
 namespace {
@@ -18,8 +18,7 @@ namespace {
 using namespace vellora::testing;
 
 Bytes Subset(const FontTableSource& Source, const std::vector<std::uint16_t>& Codes,
-             const std::string& Name = "Test Face")
-{
+             const std::string& Name = "Test Face") {
     Bytes Out;
     CreateFontSubset(Source, Name, 0, Out, static_cast<std::uint16_t>(Codes.size()), Codes.data());
     return Out;
@@ -27,14 +26,12 @@ Bytes Subset(const FontTableSource& Source, const std::vector<std::uint16_t>& Co
 
 // Reads the directory and checks what every subset must hold: tables in the
 // fixed order, no padding between them, checksums over the written bytes.
-ParsedSubset Parse(const Bytes& File)
-{
+ParsedSubset Parse(const Bytes& File) {
     ParsedSubset P;
     EXPECT_EQ(Get32(File, 0), 0x00010000u);
     const unsigned N = Get16(File, 4);
     unsigned Log = 0;
-    while ((2u << Log) <= N)
-        ++Log;
+    while ((2u << Log) <= N) ++Log;
     EXPECT_EQ(Get16(File, 6), 16u << Log);
     EXPECT_EQ(Get16(File, 8), Log);
     EXPECT_EQ(Get16(File, 10), 16 * N - (16u << Log));
@@ -60,16 +57,12 @@ struct FreeTypeFace {
     FT_Library Library = nullptr;
     FT_Face Face = nullptr;
     Bytes Data;
-    explicit FreeTypeFace(Bytes Bytes) : Data(std::move(Bytes))
-    {
+    explicit FreeTypeFace(Bytes Bytes) : Data(std::move(Bytes)) {
         FT_Init_FreeType(&Library);
-        if (FT_New_Memory_Face(Library, Data.data(), static_cast<FT_Long>(Data.size()), 0, &Face) != 0)
-            Face = nullptr;
+        if (FT_New_Memory_Face(Library, Data.data(), static_cast<FT_Long>(Data.size()), 0, &Face) != 0) Face = nullptr;
     }
-    ~FreeTypeFace()
-    {
-        if (Face)
-            FT_Done_Face(Face);
+    ~FreeTypeFace() {
+        if (Face) FT_Done_Face(Face);
         FT_Done_FreeType(Library);
     }
 };
@@ -79,16 +72,14 @@ struct Outline {
     std::vector<char> Tags;
     std::vector<short> Contours;
     FT_Pos Advance = 0;
-    bool operator==(const Outline& O) const
-    {
+    bool operator==(const Outline& O) const {
         auto Same = [](const FT_Vector& A, const FT_Vector& B) { return A.x == B.x && A.y == B.y; };
-        return std::equal(Points.begin(), Points.end(), O.Points.begin(), O.Points.end(), Same) &&
-               Tags == O.Tags && Contours == O.Contours && Advance == O.Advance;
+        return std::equal(Points.begin(), Points.end(), O.Points.begin(), O.Points.end(), Same) && Tags == O.Tags &&
+               Contours == O.Contours && Advance == O.Advance;
     }
 };
 
-Outline LoadOutline(FT_Face Face, FT_UInt Glyph)
-{
+Outline LoadOutline(FT_Face Face, FT_UInt Glyph) {
     Outline O;
     EXPECT_EQ(FT_Load_Glyph(Face, Glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
     const FT_Outline& Ol = Face->glyph->outline;
@@ -99,18 +90,15 @@ Outline LoadOutline(FT_Face Face, FT_UInt Glyph)
     return O;
 }
 
-std::vector<std::uint16_t> CodesOf(const std::string& Text)
-{
+std::vector<std::uint16_t> CodesOf(const std::string& Text) {
     std::vector<std::uint16_t> Codes;
-    for (unsigned char C : Text)
-        Codes.push_back(WinAnsiToUnicode(C));
+    for (unsigned char C : Text) Codes.push_back(WinAnsiToUnicode(C));
     std::sort(Codes.begin(), Codes.end());
     Codes.erase(std::unique(Codes.begin(), Codes.end()), Codes.end());
     return Codes;
 }
 
-std::string PrintableWinAnsi()
-{
+std::string PrintableWinAnsi() {
     std::string S;
     for (int C = 33; C < 256; ++C)
         if (C != 127 && C != 129 && C != 141 && C != 143 && C != 144 && C != 157 && C != 160)
@@ -127,15 +115,14 @@ class SubsetOfInstalledFace : public ::testing::TestWithParam<InstalledCase> {};
 
 // The subset loads, and every drawn code reaches, through both character
 // maps, the same outline and advance as in the source font.
-TEST_P(SubsetOfInstalledFace, EveryCodeReachesItsSourceOutline)
-{
+TEST_P(SubsetOfInstalledFace, EveryCodeReachesItsSourceOutline) {
     const InstalledCase& C = GetParam();
     const TableMapSource Source = InstalledTables(C.Family);
     ASSERT_FALSE(Source.Tables.empty()) << C.Family;
     const Bytes File = Subset(Source, CodesOf(C.Text));
     const ParsedSubset Parsed = Parse(File);
-    EXPECT_EQ(Parsed.Order, (std::vector<std::string>{"cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx",
-                                                      "loca", "maxp", "name", "post", "prep"}));
+    EXPECT_EQ(Parsed.Order, (std::vector<std::string>{"cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca",
+                                                      "maxp", "name", "post", "prep"}));
     EXPECT_EQ(Parsed.Tables.at("name").size(), 260u);
     EXPECT_EQ(Parsed.Tables.at("post").size(), 52u);
     EXPECT_EQ(Get16(Parsed.Tables.at("head"), 50), 0);
@@ -151,16 +138,13 @@ TEST_P(SubsetOfInstalledFace, EveryCodeReachesItsSourceOutline)
     FT_CharMap Unicode = nullptr, Bytes = nullptr;
     for (int I = 0; I < Sub.Face->num_charmaps; ++I) {
         FT_CharMap M = Sub.Face->charmaps[I];
-        if (M->platform_id == 3 && M->encoding_id == 1)
-            Unicode = M;
-        if (M->platform_id == 1 && M->encoding_id == 0)
-            Bytes = M;
+        if (M->platform_id == 3 && M->encoding_id == 1) Unicode = M;
+        if (M->platform_id == 1 && M->encoding_id == 0) Bytes = M;
     }
     ASSERT_TRUE(Unicode && Bytes);
     FT_Select_Charmap(Src.Face, FT_ENCODING_UNICODE);
     std::string Drawn = C.Text;
-    if (Drawn.size() == 1)
-        Drawn += '"'; // a one-character font also carries the double quote
+    if (Drawn.size() == 1) Drawn += '"'; // a one-character font also carries the double quote
     for (unsigned char B : Drawn) {
         const std::uint16_t Code = WinAnsiToUnicode(B);
         const FT_UInt SrcGlyph = FT_Get_Char_Index(Src.Face, Code);
@@ -184,50 +168,44 @@ TEST_P(SubsetOfInstalledFace, EveryCodeReachesItsSourceOutline)
     EXPECT_EQ(FT_Get_Char_Index(Sub.Face, 32), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faces, SubsetOfInstalledFace,
-    ::testing::Values(InstalledCase{"DejaVu Sans", "A"}, InstalledCase{"DejaVu Sans", "AB"},
-                      InstalledCase{"DejaVu Sans", PrintableWinAnsi()}, InstalledCase{"DejaVu Sans", "\xE9t\xE9"},
-                      InstalledCase{"Liberation Sans", "A"}, InstalledCase{"Liberation Sans", "AB"},
-                      InstalledCase{"Liberation Sans", PrintableWinAnsi()},
-                      InstalledCase{"Liberation Sans", "\xC5ngstr\xF6m"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Faces, SubsetOfInstalledFace,
+                         ::testing::Values(InstalledCase{"DejaVu Sans", "A"}, InstalledCase{"DejaVu Sans", "AB"},
+                                           InstalledCase{"DejaVu Sans", PrintableWinAnsi()},
+                                           InstalledCase{"DejaVu Sans", "\xE9t\xE9"},
+                                           InstalledCase{"Liberation Sans", "A"},
+                                           InstalledCase{"Liberation Sans", "AB"},
+                                           InstalledCase{"Liberation Sans", PrintableWinAnsi()},
+                                           InstalledCase{"Liberation Sans", "\xC5ngstr\xF6m"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(FontSubset, OneCharacterGivesExactCharacterMaps)
-{
+TEST(FontSubset, OneCharacterGivesExactCharacterMaps) {
     const TableMapSource Source = InstalledTables("DejaVu Sans");
     const ParsedSubset Parsed = Parse(Subset(Source, {65}));
     Bytes Expected;
-    for (std::uint32_t V : {0, 2, 1, 0})
-        Put16(Expected, V);
+    for (std::uint32_t V : {0, 2, 1, 0}) Put16(Expected, V);
     Put32(Expected, 20);
     Put16(Expected, 3);
     Put16(Expected, 1);
     Put32(Expected, 282);
-    for (std::uint32_t V : {0, 262, 0})
-        Put16(Expected, V);
+    for (std::uint32_t V : {0, 262, 0}) Put16(Expected, V);
     Bytes ByteMap(256, 0);
     ByteMap[32] = 2;
     ByteMap[34] = 3; // the double quote precedes "A" in the source glyph order
     ByteMap[65] = 4;
     Expected.insert(Expected.end(), ByteMap.begin(), ByteMap.end());
     // Four segments: space, quote, "A", the end marker.
-    for (std::uint32_t V : {4, 54, 0, 8, 8, 2, 0, 32, 34, 65, 0xFFFF, 0, 32, 34, 65, 0xFFFF})
-        Put16(Expected, V);
-    for (std::uint32_t V : {2 - 32, 3 - 34, 4 - 65, 1})
-        Put16(Expected, V & 0xFFFF);
-    for (std::uint32_t V : {0, 0, 0, 0, 2, 3, 4})
-        Put16(Expected, V);
+    for (std::uint32_t V : {4, 54, 0, 8, 8, 2, 0, 32, 34, 65, 0xFFFF, 0, 32, 34, 65, 0xFFFF}) Put16(Expected, V);
+    for (std::uint32_t V : {2 - 32, 3 - 34, 4 - 65, 1}) Put16(Expected, V & 0xFFFF);
+    for (std::uint32_t V : {0, 0, 0, 0, 2, 3, 4}) Put16(Expected, V);
     EXPECT_EQ(Parsed.Tables.at("cmap"), Expected);
     EXPECT_EQ(Get16(Parsed.Tables.at("maxp"), 4), 5); // three empty glyphs, quote, "A"
 
     Bytes Post;
-    for (std::uint32_t V : {0x0002u, 0u, 0u, 0u, 0xFF27u, 150u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 4u, 0u, 0u,
-                            258u, 68u})
+    for (std::uint32_t V :
+         {0x0002u, 0u, 0u, 0u, 0xFF27u, 150u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 4u, 0u, 0u, 258u, 68u})
         Put16(Post, V);
     Post.push_back(9);
-    for (char Ch : std::string("afii10065"))
-        Post.push_back(static_cast<std::uint8_t>(Ch));
+    for (char Ch : std::string("afii10065")) Post.push_back(static_cast<std::uint8_t>(Ch));
     EXPECT_EQ(Parsed.Tables.at("post"), Post);
     const Bytes& Name = Parsed.Tables.at("name");
     EXPECT_EQ(Get16(Name, 2), 10);
@@ -237,13 +215,11 @@ TEST(FontSubset, OneCharacterGivesExactCharacterMaps)
     EXPECT_EQ(Name.back(), 0);
 }
 
-TEST(FontSubset, NothingIsWrittenForNoCodes)
-{
+TEST(FontSubset, NothingIsWrittenForNoCodes) {
     EXPECT_TRUE(Subset(InstalledTables("DejaVu Sans"), {}).empty());
 }
 
-TEST(FontSubset, NoBreakSpaceSecondOfTwoGetsTheQuoteAndNoGlyph)
-{
+TEST(FontSubset, NoBreakSpaceSecondOfTwoGetsTheQuoteAndNoGlyph) {
     const ParsedSubset Parsed = Parse(Subset(InstalledTables("DejaVu Sans"), {65, 160}));
     // "A" and the quote; the no-break space's glyph is empty and not written.
     EXPECT_EQ(Get16(Parsed.Tables.at("maxp"), 4), 5);
@@ -251,29 +227,26 @@ TEST(FontSubset, NoBreakSpaceSecondOfTwoGetsTheQuoteAndNoGlyph)
     EXPECT_EQ(Parsed.Tables.at("cmap")[26 + 160], 0);
 }
 
-TEST(FontSubset, CodesOutsideTheSourceMapAreDropped)
-{
+TEST(FontSubset, CodesOutsideTheSourceMapAreDropped) {
     const TableMapSource Source = InstalledTables("DejaVu Sans");
     const Bytes With = Subset(Source, {65, 66, 67, 0xF8FF});
     const Bytes Without = Subset(Source, {65, 66, 67});
     EXPECT_EQ(With, Without);
 }
 
-TEST(FontSubset, OptionalTablesMissingShrinkTheDirectory)
-{
+TEST(FontSubset, OptionalTablesMissingShrinkTheDirectory) {
     TableMapSource Source = InstalledTables("DejaVu Sans");
     Source.Tables.erase("cvt ");
     Source.Tables.erase("fpgm");
     Source.Tables.erase("prep");
     const Bytes File = Subset(Source, {65, 66});
     const ParsedSubset Parsed = Parse(File);
-    EXPECT_EQ(Parsed.Order, (std::vector<std::string>{"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
-                                                      "name", "post"}));
+    EXPECT_EQ(Parsed.Order,
+              (std::vector<std::string>{"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"}));
     EXPECT_EQ(Get32(File, 12 + 8), 12u + 16 * 9);
 }
 
-TEST(FontSubset, MarlettInAnyLetterCaseIsCopiedWhole)
-{
+TEST(FontSubset, MarlettInAnyLetterCaseIsCopiedWhole) {
     TableMapSource Source;
     Source.Whole = {1, 2, 3, 4, 5};
     EXPECT_EQ(Subset(Source, {65}, "mArLeTt"), Source.Whole);
@@ -281,8 +254,7 @@ TEST(FontSubset, MarlettInAnyLetterCaseIsCopiedWhole)
     EXPECT_THROW(Subset(Source, {65}, "Marlett"), std::runtime_error);
 }
 
-TEST(FontSubset, RequiredTablesMissingFailWithTheReadError)
-{
+TEST(FontSubset, RequiredTablesMissingFailWithTheReadError) {
     for (const char* Tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"}) {
         TableMapSource Source = InstalledTables("DejaVu Sans");
         Source.Tables.erase(Tag);
@@ -295,8 +267,7 @@ TEST(FontSubset, RequiredTablesMissingFailWithTheReadError)
     }
 }
 
-TEST(FontSubset, UnusableTablesFailWithTheReadError)
-{
+TEST(FontSubset, UnusableTablesFailWithTheReadError) {
     SyntheticFont Font{{{}, OnePointGlyph()}, {{65, 1}}};
     struct Breakage {
         const char* What;
@@ -315,19 +286,16 @@ TEST(FontSubset, UnusableTablesFailWithTheReadError)
     }
 }
 
-TEST(FontSubset, OddGlyphsArePaddedSoShortOffsetsStayExact)
-{
+TEST(FontSubset, OddGlyphsArePaddedSoShortOffsetsStayExact) {
     SyntheticFont Font{{{}, OnePointGlyph(), OnePointGlyph()}, {{65, 1}, {66, 2}}};
     const ParsedSubset Parsed = Parse(Subset(Font.Build(), {65, 66}));
     EXPECT_EQ(Parsed.Tables.at("glyf").size(), 36u);
     Bytes Loca;
-    for (std::uint32_t V : {0, 0, 0, 0, 9, 18})
-        Put16(Loca, V);
+    for (std::uint32_t V : {0, 0, 0, 0, 9, 18}) Put16(Loca, V);
     EXPECT_EQ(Parsed.Tables.at("loca"), Loca);
 }
 
-TEST(FontSubset, SubsetsPastShortOffsetsFailClearly)
-{
+TEST(FontSubset, SubsetsPastShortOffsetsFailClearly) {
     Bytes Big(40000, 0);
     Big[1] = 0; // no contours: an empty outline of many bytes
     SyntheticFont Font{{{}, Big, Big, Big, Big}, {{65, 1}, {66, 2}, {67, 3}, {68, 4}}};
@@ -335,8 +303,7 @@ TEST(FontSubset, SubsetsPastShortOffsetsFailClearly)
     EXPECT_NO_THROW(Subset(Font.Build(), {65, 66, 67}));
 }
 
-TEST(FontSubset, ComponentsAreWrittenAndRenumbered)
-{
+TEST(FontSubset, ComponentsAreWrittenAndRenumbered) {
     // Glyph 3 is built from glyphs 1 and 2; only glyph 3 has a code.
     SyntheticFont Font{{{}, OnePointGlyph(), OnePointGlyph(), CompositeGlyph({1, 2})}, {{65, 3}}};
     const ParsedSubset Parsed = Parse(Subset(Font.Build(), {65, 66}));
@@ -349,8 +316,7 @@ TEST(FontSubset, ComponentsAreWrittenAndRenumbered)
     EXPECT_EQ(Parsed.Tables.at("cmap")[26 + 65], 5);
 }
 
-TEST(FontSubset, HostileCompositesEndWithoutHarm)
-{
+TEST(FontSubset, HostileCompositesEndWithoutHarm) {
     Bytes RunsOff = CompositeGlyph({1});
     RunsOff[11] = 0x21; // "more components follow", but the glyph ends
     Bytes BigIndex = CompositeGlyph({1, 0xFFF0});
@@ -370,8 +336,7 @@ TEST(FontSubset, HostileCompositesEndWithoutHarm)
     }
 }
 
-TEST(FontSubset, SegmentsOutOfOrderMapEachCodeThroughItsFirstSegment)
-{
+TEST(FontSubset, SegmentsOutOfOrderMapEachCodeThroughItsFirstSegment) {
     // Code 66 comes first in the map and 65 second; a third segment repeats
     // 65 for another glyph, which the first segment holding 65 overrules.
     SyntheticFont Font{{{}, OnePointGlyph(), OnePointGlyph(), OnePointGlyph()}, {{66, 1}, {65, 2}, {65, 3}}};
@@ -381,8 +346,7 @@ TEST(FontSubset, SegmentsOutOfOrderMapEachCodeThroughItsFirstSegment)
     EXPECT_EQ(Parsed.Tables.at("cmap")[26 + 66], 3);
 }
 
-TEST(FontSubset, GlyphIdArrayZeroIsTheMissingGlyphAndShortArraysReadAsMissing)
-{
+TEST(FontSubset, GlyphIdArrayZeroIsTheMissingGlyphAndShortArraysReadAsMissing) {
     // One segment 65..68 that maps through its glyph-id array {1, 0, 2} with a
     // delta of 1: 65 reaches glyph 2, 66 has no glyph (the delta must not turn
     // its 0 into glyph 1), 67 reaches glyph 3, and 68 lies past the array.
@@ -394,8 +358,7 @@ TEST(FontSubset, GlyphIdArrayZeroIsTheMissingGlyphAndShortArraysReadAsMissing)
     for (std::uint32_t V : {68, 0xFFFF, 0, 65, 0xFFFF, 1, 1, 4, 0, 1, 0, 2})
         Put16(Sub, V); // ends, pad, starts, deltas, range offsets, glyph ids
     Bytes Cmap;
-    for (std::uint32_t V : {0, 1, 3, 1})
-        Put16(Cmap, V);
+    for (std::uint32_t V : {0, 1, 3, 1}) Put16(Cmap, V);
     Put32(Cmap, 12);
     Cmap.insert(Cmap.end(), Sub.begin(), Sub.end());
     Source.Tables["cmap"] = Cmap;
@@ -410,8 +373,7 @@ TEST(FontSubset, GlyphIdArrayZeroIsTheMissingGlyphAndShortArraysReadAsMissing)
     EXPECT_EQ(Map[26 + 68], 0);
 }
 
-TEST(FontSubset, GlyphsOutsideTheGlyphTableAreLeftOut)
-{
+TEST(FontSubset, GlyphsOutsideTheGlyphTableAreLeftOut) {
     SyntheticFont Font{{{}, OnePointGlyph(), OnePointGlyph()}, {{65, 1}, {66, 2}}};
     TableMapSource Source = Font.Build();
     Bytes& Loca = Source.Tables["loca"];
@@ -424,8 +386,7 @@ TEST(FontSubset, GlyphsOutsideTheGlyphTableAreLeftOut)
 // Cut and scrambled copies of a real font: the subsetter either fails with an
 // exception or writes a file; it never reads outside its buffers (checked
 // under the sanitizers).
-TEST(FontSubset, DamagedFontFilesNeverCrash)
-{
+TEST(FontSubset, DamagedFontFilesNeverCrash) {
     const Bytes Whole = InstalledTables("Liberation Sans").Whole;
     ASSERT_FALSE(Whole.empty());
     std::mt19937 Random(20261216);
@@ -442,8 +403,7 @@ TEST(FontSubset, DamagedFontFilesNeverCrash)
         try {
             Bytes Out;
             CreateFontSubset(MemoryFontTableSource(Damaged), "Damaged", 0, Out, 3, Codes.data());
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
     }
 }
 

@@ -6,13 +6,12 @@
 namespace vellora {
 namespace {
 
-TEST(WinAnsi, MapsBytesAndCodePointsBothWays)
-{
+TEST(WinAnsi, MapsBytesAndCodePointsBothWays) {
     const struct {
         std::uint8_t Byte;
         std::uint16_t Code;
-    } Pairs[] = {{65, 0x41}, {128, 0x20AC}, {130, 0x201A}, {150, 0x2013}, {153, 0x2122},
-                 {159, 0x0178}, {160, 0xA0}, {233, 0xE9}, {254, 0xFE}};
+    } Pairs[] = {{65, 0x41},    {128, 0x20AC}, {130, 0x201A}, {150, 0x2013}, {153, 0x2122},
+                 {159, 0x0178}, {160, 0xA0},   {233, 0xE9},   {254, 0xFE}};
     for (auto P : Pairs) {
         EXPECT_EQ(WinAnsiToUnicode(P.Byte), P.Code) << int(P.Byte);
         EXPECT_EQ(UnicodeToWinAnsi(P.Code), P.Byte) << P.Code;
@@ -23,12 +22,10 @@ TEST(WinAnsi, MapsBytesAndCodePointsBothWays)
         EXPECT_EQ(UnicodeToWinAnsi(B), B);
     }
     EXPECT_EQ(WinAnsiToUnicode(255), 0xFF);
-    for (std::uint16_t None : {0xFF, 0x80, 0x9F, 0x100, 0x2012, 0xFFFF})
-        EXPECT_EQ(UnicodeToWinAnsi(None), 0) << None;
+    for (std::uint16_t None : {0xFF, 0x80, 0x9F, 0x100, 0x2012, 0xFFFF}) EXPECT_EQ(UnicodeToWinAnsi(None), 0) << None;
 }
 
-TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries)
-{
+TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries) {
     EXPECT_EQ(StandardWidths[0]['A'], 667);
     EXPECT_EQ(StandardWidths[0]['a'], 556);
     EXPECT_EQ(StandardWidths[1]['A'], 722);
@@ -38,21 +35,17 @@ TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries)
         const bool Helvetica = Row < 4, Times = Row >= 4 && Row < 8, Courier = Row >= 8 && Row < 12;
         SCOPED_TRACE(Row);
         EXPECT_EQ(StandardWidths[Row][0], Helvetica ? 278 : Courier ? 600 : 250);
-        for (int C = 1; C < 32; ++C)
-            EXPECT_EQ(StandardWidths[Row][C], Courier ? 600 : 0);
+        for (int C = 1; C < 32; ++C) EXPECT_EQ(StandardWidths[Row][C], Courier ? 600 : 0);
         if (Helvetica || Times) {
-            for (int C : {127, 129, 141, 143, 144, 157})
-                EXPECT_EQ(StandardWidths[Row][C], 350) << C;
+            for (int C : {127, 129, 141, 143, 144, 157}) EXPECT_EQ(StandardWidths[Row][C], 350) << C;
             EXPECT_EQ(StandardWidths[Row][128], Helvetica ? 558 : 500);
             EXPECT_EQ(StandardWidths[Row][176], 333);
         }
         if (Courier) {
-            for (int C = 0; C < 256; ++C)
-                EXPECT_EQ(StandardWidths[Row][C], 600);
+            for (int C = 0; C < 256; ++C) EXPECT_EQ(StandardWidths[Row][C], 600);
         }
         if (Row >= 12) {
-            for (int C = 127; C <= 160; ++C)
-                EXPECT_EQ(StandardWidths[Row][C], 0) << C;
+            for (int C = 127; C <= 160; ++C) EXPECT_EQ(StandardWidths[Row][C], 0) << C;
         }
     }
 }

@@ -12,15 +12,13 @@ namespace {
 using namespace vellora::testing;
 
 // The objects a document wrote after its catalog, where the fonts go.
-std::string AfterCatalog(const std::string& File)
-{
+std::string AfterCatalog(const std::string& File) {
     const std::size_t Catalog = File.find("/Type /Catalog");
     const std::size_t Start = File.find("endobj\r\n", Catalog) + 8;
     return File.substr(Start, File.find("xref\r\n") - Start);
 }
 
-TEST(FontWriter, StandardFontsWriteOneDictionary)
-{
+TEST(FontWriter, StandardFontsWriteOneDictionary) {
     MemoryDocument M;
     M.Page().SetFont("Times", 1, 10);
     M.Page().TextOut(0, 0, 0, "x");
@@ -35,27 +33,24 @@ TEST(FontWriter, StandardFontsWriteOneDictionary)
                                      "/FirstChar 32\r\n/LastChar 255\r\n>>\r\nendobj\r\n");
 }
 
-TEST(FontWriter, UnreferencedFontsWriteNothing)
-{
+TEST(FontWriter, UnreferencedFontsWriteNothing) {
     MemoryDocument M;
     M.Doc.Fonts().GetFont("DejaVu Sans", 0);
     M.Doc.EndDoc();
     EXPECT_EQ(M.Bytes.find("/FontDescriptor"), std::string::npos);
 }
 
-std::string Inflate(const std::string& Packed)
-{
+std::string Inflate(const std::string& Packed) {
     std::string Out(1 << 20, '\0');
     uLongf Length = Out.size();
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(Out.data()), &Length,
-                         reinterpret_cast<const Bytef*>(Packed.data()), Packed.size()),
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(Out.data()), &Length, reinterpret_cast<const Bytef*>(Packed.data()),
+                         Packed.size()),
               Z_OK);
     Out.resize(Length);
     return Out;
 }
 
-TEST(FontWriter, TrueTypeFontWritesFileDescriptorAndDictionary)
-{
+TEST(FontWriter, TrueTypeFontWritesFileDescriptorAndDictionary) {
     ChosenCatalogue Catalogue;
     Catalogue.Add("Arial", "Liberation Sans", true, false);
     MemoryDocument M;
@@ -84,8 +79,9 @@ TEST(FontWriter, TrueTypeFontWritesFileDescriptorAndDictionary)
     const OutlineTextMetrics& O = Metrics.Outline;
     const std::string Descriptor =
         "9 0 obj\r\n<</Type /FontDescriptor\r\n/Ascent 728\r\n/CapHeight 666\r\n/Descent -210\r\n/Flags 32\r\n"
-        "/FontBBox [" + std::to_string(O.FontBoxLeft) + " " + std::to_string(O.FontBoxBottom) + " " +
-        std::to_string(O.FontBoxRight) + " " + std::to_string(O.FontBoxTop) +
+        "/FontBBox [" +
+        std::to_string(O.FontBoxLeft) + " " + std::to_string(O.FontBoxBottom) + " " + std::to_string(O.FontBoxRight) +
+        " " + std::to_string(O.FontBoxTop) +
         "]\r\n/FontName /Arial#20Bold\r\n/ItalicAngle 0\r\n/StemV 87\r\n/FontFile2 8 0 R\r\n>>\r\nendobj\r\n";
     const std::string Dictionary =
         "4 0 obj\r\n<</Type /Font\r\n/Subtype /TrueType\r\n/BaseFont /Arial#20Bold\r\n/FirstChar 65\r\n"
@@ -94,8 +90,7 @@ TEST(FontWriter, TrueTypeFontWritesFileDescriptorAndDictionary)
     EXPECT_EQ(Fonts.substr(Fonts.find("9 0 obj\r\n")), Descriptor + Dictionary);
 }
 
-TEST(FontWriter, WidthsBreakTheLineAfterEveryMultipleOfSixteen)
-{
+TEST(FontWriter, WidthsBreakTheLineAfterEveryMultipleOfSixteen) {
     MemoryDocument M;
     M.Doc.NonEmbeddedFont() = {"liberation sans"};
     M.Page().SetFont("Liberation Sans", 0, 12);
@@ -109,8 +104,7 @@ TEST(FontWriter, WidthsBreakTheLineAfterEveryMultipleOfSixteen)
     EXPECT_NE(Fonts.find("/Widths [278 \r\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 556 \r\n]\r\n"), std::string::npos) << Fonts;
 }
 
-TEST(FontWriter, EncodingAndItalicAngleFollowTheFace)
-{
+TEST(FontWriter, EncodingAndItalicAngleFollowTheFace) {
     ChosenCatalogue Catalogue;
     Catalogue.Add("Wingdings", "DejaVu Sans", false, false);
     Catalogue.Add("Slanted", "Liberation Sans", false, true);

@@ -14,8 +14,7 @@ using namespace vellora::test;
 
 namespace {
 
-std::string OneImagePdf(const TempDir& Dir, const std::string& Jpeg, const std::string& Name)
-{
+std::string OneImagePdf(const TempDir& Dir, const std::string& Jpeg, const std::string& Name) {
     WriteFile(Dir.File(Name + ".jpg"), Jpeg);
     TPDFDocument Doc(FixedTime);
     Quiet(Doc);
@@ -28,8 +27,7 @@ std::string OneImagePdf(const TempDir& Dir, const std::string& Jpeg, const std::
 
 } // namespace
 
-TEST(Image, EveryKindOfJpegPassesThroughUnchanged)
-{
+TEST(Image, EveryKindOfJpegPassesThroughUnchanged) {
     const struct {
         const char* Name;
         JpegShape Shape;
@@ -39,13 +37,25 @@ TEST(Image, EveryKindOfJpegPassesThroughUnchanged)
     } Cases[] = {
         {"gray", {.Components = 1}, false, "/ColorSpace /DeviceGray\r\n/BitsPerComponent", "[/PDF /ImageB ]"},
         {"rgb", {.Components = 3}, false, "/ColorSpace /DeviceRGB\r\n/BitsPerComponent", "[/PDF /ImageC ]"},
-        {"progressive-rgb", {.Components = 3, .Progressive = true}, true, "/ColorSpace /DeviceRGB\r\n/Bits",
+        {"progressive-rgb",
+         {.Components = 3, .Progressive = true},
+         true,
+         "/ColorSpace /DeviceRGB\r\n/Bits",
          "[/PDF /ImageC ]"},
-        {"progressive-gray", {.Components = 1, .Progressive = true}, true, "/ColorSpace /DeviceGray\r\n/Bits",
+        {"progressive-gray",
+         {.Components = 1, .Progressive = true},
+         true,
+         "/ColorSpace /DeviceGray\r\n/Bits",
          "[/PDF /ImageB ]"},
-        {"cmyk-adobe", {.Components = 4}, false,
-         "/ColorSpace /DeviceCMYK\r\n/Decode [1 0 1 0 1 0 1 0]\r\n/BitsPerComponent", "[/PDF /ImageC ]"},
-        {"cmyk-plain", {.Components = 4, .AdobeMarker = false}, false, "/ColorSpace /DeviceCMYK\r\n/BitsPerComponent",
+        {"cmyk-adobe",
+         {.Components = 4},
+         false,
+         "/ColorSpace /DeviceCMYK\r\n/Decode [1 0 1 0 1 0 1 0]\r\n/BitsPerComponent",
+         "[/PDF /ImageC ]"},
+        {"cmyk-plain",
+         {.Components = 4, .AdobeMarker = false},
+         false,
+         "/ColorSpace /DeviceCMYK\r\n/BitsPerComponent",
          "[/PDF /ImageC ]"},
     };
     TempDir Dir;
@@ -75,8 +85,7 @@ TEST(Image, EveryKindOfJpegPassesThroughUnchanged)
     }
 }
 
-TEST(Image, AdobeCmykIsShownWithItsInvertedValues)
-{
+TEST(Image, AdobeCmykIsShownWithItsInvertedValues) {
     // Adobe-marked CMYK stores 255 for "no ink": an all-255 picture must look white,
     // not black.
     TempDir Dir;
@@ -88,8 +97,7 @@ TEST(Image, AdobeCmykIsShownWithItsInvertedValues)
     EXPECT_GT(Middle, 240) << "the picture came out dark";
 }
 
-TEST(Image, BadFilesGiveAClearErrorAndChangeNothing)
-{
+TEST(Image, BadFilesGiveAClearErrorAndChangeNothing) {
     TempDir Dir;
     const std::string Good = MakeJpeg({});
     WriteFile(Dir.File("empty.jpg"), "");
@@ -131,8 +139,7 @@ TEST(Image, BadFilesGiveAClearErrorAndChangeNothing)
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("out.pdf")), "");
 }
 
-TEST(Image, ImagesAreNamedByIndexAndEachWrittenOnce)
-{
+TEST(Image, ImagesAreNamedByIndexAndEachWrittenOnce) {
     TempDir Dir;
     const std::string Jpeg = MakeJpeg({});
     WriteFile(Dir.File("a.jpg"), Jpeg);
@@ -153,7 +160,8 @@ TEST(Image, ImagesAreNamedByIndexAndEachWrittenOnce)
     Doc.EndDoc();
     const std::string Text = ReadFile(Dir.File("out.pdf"));
     std::size_t Objects = 0;
-    for (std::size_t At = Text.find("/Subtype /Image"); At != std::string::npos; At = Text.find("/Subtype /Image", At + 1))
+    for (std::size_t At = Text.find("/Subtype /Image"); At != std::string::npos;
+         At = Text.find("/Subtype /Image", At + 1))
         ++Objects;
     EXPECT_EQ(Objects, 3u);
     EXPECT_LT(Text.find("/Type /Catalog"), Text.rfind("/Subtype /Image"));
@@ -163,8 +171,7 @@ TEST(Image, ImagesAreNamedByIndexAndEachWrittenOnce)
     EXPECT_EQ(ReadFile(Dir.File("x-002.jpg")), Jpeg);
 }
 
-TEST(Image, OnlyPlainJpegOptionsAreAccepted)
-{
+TEST(Image, OnlyPlainJpegOptionsAreAccepted) {
     TempDir Dir;
     WriteFile(Dir.File("a.jpg"), MakeJpeg({}));
     TPDFDocument Doc(FixedTime);
@@ -177,8 +184,7 @@ TEST(Image, OnlyPlainJpegOptionsAreAccepted)
     Doc.Abort();
 }
 
-TEST(Image, DamagedHeadersNeverReadOutOfBounds)
-{
+TEST(Image, DamagedHeadersNeverReadOutOfBounds) {
     // Every prefix and many single-byte changes of real headers either read or fail
     // with EJpegError; the sanitizer build catches any stray read.
     std::mt19937 Random(7);
@@ -189,8 +195,7 @@ TEST(Image, DamagedHeadersNeverReadOutOfBounds)
             std::vector<std::uint8_t> Exact(Bytes.begin(), Bytes.end());
             try {
                 ReadJpegInfo(Exact.data(), Exact.size(), "damaged.jpg");
-            } catch (const EJpegError&) {
-            }
+            } catch (const EJpegError&) {}
         };
         for (std::size_t Length = 0; Length <= std::min<std::size_t>(Jpeg.size(), 700); ++Length)
             Read(Jpeg.substr(0, Length));

@@ -7,8 +7,7 @@
 using namespace vellora;
 
 // The test suite of RFC 1321, appendix A.5.
-TEST(MD5, MatchesTheRfcTestSuite)
-{
+TEST(MD5, MatchesTheRfcTestSuite) {
     const struct {
         const char* Input;
         const char* Digest;
@@ -22,17 +21,14 @@ TEST(MD5, MatchesTheRfcTestSuite)
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& C : Cases)
-        EXPECT_EQ(MD5String(C.Input), C.Digest) << '"' << C.Input << '"';
+    for (const auto& C : Cases) EXPECT_EQ(MD5String(C.Input), C.Digest) << '"' << C.Input << '"';
 }
 
-TEST(MD5, PiecewiseUpdatesGiveTheSameDigest)
-{
+TEST(MD5, PiecewiseUpdatesGiveTheSameDigest) {
     // Lengths around the 64-byte block and the 56-byte padding boundary.
     for (std::size_t Length : {55u, 56u, 63u, 64u, 65u, 127u, 1000u}) {
         std::string Text(Length, 'x');
-        for (std::size_t I = 0; I < Length; ++I)
-            Text[I] = static_cast<char>('a' + I % 26);
+        for (std::size_t I = 0; I < Length; ++I) Text[I] = static_cast<char>('a' + I % 26);
         TMD5Context Context;
         MD5Init(Context);
         for (std::size_t I = 0; I < Length; I += 7)

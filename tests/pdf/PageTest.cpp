@@ -15,22 +15,19 @@ namespace {
 // A printing document with one small colour image, for drawing on its first page.
 class PageFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WriteFile(Dir_.File("pic.jpg"), MakeJpeg({}));
         Doc_.SetFileName(Dir_.File("out.pdf"));
         Quiet(Doc_);
     }
-    TPDFPage& Begin(int Resolution = 72)
-    {
+    TPDFPage& Begin(int Resolution = 72) {
         Doc_.SetResolution(Resolution);
         Doc_.BeginDoc();
         Doc_.AddImageFromFile(Dir_.File("pic.jpg"));
         return *Doc_.CurrentPage();
     }
     // The content lines added since the page's own "q".
-    static std::vector<std::string> DrawnLines(const TPDFPage& Page)
-    {
+    static std::vector<std::string> DrawnLines(const TPDFPage& Page) {
         std::vector<std::string> Out;
         const std::string& C = Page.Content();
         for (std::size_t Start = 0; Start < C.size();) {
@@ -51,8 +48,7 @@ using Lines = std::vector<std::string>;
 
 } // namespace
 
-TEST_F(PageFixture, CanvasOperationsWriteTheseLines)
-{
+TEST_F(PageFixture, CanvasOperationsWriteTheseLines) {
     const struct {
         const char* Name;
         std::function<void(TPDFPage&)> Draw;
@@ -67,12 +63,26 @@ TEST_F(PageFixture, CanvasOperationsWriteTheseLines)
              P.BeginText();
          },
          {"BT", "1 0 0 rg"}},
-        {"translate ends the text object", [](TPDFPage& P) { P.BeginText(); P.Translate(30, 400); },
+        {"translate ends the text object",
+         [](TPDFPage& P) {
+             P.BeginText();
+             P.Translate(30, 400);
+         },
          {"BT", "ET", "1 0 0 1 30 400 cm"}},
         {"rotate turns counter-clockwise", [](TPDFPage& P) { P.Rotate(90); }, {"0 1 -1 0 0 0 cm"}},
-        {"save ends text, restore closes", [](TPDFPage& P) { P.BeginText(); P.SaveState(); P.RestoreState(); },
+        {"save ends text, restore closes",
+         [](TPDFPage& P) {
+             P.BeginText();
+             P.SaveState();
+             P.RestoreState();
+         },
          {"BT", "ET", "q", "Q"}},
-        {"unmatched restore writes nothing", [](TPDFPage& P) { P.RestoreState(); P.EndText(); }, {}},
+        {"unmatched restore writes nothing",
+         [](TPDFPage& P) {
+             P.RestoreState();
+             P.EndText();
+         },
+         {}},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -88,8 +98,7 @@ TEST_F(PageFixture, CanvasOperationsWriteTheseLines)
     }
 }
 
-TEST_F(PageFixture, ToPDFConvertsUnitsAndFlipsY)
-{
+TEST_F(PageFixture, ToPDFConvertsUnitsAndFlipsY) {
     TPDFPage& Page = Begin(144);
     EXPECT_EQ(Page.Width(), 1190);
     EXPECT_EQ(Page.Height(), 1684);
@@ -104,21 +113,49 @@ TEST_F(PageFixture, ToPDFConvertsUnitsAndFlipsY)
     EXPECT_EQ(Plain.ToPDFY(20), 822);
 }
 
-TEST_F(PageFixture, SizeAndOrientationInEitherOrder)
-{
+TEST_F(PageFixture, SizeAndOrientationInEitherOrder) {
     const struct {
         const char* Name;
         std::function<void(TPDFPage&)> Set;
         int WidthPt, HeightPt, PageSize;
     } Cases[] = {
-        {"A3 then landscape", [](TPDFPage& P) { P.SetPageSize(3); P.SetOrientation(1); }, 1190, 842, 3},
-        {"landscape then A3", [](TPDFPage& P) { P.SetOrientation(1); P.SetPageSize(3); }, 1190, 842, 3},
-        {"landscape then portrait", [](TPDFPage& P) { P.SetOrientation(1); P.SetOrientation(0); }, 595, 842, 2},
+        {"A3 then landscape",
+         [](TPDFPage& P) {
+             P.SetPageSize(3);
+             P.SetOrientation(1);
+         },
+         1190, 842, 3},
+        {"landscape then A3",
+         [](TPDFPage& P) {
+             P.SetOrientation(1);
+             P.SetPageSize(3);
+         },
+         1190, 842, 3},
+        {"landscape then portrait",
+         [](TPDFPage& P) {
+             P.SetOrientation(1);
+             P.SetOrientation(0);
+         },
+         595, 842, 2},
         {"letter", [](TPDFPage& P) { P.SetPageSize(1); }, 612, 792, 1},
-        {"No. 11 envelope landscape", [](TPDFPage& P) { P.SetOrientation(1); P.SetPageSize(19); }, 747, 324, 19},
-        {"code 0 keeps the size", [](TPDFPage& P) { P.SetPageSize(5); P.SetPageSize(0); }, 516, 728, 0},
+        {"No. 11 envelope landscape",
+         [](TPDFPage& P) {
+             P.SetOrientation(1);
+             P.SetPageSize(19);
+         },
+         747, 324, 19},
+        {"code 0 keeps the size",
+         [](TPDFPage& P) {
+             P.SetPageSize(5);
+             P.SetPageSize(0);
+         },
+         516, 728, 0},
         {"unknown code keeps the size but applies the orientation",
-         [](TPDFPage& P) { P.SetWidth(900); P.SetPageSize(25); }, 842, 900, 25},
+         [](TPDFPage& P) {
+             P.SetWidth(900);
+             P.SetPageSize(25);
+         },
+         842, 900, 25},
         {"custom width", [](TPDFPage& P) { P.SetWidth(400); }, 400, 842, 0},
         {"same height changes nothing", [](TPDFPage& P) { P.SetHeight(842); }, 595, 842, 2},
     };
@@ -133,8 +170,7 @@ TEST_F(PageFixture, SizeAndOrientationInEitherOrder)
     }
 }
 
-TEST_F(PageFixture, HeightAtResolution144IsInPageUnits)
-{
+TEST_F(PageFixture, HeightAtResolution144IsInPageUnits) {
     TPDFPage& Page = Begin(144);
     Page.SetHeight(1684);
     EXPECT_EQ(Page.HeightPt(), 842);
@@ -144,8 +180,7 @@ TEST_F(PageFixture, HeightAtResolution144IsInPageUnits)
     EXPECT_EQ(Page.Width(), 1000);
 }
 
-TEST_F(PageFixture, SizeIsFixedOnceDrawingStarted)
-{
+TEST_F(PageFixture, SizeIsFixedOnceDrawingStarted) {
     const std::function<void(TPDFPage&)> Setters[] = {
         [](TPDFPage& P) { P.SetPageSize(3); },
         [](TPDFPage& P) { P.SetOrientation(1); },
@@ -169,8 +204,7 @@ TEST_F(PageFixture, SizeIsFixedOnceDrawingStarted)
     }
 }
 
-TEST_F(PageFixture, DrawImageRotatesOnlyBeyondAThousandthOfADegree)
-{
+TEST_F(PageFixture, DrawImageRotatesOnlyBeyondAThousandthOfADegree) {
     const struct {
         long double Angle;
         Lines Expected;
@@ -189,8 +223,7 @@ TEST_F(PageFixture, DrawImageRotatesOnlyBeyondAThousandthOfADegree)
     }
 }
 
-TEST_F(PageFixture, ImagePlacementEdgeCases)
-{
+TEST_F(PageFixture, ImagePlacementEdgeCases) {
     TPDFPage& Page = Begin(144);
     // Zero width or height draws nothing and does not start the page.
     Page.DrawImage(0, 10, 10, 0, 50);
@@ -213,7 +246,7 @@ TEST_F(PageFixture, ImagePlacementEdgeCases)
     Page.DrawImage(0, 20, 40, 200, 100);
     Page.DrawImage(0, 0, 0, 20, 20);
     EXPECT_EQ(DrawnLines(Page), (Lines{"q", "1 0 0 1 10 772 cm", "100 0 0 50 0 0 cm", "/Im0 Do", "Q", "q",
-                                  "1 0 0 1 0 832 cm", "10 0 0 10 0 0 cm", "/Im0 Do", "Q"}));
+                                       "1 0 0 1 0 832 cm", "10 0 0 10 0 0 cm", "/Im0 Do", "Q"}));
     EXPECT_EQ(Page.UsedImages().size(), 1u);
     EXPECT_TRUE(Page.UsesImageC());
     EXPECT_FALSE(Page.UsesImageB());
@@ -223,8 +256,7 @@ TEST_F(PageFixture, ImagePlacementEdgeCases)
     EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("out.pdf")), "");
 }
 
-TEST_F(PageFixture, WritingClosesEveryLevelAndTextObjectLeftOpen)
-{
+TEST_F(PageFixture, WritingClosesEveryLevelAndTextObjectLeftOpen) {
     TPDFPage& Page = Begin();
     Page.SaveState();
     Page.SaveState();

@@ -20,62 +20,50 @@ public:
     std::map<std::string, Bytes> Tables;
     Bytes Whole;
 
-    std::optional<FontBytes> Table(std::uint32_t Tag) const override
-    {
+    std::optional<FontBytes> Table(std::uint32_t Tag) const override {
         std::string name;
-        for (int s = 24; s >= 0; s -= 8)
-            name.push_back(static_cast<char>(Tag >> s));
+        for (int s = 24; s >= 0; s -= 8) name.push_back(static_cast<char>(Tag >> s));
         auto it = Tables.find(name);
-        if (it == Tables.end())
-            return std::nullopt;
+        if (it == Tables.end()) return std::nullopt;
         return FontBytes(it->second);
     }
-    std::optional<FontBytes> WholeFont() const override
-    {
-        if (Whole.empty())
-            return std::nullopt;
+    std::optional<FontBytes> WholeFont() const override {
+        if (Whole.empty()) return std::nullopt;
         return FontBytes(Whole);
     }
 };
 
 inline const char* const AllTags[] = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
-                                       "hmtx", "loca", "maxp", "name", "post", "prep"};
+                                      "hmtx", "loca", "maxp", "name", "post", "prep"};
 
 // Every table the subsetter reads, copied from an installed face.
-inline TableMapSource InstalledTables(const std::string& Family)
-{
+inline TableMapSource InstalledTables(const std::string& Family) {
     const auto& cat = SystemFontCatalogue();
     const auto face = cat.SelectFace(Family, false, false);
     TableMapSource source;
-    if (!face)
-        return source;
+    if (!face) return source;
     const auto tables = cat.OpenTables(*face);
     for (const char* tag : AllTags)
-        if (auto t = tables->Table(FontTag(tag)))
-            source.Tables[tag] = Bytes(t->begin(), t->end());
+        if (auto t = tables->Table(FontTag(tag))) source.Tables[tag] = Bytes(t->begin(), t->end());
     const FontBytes whole = *tables->WholeFont();
     source.Whole.assign(whole.begin(), whole.end());
     return source;
 }
 
-inline std::uint16_t Get16(const Bytes& b, std::size_t at)
-{
+inline std::uint16_t Get16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>((b.at(at) << 8) | b.at(at + 1));
 }
 
-inline std::uint32_t Get32(const Bytes& b, std::size_t at)
-{
+inline std::uint32_t Get32(const Bytes& b, std::size_t at) {
     return (std::uint32_t(Get16(b, at)) << 16) | Get16(b, at + 2);
 }
 
-inline void Put16(Bytes& b, std::uint32_t v)
-{
+inline void Put16(Bytes& b, std::uint32_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
     b.push_back(static_cast<std::uint8_t>(v));
 }
 
-inline void Put32(Bytes& b, std::uint32_t v)
-{
+inline void Put32(Bytes& b, std::uint32_t v) {
     Put16(b, v >> 16);
     Put16(b, v & 0xFFFF);
 }
@@ -86,8 +74,7 @@ struct SyntheticFont {
     std::vector<Bytes> Glyphs;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> Map; // code, glyph (ascending codes)
 
-    TableMapSource Build() const
-    {
+    TableMapSource Build() const {
         TableMapSource s;
         Bytes glyf, loca;
         for (const Bytes& g : Glyphs) {
@@ -129,18 +116,14 @@ struct SyntheticFont {
         Put16(sub, 0);
         Put16(sub, 0);
         Put16(sub, 0);
-        for (auto [code, glyph] : Map)
-            Put16(sub, code);
+        for (auto [code, glyph] : Map) Put16(sub, code);
         Put16(sub, 0xFFFF);
         Put16(sub, 0);
-        for (auto [code, glyph] : Map)
-            Put16(sub, code);
+        for (auto [code, glyph] : Map) Put16(sub, code);
         Put16(sub, 0xFFFF);
-        for (auto [code, glyph] : Map)
-            Put16(sub, static_cast<std::uint16_t>(glyph - code));
+        for (auto [code, glyph] : Map) Put16(sub, static_cast<std::uint16_t>(glyph - code));
         Put16(sub, 1);
-        for (std::uint32_t i = 0; i < segments; ++i)
-            Put16(sub, 0);
+        for (std::uint32_t i = 0; i < segments; ++i) Put16(sub, 0);
         Bytes cmap;
         Put16(cmap, 0);
         Put16(cmap, 1);
@@ -154,14 +137,12 @@ struct SyntheticFont {
 };
 
 // A simple glyph with one contour of one point: 17 bytes, an odd length.
-inline Bytes OnePointGlyph()
-{
+inline Bytes OnePointGlyph() {
     return {0, 1, 0, 0, 0, 0, 0, 10, 0, 10, 0, 0, 0, 0, 0x37, 10, 10};
 }
 
 // A composite glyph whose components are the given glyphs (byte arguments, no transform).
-inline Bytes CompositeGlyph(const std::vector<std::uint16_t>& Components)
-{
+inline Bytes CompositeGlyph(const std::vector<std::uint16_t>& Components) {
     Bytes g = {0xFF, 0xFF, 0, 0, 0, 0, 0, 10, 0, 10};
     for (std::size_t i = 0; i < Components.size(); ++i) {
         Put16(g, i + 1 < Components.size() ? 0x0020 : 0);

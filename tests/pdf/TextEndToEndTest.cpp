@@ -17,8 +17,7 @@ using namespace vellora::testing;
 
 struct TempFolder {
     std::filesystem::path Path;
-    TempFolder()
-    {
+    TempFolder() {
         std::string Template = (std::filesystem::temp_directory_path() / "vellora-text-XXXXXX").string();
         Path = mkdtemp(Template.data());
     }
@@ -29,8 +28,7 @@ struct TempFolder {
 struct GreyPicture {
     int Width = 0, Height = 0;
     std::string Pixels;
-    bool Load(const std::filesystem::path& File)
-    {
+    bool Load(const std::filesystem::path& File) {
         std::ifstream In(File, std::ios::binary);
         std::string Magic;
         int Max = 0;
@@ -40,8 +38,7 @@ struct GreyPicture {
         return Magic == "P5" && Max == 255 && Pixels.size() == std::size_t(Width) * Height;
     }
     // Dark pixels in the rectangle [X0, X1) x [Y0, Y1).
-    int Ink(int X0, int Y0, int X1, int Y1) const
-    {
+    int Ink(int X0, int Y0, int X1, int Y1) const {
         int Count = 0;
         for (int Y = Y0; Y < Y1 && Y < Height; ++Y)
             for (int X = X0; X < X1 && X < Width; ++X)
@@ -50,8 +47,7 @@ struct GreyPicture {
     }
 };
 
-TEST(TextEndToEnd, StandardAndEmbeddedTextOpenInRealReaders)
-{
+TEST(TextEndToEnd, StandardAndEmbeddedTextOpenInRealReaders) {
     TempFolder Dir;
     const std::string Pdf = (Dir.Path / "text.pdf").string();
     {
@@ -83,8 +79,7 @@ TEST(TextEndToEnd, StandardAndEmbeddedTextOpenInRealReaders)
     EXPECT_NE(Out.find("http://example.com/"), std::string::npos) << Out;
 
     Out.clear();
-    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "72", "-gray", "-singlefile", Pdf, (Dir.Path / "page").string()}, Out),
-              0);
+    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "72", "-gray", "-singlefile", Pdf, (Dir.Path / "page").string()}, Out), 0);
     GreyPicture Picture;
     ASSERT_TRUE(Picture.Load(Dir.Path / "page.pgm"));
     EXPECT_GT(Picture.Ink(50, 50, 250, 72), 100);   // standard font

@@ -7,8 +7,7 @@ namespace {
 
 using namespace vellora::testing;
 
-TEST(TextOutput, FirstTextSelectsTheFontAndPlacesTheAscentBoxTopLeft)
-{
+TEST(TextOutput, FirstTextSelectsTheFontAndPlacesTheAscentBoxTopLeft) {
     MemoryDocument M;
     M.Page().TextOut(10, 20, 0, "Hi");
     // 842 - 20 - 728 x 8 / 1000
@@ -18,8 +17,7 @@ TEST(TextOutput, FirstTextSelectsTheFontAndPlacesTheAscentBoxTopLeft)
     EXPECT_TRUE(M.Page().UsedFonts()[0]->Referenced);
 }
 
-TEST(TextOutput, FontIsSelectedAgainOnlyWhenItChanges)
-{
+TEST(TextOutput, FontIsSelectedAgainOnlyWhenItChanges) {
     MemoryDocument M;
     M.Page().TextOut(10, 20, 0, "Hi");
     const std::size_t First = M.Content().size();
@@ -40,8 +38,7 @@ TEST(TextOutput, FontIsSelectedAgainOnlyWhenItChanges)
     EXPECT_EQ(M.Page().UsedFonts().size(), 2u);
 }
 
-TEST(TextOutput, ClosingTheLevelOfTheSelectionSelectsAgain)
-{
+TEST(TextOutput, ClosingTheLevelOfTheSelectionSelectsAgain) {
     MemoryDocument M;
     M.Page().SaveState();
     M.Page().TextOut(0, 0, 0, "a");
@@ -51,8 +48,7 @@ TEST(TextOutput, ClosingTheLevelOfTheSelectionSelectsAgain)
     EXPECT_NE(M.Content().find("/F0 1 Tf", At), std::string::npos);
 }
 
-TEST(TextOutput, BytesAreShownAfterTheirReplacements)
-{
+TEST(TextOutput, BytesAreShownAfterTheirReplacements) {
     const struct {
         const char* Text;
         const char* Shown;
@@ -60,7 +56,10 @@ TEST(TextOutput, BytesAreShownAfterTheirReplacements)
         {"a\tb\nc", "(a b c) Tj"},
         {"(a)", "(\\(a\\)) Tj"},
         {"back\\slash", "(back\\\\slash) Tj"},
-        {"no\xA0" "break", "(no\xA0" "break) Tj"}, // a standard font keeps byte 160
+        {"no\xA0"
+         "break",
+         "(no\xA0"
+         "break) Tj"}, // a standard font keeps byte 160
     };
     for (const auto& C : Cases) {
         MemoryDocument M;
@@ -72,8 +71,7 @@ TEST(TextOutput, BytesAreShownAfterTheirReplacements)
     EXPECT_EQ(Empty.Content(), "");
 }
 
-TEST(TextOutput, AngleTurnsTheMatrixAboutTheTopLeftCorner)
-{
+TEST(TextOutput, AngleTurnsTheMatrixAboutTheTopLeftCorner) {
     const struct {
         long double Angle;
         const char* Matrix;
@@ -90,16 +88,14 @@ TEST(TextOutput, AngleTurnsTheMatrixAboutTheTopLeftCorner)
     }
 }
 
-TEST(TextOutput, RenderModeIsWrittenEveryTime)
-{
+TEST(TextOutput, RenderModeIsWrittenEveryTime) {
     MemoryDocument M;
     M.Page().SetTextRenderMode(1);
     M.Page().SetTextRenderMode(1);
     EXPECT_EQ(M.Content(), "BT\r\n1 Tr\r\n1 Tr\r\n");
 }
 
-TEST(TextOutput, WidthsComeFromTheFontAndCountControlBytes)
-{
+TEST(TextOutput, WidthsComeFromTheFontAndCountControlBytes) {
     MemoryDocument M;
     EXPECT_EQ(M.Page().TextWidth(""), 0);
     // Helvetica at 8: "a" 556, tab 0.
@@ -116,11 +112,12 @@ TEST(TextOutput, WidthsComeFromTheFontAndCountControlBytes)
     EXPECT_DOUBLE_EQ(double(Fine.Page().TextWidth("a")), 8.896);
 }
 
-TEST(TextOutput, TrueTypeTextMarksItsCodesAndShowsNoBreakSpaceAsSpace)
-{
+TEST(TextOutput, TrueTypeTextMarksItsCodesAndShowsNoBreakSpaceAsSpace) {
     MemoryDocument M;
     M.Page().SetFont("DejaVu Sans", 0, 10);
-    M.Page().TextOut(0, 0, 0, "b\xA0" "a");
+    M.Page().TextOut(0, 0, 0,
+                     "b\xA0"
+                     "a");
     EXPECT_NE(M.Content().find("/TT1 1 Tf\r\n(b a) Tj"), std::string::npos) << M.Content();
     const TPDFFont* Font = M.Page().UsedFonts().at(0);
     EXPECT_TRUE(Font->UsedChars.test(' '));
@@ -133,16 +130,14 @@ TEST(TextOutput, TrueTypeTextMarksItsCodesAndShowsNoBreakSpaceAsSpace)
 
 // --- Automatic links -----------------------------------------------------------------
 
-std::vector<std::string> LinkURLs(TPDFPage& Page)
-{
+std::vector<std::string> LinkURLs(TPDFPage& Page) {
     std::vector<std::string> URLs;
     for (auto& A : Page.Annotations())
         URLs.push_back(static_cast<TPDFURLAction*>(static_cast<TPDFActionAnnotation&>(*A).Action)->URL());
     return URLs;
 }
 
-TEST(TextLinks, WebAddressesAfterASpaceBecomeLinks)
-{
+TEST(TextLinks, WebAddressesAfterASpaceBecomeLinks) {
     const struct {
         const char* Text;
         long double Angle;
@@ -168,8 +163,7 @@ TEST(TextLinks, WebAddressesAfterASpaceBecomeLinks)
     EXPECT_TRUE(Off.Page().Annotations().empty());
 }
 
-TEST(TextLinks, LinkCoversTheAddressInPageUnits)
-{
+TEST(TextLinks, LinkCoversTheAddressInPageUnits) {
     MemoryDocument M;
     M.Page().SetFont("Courier", 0, 10); // 6 points a character
     M.Page().TextOut(10.5, 20.5, 0, "ab http://x.y z");
@@ -183,8 +177,7 @@ TEST(TextLinks, LinkCoversTheAddressInPageUnits)
     EXPECT_EQ(A.Bottom, 815);
 }
 
-TEST(TextLinks, LinksAreWrittenAsAnnotationsWithTheirOwnActions)
-{
+TEST(TextLinks, LinksAreWrittenAsAnnotationsWithTheirOwnActions) {
     MemoryDocument M;
     M.Page().TextOut(0, 0, 0, "go http://a)b http://c");
     M.Doc.EndDoc();
@@ -204,8 +197,7 @@ TEST(TextLinks, LinksAreWrittenAsAnnotationsWithTheirOwnActions)
     EXPECT_LT(F.find(Action4), F.find(Action6));
 }
 
-TEST(TextLinks, ReversedRectanglesAreNormalised)
-{
+TEST(TextLinks, ReversedRectanglesAreNormalised) {
     MemoryDocument M;
     TPDFActionAnnotation* A = M.Page().AddURLLink(TRect{100, 50, 10, 5}, "http://r");
     TPDFActionAnnotation* B = M.Page().AddURLLink(TRect{10, 5, 100, 50}, "http://r");
@@ -225,8 +217,7 @@ TEST(TextLinks, ReversedRectanglesAreNormalised)
     EXPECT_EQ(Far->Right, std::numeric_limits<int>::max());
 }
 
-TEST(TextLinks, RefusedLinksLeaveNothingBehind)
-{
+TEST(TextLinks, RefusedLinksLeaveNothingBehind) {
     MemoryDocument M;
     try {
         M.Page().AddURLLink(TRect{0, 0, 1, 1}, "");
@@ -246,8 +237,7 @@ TEST(TextLinks, RefusedLinksLeaveNothingBehind)
     EXPECT_THROW(Action.SetURL(""), TPDFException);
 }
 
-TEST(TextLinks, AnnotationFlagsAndColourAreWrittenAsSet)
-{
+TEST(TextLinks, AnnotationFlagsAndColourAreWrittenAsSet) {
     MemoryDocument M;
     TPDFActionAnnotation* A = TPDFActionAnnotation::Create(&M.Page());
     EXPECT_EQ(A->Border, "[0 0 1]");

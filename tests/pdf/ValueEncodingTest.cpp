@@ -14,8 +14,7 @@
 
 using namespace vellora;
 
-TEST(FormatReal, RoundsAtTheFourthDecimalFromEighteenDigits)
-{
+TEST(FormatReal, RoundsAtTheFourthDecimalFromEighteenDigits) {
     const struct {
         long double Value;
         const char* Expected;
@@ -30,29 +29,26 @@ TEST(FormatReal, RoundsAtTheFourthDecimalFromEighteenDigits)
         {2.0L / 3, "0.6667"},
         {0.123456L, "0.1235"},
         {0.00005L, "0.0001"},
-        {0.00005, "0.0001"},    // the double just above 5e-5
+        {0.00005, "0.0001"}, // the double just above 5e-5
         {0.000049999L, "0"},
-        {-0.00004L, "0"},       // never "-0"
+        {-0.00004L, "0"}, // never "-0"
         {-0.00006L, "-0.0001"},
-        {9.99995L, "10"},       // the carry runs into the integer part
+        {9.99995L, "10"}, // the carry runs into the integer part
         {-999.99996L, "-1000"},
         {0.86602540378443864676L, "0.866"},
         {1e20L, "100000000000000000000"},
         {-2147483648.0L, "-2147483648"},
         {1234567.123449L, "1234567.1234"},
     };
-    for (const auto& C : Cases)
-        EXPECT_EQ(FormatReal(C.Value), C.Expected) << "value " << static_cast<double>(C.Value);
+    for (const auto& C : Cases) EXPECT_EQ(FormatReal(C.Value), C.Expected) << "value " << static_cast<double>(C.Value);
 }
 
-TEST(FormatReal, NonFiniteValuesBecomeZero)
-{
+TEST(FormatReal, NonFiniteValuesBecomeZero) {
     EXPECT_EQ(FormatReal(std::numeric_limits<long double>::quiet_NaN()), "0");
     EXPECT_EQ(FormatReal(-std::numeric_limits<long double>::infinity()), "0");
 }
 
-TEST(FormatReal, IgnoresACommaLocale)
-{
+TEST(FormatReal, IgnoresACommaLocale) {
     // Build a German locale of our own, so the test needs no locale installed.
     test::TempDir Dir;
     if (test::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", Dir.File("de_DE.UTF-8")}) != 0)
@@ -64,8 +60,7 @@ TEST(FormatReal, IgnoresACommaLocale)
 #endif
     ::setenv("LOCPATH", Dir.Path().c_str(), 1);
     const bool Switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    const std::locale SavedGlobal =
-        std::locale::global(Switched ? std::locale("de_DE.UTF-8") : std::locale::classic());
+    const std::locale SavedGlobal = std::locale::global(Switched ? std::locale("de_DE.UTF-8") : std::locale::classic());
     const std::string Separator = std::localeconv()->decimal_point;
     const std::string Texts[] = {FormatReal(-1.5L), FormatReal(1234567.25L), FormatReal(2.0L / 3)};
     std::locale::global(SavedGlobal);
@@ -81,16 +76,14 @@ TEST(FormatReal, IgnoresACommaLocale)
     EXPECT_EQ(Texts[2], "0.6667");
 }
 
-TEST(IntToStrZero, PadsButNeverCuts)
-{
+TEST(IntToStrZero, PadsButNeverCuts) {
     EXPECT_EQ(IntToStrZero(123, 10), "0000000123");
     EXPECT_EQ(IntToStrZero(0, 5), "00000");
     EXPECT_EQ(IntToStrZero(123456, 3), "123456");
     EXPECT_EQ(IntToStrZero(4294967296LL, 10), "4294967296");
 }
 
-TEST(EscapeString, EscapesTheFiveSpecialBytesOnly)
-{
+TEST(EscapeString, EscapesTheFiveSpecialBytesOnly) {
     EXPECT_EQ(EscapeString("a()\\\r\n"), "a\\(\\)\\\\\\r\\n");
     EXPECT_EQ(EscapeString("a()\\\r\n").size(), 11u);
     const std::string Raw("\x00\t\x7F\xE9", 4);
@@ -98,15 +91,13 @@ TEST(EscapeString, EscapesTheFiveSpecialBytesOnly)
     EXPECT_EQ(EscapeString(""), "");
 }
 
-TEST(ReplaceCharStr, ReplacesEveryOccurrence)
-{
+TEST(ReplaceCharStr, ReplacesEveryOccurrence) {
     EXPECT_EQ(ReplaceCharStr("Times New Roman", ' ', "#20"), "Times#20New#20Roman");
     EXPECT_EQ(ReplaceCharStr(" a ", ' ', ""), "a");
     EXPECT_EQ(ReplaceCharStr("Arial", ' ', "#20"), "Arial");
 }
 
-TEST(NormalizeRect, OrdersBothPairsInBothForms)
-{
+TEST(NormalizeRect, OrdersBothPairsInBothForms) {
     int L = 50, T = 40, R = 10, B = 20;
     NormalizeRect(L, T, R, B);
     EXPECT_EQ(L, 10);
@@ -122,8 +113,7 @@ TEST(NormalizeRect, OrdersBothPairsInBothForms)
     EXPECT_EQ(Br, -2);
 }
 
-TEST(CoordinateToInt, RoundsOrCutsAndStaysInRange)
-{
+TEST(CoordinateToInt, RoundsOrCutsAndStaysInRange) {
     constexpr int Max = std::numeric_limits<int>::max();
     constexpr int Min = std::numeric_limits<int>::min();
     constexpr long double Inf = std::numeric_limits<long double>::infinity();
@@ -132,9 +122,9 @@ TEST(CoordinateToInt, RoundsOrCutsAndStaysInRange)
         int Rounded;
         int Cut;
     } Cases[] = {
-        {2.5L, 2, 2},   {3.5L, 4, 3},      {-2.5L, -2, -2}, {-2.7L, -3, -2},
-        {1e12L, Max, Max}, {-1e12L, Min, Min}, {Inf, Max, Max}, {-Inf, Min, Min},
-        {std::numeric_limits<long double>::quiet_NaN(), 0, 0},
+        {2.5L, 2, 2},    {3.5L, 4, 3},      {-2.5L, -2, -2},
+        {-2.7L, -3, -2}, {1e12L, Max, Max}, {-1e12L, Min, Min},
+        {Inf, Max, Max}, {-Inf, Min, Min},  {std::numeric_limits<long double>::quiet_NaN(), 0, 0},
     };
     for (const auto& C : Cases) {
         EXPECT_EQ(RoundToInt(C.Value), C.Rounded) << static_cast<double>(C.Value);

@@ -8,16 +8,13 @@ namespace vellora {
 namespace {
 
 // Latin-1 identity is enough for the codes these tests measure.
-std::array<std::uint32_t, 256> Latin1()
-{
+std::array<std::uint32_t, 256> Latin1() {
     std::array<std::uint32_t, 256> Codes{};
-    for (std::uint32_t C = 0; C < 256; ++C)
-        Codes[C] = C;
+    for (std::uint32_t C = 0; C < 256; ++C) Codes[C] = C;
     return Codes;
 }
 
-TEST(FontCatalogue, EnumeratesAFamilyByItsInstalledNameInAnyLetterCase)
-{
+TEST(FontCatalogue, EnumeratesAFamilyByItsInstalledNameInAnyLetterCase) {
     const auto Faces = SystemFontCatalogue().EnumerateFamily("dejavu sans");
     ASSERT_EQ(Faces.size(), 4u);
     for (const auto& F : Faces) {
@@ -32,8 +29,7 @@ TEST(FontCatalogue, EnumeratesAFamilyByItsInstalledNameInAnyLetterCase)
     EXPECT_TRUE(Faces[3].Italic && Faces[3].Bold());
 }
 
-TEST(FontCatalogue, FamiliesAreMatchedExactlyWithoutSubstitution)
-{
+TEST(FontCatalogue, FamiliesAreMatchedExactlyWithoutSubstitution) {
     // A light weight is a family of its own, as Windows lists it.
     EXPECT_EQ(SystemFontCatalogue().EnumerateFamily("DejaVu Sans Light").size(), 1u);
     // Not installed: no look-alike is offered in its place.
@@ -42,16 +38,14 @@ TEST(FontCatalogue, FamiliesAreMatchedExactlyWithoutSubstitution)
     EXPECT_TRUE(SystemFontCatalogue().EnumerateFamily("").empty());
 }
 
-TEST(FontCatalogue, OnlyFacesWithTrueTypeOutlinesCountAsTrueType)
-{
+TEST(FontCatalogue, OnlyFacesWithTrueTypeOutlinesCountAsTrueType) {
     const auto Faces = SystemFontCatalogue().EnumerateFamily("Nimbus Sans");
     ASSERT_FALSE(Faces.empty());
     EXPECT_TRUE(std::none_of(Faces.begin(), Faces.end(), [](const auto& f) { return f.IsTrueType; }));
     EXPECT_FALSE(SystemFontCatalogue().SelectFace("Nimbus Sans", false, false).has_value());
 }
 
-TEST(FontCatalogue, SelectsTheFaceOfTheRequestedStyle)
-{
+TEST(FontCatalogue, SelectsTheFaceOfTheRequestedStyle) {
     const auto Bold = SystemFontCatalogue().SelectFace("Liberation Sans", true, false);
     ASSERT_TRUE(Bold);
     EXPECT_NE(Bold->FilePath.find("LiberationSans-Bold.ttf"), std::string::npos);
@@ -60,8 +54,7 @@ TEST(FontCatalogue, SelectsTheFaceOfTheRequestedStyle)
     EXPECT_NE(Italic->FilePath.find("LiberationSans-Italic.ttf"), std::string::npos);
 }
 
-TEST(FontCatalogue, ReadsMetricsAtAThousandUnitsPerEm)
-{
+TEST(FontCatalogue, ReadsMetricsAtAThousandUnitsPerEm) {
     const auto& Cat = SystemFontCatalogue();
     // Liberation Sans shares Arial's metrics: 2048 units per em, usWinAscent
     // 1854, usWinDescent 434, sTypo 1491 / -431, "A" 1366 units wide.
@@ -86,8 +79,7 @@ TEST(FontCatalogue, ReadsMetricsAtAThousandUnitsPerEm)
     EXPECT_EQ(Mono.Widths['i'], Mono.Widths['W']);
 }
 
-TEST(FontCatalogue, ReadsRawTablesByTag)
-{
+TEST(FontCatalogue, ReadsRawTablesByTag) {
     const auto& Cat = SystemFontCatalogue();
     const auto Tables = Cat.OpenTables(*Cat.SelectFace("DejaVu Sans", false, false));
     const auto Head = Tables->Table(FontTag("head"));
@@ -101,16 +93,13 @@ TEST(FontCatalogue, ReadsRawTablesByTag)
     EXPECT_GT(Whole->size(), Head->size());
 }
 
-TEST(MemoryFontTableSource, TablesOutsideTheBytesAreMissing)
-{
+TEST(MemoryFontTableSource, TablesOutsideTheBytesAreMissing) {
     // Offset table with two entries: "good" inside the data, "bad " past its end.
     std::vector<std::uint8_t> Bytes = {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0};
     auto Entry = [&](const char* Tag, std::uint32_t Offset, std::uint32_t Length) {
-        for (int I = 0; I < 4; ++I)
-            Bytes.push_back(static_cast<std::uint8_t>(Tag[I]));
+        for (int I = 0; I < 4; ++I) Bytes.push_back(static_cast<std::uint8_t>(Tag[I]));
         for (std::uint32_t V : {0u, Offset, Length})
-            for (int S = 24; S >= 0; S -= 8)
-                Bytes.push_back(static_cast<std::uint8_t>(V >> S));
+            for (int S = 24; S >= 0; S -= 8) Bytes.push_back(static_cast<std::uint8_t>(V >> S));
     };
     Entry("good", 44, 4);
     Entry("bad ", 46, 0xFFFFFFF0u);
@@ -126,16 +115,14 @@ TEST(MemoryFontTableSource, TablesOutsideTheBytesAreMissing)
     EXPECT_FALSE(MemoryFontTableSource(std::vector<std::uint8_t>{}).WholeFont());
 }
 
-TEST(MemoryFontTableSource, ReadsTheChosenFaceOfACollection)
-{
+TEST(MemoryFontTableSource, ReadsTheChosenFaceOfACollection) {
     // "ttcf" header naming two faces; each face's directory holds one "data"
     // table of one byte: 0xAA for the first face, 0xBB for the second.
     std::vector<std::uint8_t> Bytes = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 52};
     for (std::uint8_t Value : {0xAA, 0xBB}) {
         const std::uint32_t TableAt = static_cast<std::uint32_t>(Bytes.size() + 28);
         Bytes.insert(Bytes.end(), {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0});
-        for (int S = 24; S >= 0; S -= 8)
-            Bytes.push_back(static_cast<std::uint8_t>(TableAt >> S));
+        for (int S = 24; S >= 0; S -= 8) Bytes.push_back(static_cast<std::uint8_t>(TableAt >> S));
         Bytes.insert(Bytes.end(), {0, 0, 0, 1});
         Bytes.push_back(Value);
         Bytes.insert(Bytes.end(), {0, 0, 0}); // the second face's directory starts at 52
@@ -151,8 +138,7 @@ TEST(MemoryFontTableSource, ReadsTheChosenFaceOfACollection)
     EXPECT_FALSE(MemoryFontTableSource(Bytes, -1).Table(FontTag("data")));
 }
 
-TEST(MemoryFontTableSource, MissingFilesAreReportedByName)
-{
+TEST(MemoryFontTableSource, MissingFilesAreReportedByName) {
     try {
         MemoryFontTableSource::FromFile("/nonexistent/font.ttf");
         ADD_FAILURE();

@@ -26,8 +26,8 @@ constexpr Rgb Blue{0, 0, 255};
         std::abs(Px[2] - Want.b) <= Tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << X << "," << Y << ") is " << int(Px[0]) << "," << int(Px[1])
-                                         << "," << int(Px[2]) << "; wanted " << int(Want.r) << "," << int(Want.g)
-                                         << "," << int(Want.b);
+                                         << "," << int(Px[2]) << "; wanted " << int(Want.r) << "," << int(Want.g) << ","
+                                         << int(Want.b);
 }
 
 class Pictures : public ::testing::Test {
@@ -51,10 +51,9 @@ TEST_F(Pictures, DecodesEveryKindWithItsColours) {
     const Rgb GrayRed{76, 76, 76}, GrayBlue{29, 29, 29};
     const Case Cases[] = {
         {"colour.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Jpeg, Red, Blue},
-        {"gray.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Gray}); },
-         PictureFormat::Jpeg, GrayRed, GrayBlue},
-        {"progressive.jpg",
-         [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Progressive}); },
+        {"gray.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Gray}); }, PictureFormat::Jpeg,
+         GrayRed, GrayBlue},
+        {"progressive.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Progressive}); },
          PictureFormat::Jpeg, Red, Blue},
         {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::AdobeCmyk}); },
          PictureFormat::Jpeg, Red, Blue},
@@ -80,8 +79,8 @@ TEST_F(Pictures, LargeJpegIsDecodedAtTheSmallestScaleCoveringTheWantedSize) {
     WriteJpeg(Path("big.jpg"), 1600, 1200, LeftRight(Red, Blue));
     const PictureDecoder Decoder(Path("big.jpg"));
     const std::tuple<int, int, int, int> Cases[] = {
-        {200, 150, 200, 150}, {1, 1, 200, 150}, {201, 150, 400, 300}, {600, 450, 600, 450},
-        {1599, 10, 1600, 1200}, {3000, 3000, 1600, 1200},
+        {200, 150, 200, 150}, {1, 1, 200, 150},       {201, 150, 400, 300},
+        {600, 450, 600, 450}, {1599, 10, 1600, 1200}, {3000, 3000, 1600, 1200},
     };
     for (const auto& [minW, minH, w, h] : Cases) {
         const Picture P = Decoder.Decode(minW, minH);
@@ -130,8 +129,8 @@ TEST(ExifOrientation, MalformedSegmentsMeanUpright) {
     auto Good = ExifWithOrientation(6);
     EXPECT_EQ(ReadExifOrientation(Good.data(), Good.size()), 6);
     // Little-endian byte order.
-    const std::vector<std::uint8_t> Little = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                              0x12, 0x01, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> Little = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                              0x12, 0x01, 3,   0,   1, 0, 0,   0,   8,  0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(ReadExifOrientation(Little.data(), Little.size()), 8);
     const std::vector<std::vector<std::uint8_t>> Bad = {
         {},
@@ -156,11 +155,16 @@ TEST_F(Pictures, UnreadableFilesFailWithTheirName) {
     };
     const Case Cases[] = {
         {"empty.jpg", [](auto& P) { WriteBytes(P, {}); }, "is empty"},
-        {"text.jpg", [](auto& P) { std::ofstream(P) << "just some text, not a picture\n"; }, "is not a JPEG, PNG or BMP"},
+        {"text.jpg", [](auto& P) { std::ofstream(P) << "just some text, not a picture\n"; },
+         "is not a JPEG, PNG or BMP"},
         {"cut.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 700); }, "ends early"},
         {"header-only.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 20); }, "not a readable JPEG"},
         {"huge.jpg", [](auto& P) { WriteHugeHeaderJpeg(P, 20000, 20000); }, "ends early"},
-        {"drawing.wmf", [](auto& P) { WriteBytes(P, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0}); }, "WMF/EMF"},
+        {"drawing.wmf",
+         [](auto& P) {
+             WriteBytes(P, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0});
+         },
+         "WMF/EMF"},
         {"drawing.emf",
          [](auto& P) {
              std::vector<std::uint8_t> Emf(64, 0);
@@ -169,7 +173,11 @@ TEST_F(Pictures, UnreadableFilesFailWithTheirName) {
              WriteBytes(P, Emf);
          },
          "WMF/EMF"},
-        {"cut.png", [](auto& P) { WriteBytes(P, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}); }, "not a readable"},
+        {"cut.png",
+         [](auto& P) {
+             WriteBytes(P, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+         },
+         "not a readable"},
         {"missing.jpg", [](auto&) {}, "cannot be opened"},
     };
     for (const auto& C : Cases) {

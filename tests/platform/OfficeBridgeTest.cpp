@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +48,9 @@ std::pair<int, int> JpegSize(const std::string& Path) {
     return {-1, -1};
 }
 
-bool ProcessAlive(int Pid) { return Pid > 0 && ::kill(Pid, 0) == 0; }
+bool ProcessAlive(int Pid) {
+    return Pid > 0 && ::kill(Pid, 0) == 0;
+}
 
 bool NoRunFolders(const std::string& Root) {
     std::error_code Ec;
@@ -78,7 +80,9 @@ TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
     const std::string Before = ReadAll(Source);
     auto Presentation = Bridge->OpenPresentation(Source);
     ASSERT_EQ(Presentation->SlideCount(), 7);
-    struct Case { int Slide, W, H; };
+    struct Case {
+        int Slide, W, H;
+    };
     for (const Case C : {Case{1, 720, 540}, Case{2, 280, 210}, Case{7, 220, 165}, Case{3, 101, 333}}) {
         const std::string Jpeg = Scratch + "ppt" + std::to_string(C.Slide) + ".jpg";
         Presentation->ExportSlide(C.Slide, Jpeg, C.W, C.H);
@@ -98,7 +102,9 @@ TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
     Corrupt.resize(Corrupt.size() / 8);
     for (std::size_t I = 512; I < Corrupt.size(); I += 7) Corrupt[I] = static_cast<char>(I * 31);
     WriteAll(Scratch + "corrupt.ppt", Corrupt);
-    struct Case { std::string Path, Says; };
+    struct Case {
+        std::string Path, Says;
+    };
     const Case Cases[] = {
         {Scratch + "text.ppt", "text.ppt"},
         {Scratch + "corrupt.ppt", "corrupt.ppt"},
@@ -247,7 +253,9 @@ bool IsSocket(const std::string& Path) {
     return ::lstat(Path.c_str(), &Info) == 0 && S_ISSOCK(Info.st_mode);
 }
 
-std::string OurPipe(const std::string& Name) { return "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + Name; }
+std::string OurPipe(const std::string& Name) {
+    return "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + Name;
+}
 
 // The office leaves a pipe in /tmp for every profile it ran with, and a killed
 // one never removes it: ours go when our office stops, however it ended, while
@@ -314,7 +322,10 @@ TEST(OfficeProcessTest, SweepRemovesOnlyTheDeadRunsUnheldPipes) {
         } else {
             const int Fd = ListenAt(C.Path);
             ASSERT_GE(Fd, 0) << C.Path;
-            if (C.Kind == Case::HeldSocket) Held.push_back(Fd); else ::close(Fd);
+            if (C.Kind == Case::HeldSocket)
+                Held.push_back(Fd);
+            else
+                ::close(Fd);
         }
         Record += C.Path + "\n";
     }

@@ -24,8 +24,7 @@ std::string MakePdf(const std::vector<FixturePage>& Pages) {
     std::vector<std::string> Objects;
     std::string Kids;
     const int FirstPage = 3;
-    for (std::size_t I = 0; I < Pages.size(); ++I)
-        Kids += std::to_string(FirstPage + 2 * I) + " 0 R ";
+    for (std::size_t I = 0; I < Pages.size(); ++I) Kids += std::to_string(FirstPage + 2 * I) + " 0 R ";
     Objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     Objects.push_back("<< /Type /Pages /Kids [" + Kids + "] /Count " + std::to_string(Pages.size()) + " >>");
     for (std::size_t I = 0; I < Pages.size(); ++I) {
@@ -107,10 +106,10 @@ TEST_F(PdfPageRendererTest, RendersAnAreaAtAnExactPixelSize) {
         std::vector<Probe> Probes;
     };
     const Case Cases[] = {
-        {{0, 0, 200, 100}, 40, 10, {{15, 7, true}, {5, 5, false}}},        // squeezed flat
-        {{0, 0, 200, 100}, 481, 744, {{180, 600, true}, {300, 600, false}}},  // stretched tall
-        {{50, 50, 50, 50}, 7, 13, {{0, 0, true}, {6, 12, true}}},          // inside the square
-        {{100, 0, 100, 100}, 33, 33, {{0, 32, false}, {16, 16, false}}},   // right half: blank
+        {{0, 0, 200, 100}, 40, 10, {{15, 7, true}, {5, 5, false}}},          // squeezed flat
+        {{0, 0, 200, 100}, 481, 744, {{180, 600, true}, {300, 600, false}}}, // stretched tall
+        {{50, 50, 50, 50}, 7, 13, {{0, 0, true}, {6, 12, true}}},            // inside the square
+        {{100, 0, 100, 100}, 33, 33, {{0, 32, false}, {16, 16, false}}},     // right half: blank
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.W) + " x " + std::to_string(C.H));
@@ -154,10 +153,17 @@ TEST_F(PdfPageRendererTest, RefusesPagesAreasAndSizesOutOfBounds) {
     EXPECT_THROW(R.Render(3, {0, 0, 10, 10}, 10, 10), PdfRenderError);
     EXPECT_THROW(R.Render(-1, {0, 0, 10, 10}, 10, 10), PdfRenderError);
     const PageArea BadAreas[] = {
-        {-5, 0, 10, 10}, {0, -5, 10, 10}, {150, 0, 60, 10}, {0, 60, 10, 50},
-        {0, 0, 0, 10},   {0, 0, 10, -1},  {0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
+        {-5, 0, 10, 10},
+        {0, -5, 10, 10},
+        {150, 0, 60, 10},
+        {0, 60, 10, 50},
+        {0, 0, 0, 10},
+        {0, 0, 10, -1},
+        {0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
         // Slivers: the page at the resolution they need is beyond any renderer.
-        {0, 0, 1e-9, 10}, {0, 0, 10, 1e-300}, {0, 0, std::numeric_limits<double>::denorm_min(), 10},
+        {0, 0, 1e-9, 10},
+        {0, 0, 10, 1e-300},
+        {0, 0, std::numeric_limits<double>::denorm_min(), 10},
     };
     for (const auto& A : BadAreas)
         EXPECT_THROW(R.Render(1, A, 10, 10), PdfRenderError) << A.X << " " << A.Y << " " << A.Width << " " << A.Height;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <jpeglib.h>
-#include <stb/stb_image_write.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <jpeglib.h>
+#include <stb/stb_image_write.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,8 +48,9 @@ struct JpegOptions {
 
 inline std::vector<std::uint8_t> ExifWithOrientation(int Orientation) {
     // "Exif\0\0", a big-endian TIFF header and one IFD entry: tag 0x0112, SHORT, 1.
-    return {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
-            0, static_cast<std::uint8_t>(Orientation), 0, 0, 0, 0, 0, 0};
+    return {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
+            8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(Orientation),
+            0,   0,   0,   0,    0,    0};
 }
 
 inline void WriteJpeg(const std::string& Path, int W, int H, const Painter& Paint, JpegOptions Options = {}) {
@@ -136,8 +137,8 @@ inline void WriteBmp(const std::string& Path, int W, int H, const Painter& Paint
 }
 
 inline void WriteBytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                                static_cast<std::streamsize>(Bytes.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& Path) {

@@ -26,9 +26,8 @@ namespace {
 class Scratch : public ::testing::Test {
 protected:
     void SetUp() override {
-        Root_ = fs::temp_directory_path() /
-                ("vellora-system-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Root_ = fs::temp_directory_path() / ("vellora-system-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Root_);
         fs::create_directories(Root_);
     }
@@ -47,9 +46,15 @@ protected:
 std::string WithEnv(const char* Name, const char* Value, std::string (*Fn)()) {
     const char* Old = std::getenv(Name);
     const std::string Saved = Old ? Old : "";
-    if (Value) ::setenv(Name, Value, 1); else ::unsetenv(Name);
+    if (Value)
+        ::setenv(Name, Value, 1);
+    else
+        ::unsetenv(Name);
     const std::string Result = Fn();
-    if (Old) ::setenv(Name, Saved.c_str(), 1); else ::unsetenv(Name);
+    if (Old)
+        ::setenv(Name, Saved.c_str(), 1);
+    else
+        ::unsetenv(Name);
     return Result;
 }
 
@@ -171,14 +176,14 @@ TEST(WindowsVersionName, FollowsTheNamingRule) {
         const char* Name;
     };
     const Case Cases[] = {
-        {P::Win32s, 3, 1, "Windows 32"},   {P::Family9x, 4, 0, "Windows 95"},
-        {P::Family9x, 4, 10, "Windows 98"}, {P::Family9x, 4, 1, "Windows 98"},
-        {P::Family9x, 4, 90, "Windows Me"}, {P::Family9x, 4, 3, "Windows 9x"},
+        {P::Win32s, 3, 1, "Windows 32"},         {P::Family9x, 4, 0, "Windows 95"},
+        {P::Family9x, 4, 10, "Windows 98"},      {P::Family9x, 4, 1, "Windows 98"},
+        {P::Family9x, 4, 90, "Windows Me"},      {P::Family9x, 4, 3, "Windows 9x"},
         {P::FamilyNT, 3, 51, "Windows NT 3.51"}, {P::FamilyNT, 3, 5, "Windows "},
-        {P::FamilyNT, 4, 0, "Windows NT 4.0"}, {P::FamilyNT, 5, 0, "Windows 2000"},
-        {P::FamilyNT, 5, 1, "Windows XP"},  {P::FamilyNT, 5, 2, "Windows 2003"},
-        {P::FamilyNT, 6, 0, "Windows Vista"}, {P::FamilyNT, 6, 1, "Windows 7"},
-        {P::FamilyNT, 6, 2, "Windows "},    {P::FamilyNT, 10, 0, "Windows "},
+        {P::FamilyNT, 4, 0, "Windows NT 4.0"},   {P::FamilyNT, 5, 0, "Windows 2000"},
+        {P::FamilyNT, 5, 1, "Windows XP"},       {P::FamilyNT, 5, 2, "Windows 2003"},
+        {P::FamilyNT, 6, 0, "Windows Vista"},    {P::FamilyNT, 6, 1, "Windows 7"},
+        {P::FamilyNT, 6, 2, "Windows "},         {P::FamilyNT, 10, 0, "Windows "},
         {P::Other, 6, 1, "Windows ??"},
     };
     for (const auto& C : Cases)
@@ -251,13 +256,14 @@ TEST_F(Scratch, ProcessesAreAlsoFoundByTheirCommandName) {
 
 TEST(SourceDateEpochTest, OnlyAPlainNumberOfSecondsPinsTheTime) {
     struct Case {
-        const char* Value;  // nullptr: unset
+        const char* Value; // nullptr: unset
         std::optional<std::int64_t> Pinned;
     };
     const Case Cases[] = {
-        {nullptr, std::nullopt}, {"", std::nullopt},   {"1700000000", 1700000000}, {"0", 0},
-        {"-5", std::nullopt},    {"12abc", std::nullopt}, {" 12", std::nullopt},
-        {"99999999999999999999999", std::nullopt},
+        {nullptr, std::nullopt},    {"", std::nullopt},
+        {"1700000000", 1700000000}, {"0", 0},
+        {"-5", std::nullopt},       {"12abc", std::nullopt},
+        {" 12", std::nullopt},      {"99999999999999999999999", std::nullopt},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Value ? C.Value : "(unset)");

@@ -69,8 +69,7 @@ inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>&
     for (char** E = environ; *E; ++E) {
         const std::string_view Entry(*E);
         bool Replaced = false;
-        for (const auto& X : Extra)
-            Replaced = Replaced || Entry.starts_with(X.substr(0, X.find('=')) + "=");
+        for (const auto& X : Extra) Replaced = Replaced || Entry.starts_with(X.substr(0, X.find('=')) + "=");
         if (!Replaced) Env.emplace_back(Entry);
     }
     Env.insert(Env.end(), Extra.begin(), Extra.end());

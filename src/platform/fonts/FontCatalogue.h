@@ -13,11 +13,11 @@ namespace vellora {
 
 // One installed face as the font enumeration reports it.
 struct InstalledFace {
-    std::string FamilyName;   // the family as installed (its own letter case)
+    std::string FamilyName; // the family as installed (its own letter case)
     std::string FilePath;
     int FaceIndex = 0;
     bool Italic = false;
-    int Weight = 400;         // 100 .. 900, OS/2 usWeightClass scale
+    int Weight = 400; // 100 .. 900, OS/2 usWeightClass scale
     // TrueType outlines (a 'glyf' table) and a usable Unicode character map.
     bool IsTrueType = false;
 
@@ -27,8 +27,8 @@ struct InstalledFace {
 // The outline metrics the font writer uses, in 1000 units per em.
 struct OutlineTextMetrics {
     int Ascent = 0;
-    int Descent = 0;          // negative below the baseline
-    int ItalicAngle = 0;      // tenths of a degree, negative when leaning right
+    int Descent = 0;     // negative below the baseline
+    int ItalicAngle = 0; // tenths of a degree, negative when leaning right
     int FontBoxLeft = 0;
     int FontBoxTop = 0;
     int FontBoxRight = 0;
@@ -38,7 +38,7 @@ struct OutlineTextMetrics {
 // A face's metrics in 1000 units per em.
 struct FaceMetrics {
     int Ascent = 0;
-    int Descent = 0;          // positive below the baseline
+    int Descent = 0; // positive below the baseline
     bool FixedPitch = false;
     OutlineTextMetrics Outline;
     std::array<int, 256> Widths{}; // advance width of each single-byte code

@@ -11,11 +11,9 @@
 namespace vellora {
 
 // A four-letter TrueType table tag as the 32-bit big-endian value fonts store.
-constexpr std::uint32_t FontTag(std::string_view Name)
-{
+constexpr std::uint32_t FontTag(std::string_view Name) {
     std::uint32_t tag = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        tag = (tag << 8) | static_cast<std::uint8_t>(i < Name.size() ? Name[i] : ' ');
+    for (std::size_t i = 0; i < 4; ++i) tag = (tag << 8) | static_cast<std::uint8_t>(i < Name.size() ? Name[i] : ' ');
     return tag;
 }
 

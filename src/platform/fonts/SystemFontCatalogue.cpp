@@ -17,28 +17,23 @@ namespace vellora {
 
 namespace {
 
-std::string Upper(std::string S)
-{
+std::string Upper(std::string S) {
     for (char& C : S)
-        if (C >= 'a' && C <= 'z')
-            C = static_cast<char>(C - 'a' + 'A');
+        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
     return S;
 }
 
 // One FreeType library and face, released together.
 class FreeTypeFace {
 public:
-    FreeTypeFace(const std::string& Path, int Index)
-    {
-        if (FT_Init_FreeType(&Library_) != 0)
-            throw std::runtime_error("Cannot start the font engine");
+    FreeTypeFace(const std::string& Path, int Index) {
+        if (FT_Init_FreeType(&Library_) != 0) throw std::runtime_error("Cannot start the font engine");
         if (FT_New_Face(Library_, Path.c_str(), Index, &Face_) != 0) {
             FT_Done_FreeType(Library_);
             throw std::runtime_error("Cannot open font file " + Path);
         }
     }
-    ~FreeTypeFace()
-    {
+    ~FreeTypeFace() {
         FT_Done_Face(Face_);
         FT_Done_FreeType(Library_);
     }
@@ -54,8 +49,7 @@ private:
 
 // The character map the subsetter reads: the first Windows Unicode (3/1)
 // subtable, else the last Windows symbol (3/0) one; it must be format 4.
-bool HasUsableUnicodeMap(FT_Face Face)
-{
+bool HasUsableUnicodeMap(FT_Face Face) {
     FT_CharMap Chosen = nullptr;
     for (int I = 0; I < Face->num_charmaps; ++I) {
         FT_CharMap M = Face->charmaps[I];
@@ -63,19 +57,16 @@ bool HasUsableUnicodeMap(FT_Face Face)
             Chosen = M;
             break;
         }
-        if (M->platform_id == 3 && M->encoding_id == 0)
-            Chosen = M;
+        if (M->platform_id == 3 && M->encoding_id == 0) Chosen = M;
     }
     return Chosen != nullptr && FT_Get_CMap_Format(Chosen) == 4;
 }
 
-bool IsTrueTypeFace(const std::string& Path, int Index)
-{
+bool IsTrueTypeFace(const std::string& Path, int Index) {
     try {
         FreeTypeFace Face(Path, Index);
         FT_ULong Length = 0;
-        if (FT_Load_Sfnt_Table(Face.Get(), FontTag("glyf"), 0, nullptr, &Length) != 0)
-            return false;
+        if (FT_Load_Sfnt_Table(Face.Get(), FontTag("glyf"), 0, nullptr, &Length) != 0) return false;
         return HasUsableUnicodeMap(Face.Get());
     } catch (const std::exception&) {
         return false;
@@ -83,25 +74,21 @@ bool IsTrueTypeFace(const std::string& Path, int Index)
 }
 
 // 'value' font units at 'upm' units per em, in 1/1000 em rounded to nearest.
-int Scale(long Value, int Upm)
-{
+int Scale(long Value, int Upm) {
     return static_cast<int>(std::lround(static_cast<double>(Value) * 1000.0 / Upm));
 }
 
 class SystemCatalogue final : public FontCatalogue {
 public:
-    std::vector<InstalledFace> EnumerateFamily(const std::string& Family) const override
-    {
+    std::vector<InstalledFace> EnumerateFamily(const std::string& Family) const override {
         std::vector<InstalledFace> Faces;
-        if (Family.empty())
-            return Faces;
+        if (Family.empty()) return Faces;
         std::lock_guard Lock(Mutex_);
-        if (!FcInit())
-            return Faces;
+        if (!FcInit()) return Faces;
         FcPattern* Pattern = FcPatternCreate();
         FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
-        FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT,
-                                                FC_FONTFORMAT, nullptr);
+        FcObjectSet* Objects =
+            FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT, FC_FONTFORMAT, nullptr);
         FcFontSet* Set = FcFontList(nullptr, Pattern, Objects);
         const std::string Wanted = Upper(Family);
         for (int I = 0; Set != nullptr && I < Set->nfont; ++I) {
@@ -114,11 +101,9 @@ public:
             std::string Listed;
             for (int N = 0; FcPatternGetString(P, FC_FAMILY, N, &Name) == FcResultMatch; ++N)
                 Listed = reinterpret_cast<const char*>(Name);
-            if (Upper(Listed) != Wanted)
-                continue;
+            if (Upper(Listed) != Wanted) continue;
             FcChar8* File = nullptr;
-            if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch)
-                continue;
+            if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) continue;
             InstalledFace Face;
             Face.FamilyName = Listed;
             Face.FilePath = reinterpret_cast<const char*>(File);
@@ -136,17 +121,13 @@ public:
             Face.IsTrueType = TrueTypeFormat && CachedIsTrueType(Face.FilePath, Face.FaceIndex);
             Faces.push_back(std::move(Face));
         }
-        if (Set != nullptr)
-            FcFontSetDestroy(Set);
+        if (Set != nullptr) FcFontSetDestroy(Set);
         FcObjectSetDestroy(Objects);
         FcPatternDestroy(Pattern);
         std::sort(Faces.begin(), Faces.end(), [](const InstalledFace& A, const InstalledFace& B) {
-            if (A.Italic != B.Italic)
-                return !A.Italic;
-            if (A.Weight != B.Weight)
-                return A.Weight < B.Weight;
-            if (A.FilePath != B.FilePath)
-                return A.FilePath < B.FilePath;
+            if (A.Italic != B.Italic) return !A.Italic;
+            if (A.Weight != B.Weight) return A.Weight < B.Weight;
+            if (A.FilePath != B.FilePath) return A.FilePath < B.FilePath;
             return A.FaceIndex < B.FaceIndex;
         });
         return Faces;
@@ -162,13 +143,11 @@ public:
     //   ABC widths     A + B + C = the glyph's advance width from hmtx.
     // Everything is scaled to 1000 units per em, as a font 1000 pixels high gives.
     FaceMetrics ReadMetrics(const InstalledFace& Face,
-                            const std::array<std::uint32_t, 256>& CodePoints) const override
-    {
+                            const std::array<std::uint32_t, 256>& CodePoints) const override {
         FreeTypeFace Ft(Face.FilePath, Face.FaceIndex);
         FT_Face FtFace = Ft.Get();
         const int Upm = FtFace->units_per_EM;
-        if (Upm <= 0)
-            throw std::runtime_error("Font has no em size: " + Face.FilePath);
+        if (Upm <= 0) throw std::runtime_error("Font has no em size: " + Face.FilePath);
         FaceMetrics M;
         const auto* Os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_OS2));
         const auto* Post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_POST));
@@ -184,27 +163,23 @@ public:
             M.Outline.Descent = -M.Descent;
         }
         M.FixedPitch = FT_IS_FIXED_WIDTH(FtFace);
-        if (Post != nullptr)
-            M.Outline.ItalicAngle = static_cast<int>(std::lround(Post->italicAngle * 10.0 / 65536.0));
+        if (Post != nullptr) M.Outline.ItalicAngle = static_cast<int>(std::lround(Post->italicAngle * 10.0 / 65536.0));
         M.Outline.FontBoxLeft = Scale(FtFace->bbox.xMin, Upm);
         M.Outline.FontBoxTop = Scale(FtFace->bbox.yMax, Upm);
         M.Outline.FontBoxRight = Scale(FtFace->bbox.xMax, Upm);
         M.Outline.FontBoxBottom = Scale(FtFace->bbox.yMin, Upm);
         // Unmapped codes measure as the default glyph 0, as on Windows.
-        if (HasUsableUnicodeMap(FtFace))
-            FT_Select_Charmap(FtFace, FT_ENCODING_UNICODE);
+        if (HasUsableUnicodeMap(FtFace)) FT_Select_Charmap(FtFace, FT_ENCODING_UNICODE);
         for (int C = 0; C < 256; ++C) {
             const FT_UInt Glyph = FT_Get_Char_Index(FtFace, CodePoints[static_cast<std::size_t>(C)]);
             FT_Fixed Advance = 0;
-            if (FT_Get_Advance(FtFace, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0)
-                Advance = 0;
+            if (FT_Get_Advance(FtFace, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0) Advance = 0;
             M.Widths[static_cast<std::size_t>(C)] = Scale(static_cast<long>(Advance), Upm);
         }
         return M;
     }
 
-    std::unique_ptr<FontTableSource> OpenTables(const InstalledFace& Face) const override
-    {
+    std::unique_ptr<FontTableSource> OpenTables(const InstalledFace& Face) const override {
         // Mapped, not copied: the subsetter reads the tables where they lie.
         return MemoryFontTableSource::FromFile(Face.FilePath, Face.FaceIndex);
     }
@@ -212,12 +187,10 @@ public:
 private:
     // Opening a face to look at its tables costs more than the listing itself;
     // the answer for a file does not change while the program runs.
-    bool CachedIsTrueType(const std::string& Path, int Index) const
-    {
+    bool CachedIsTrueType(const std::string& Path, int Index) const {
         const auto Key = std::make_pair(Path, Index);
         const auto Known = TrueTypeFiles_.find(Key);
-        if (Known != TrueTypeFiles_.end())
-            return Known->second;
+        if (Known != TrueTypeFiles_.end()) return Known->second;
         const bool Answer = IsTrueTypeFace(Path, Index);
         TrueTypeFiles_.emplace(Key, Answer);
         return Answer;
@@ -229,24 +202,20 @@ private:
 
 } // namespace
 
-std::optional<InstalledFace> FontCatalogue::SelectFace(const std::string& Family, bool Bold, bool Italic) const
-{
+std::optional<InstalledFace> FontCatalogue::SelectFace(const std::string& Family, bool Bold, bool Italic) const {
     std::optional<InstalledFace> Best;
     const int WantedWeight = Bold ? 700 : 400;
     auto Score = [&](const InstalledFace& F) {
         return (F.Italic == Italic ? 0 : 10000) + std::abs(F.Weight - WantedWeight);
     };
     for (const InstalledFace& F : EnumerateFamily(Family)) {
-        if (!F.IsTrueType)
-            continue;
-        if (!Best || Score(F) < Score(*Best))
-            Best = F;
+        if (!F.IsTrueType) continue;
+        if (!Best || Score(F) < Score(*Best)) Best = F;
     }
     return Best;
 }
 
-const FontCatalogue& SystemFontCatalogue()
-{
+const FontCatalogue& SystemFontCatalogue() {
     static const SystemCatalogue Catalogue;
     return Catalogue;
 }

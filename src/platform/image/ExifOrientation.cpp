@@ -33,13 +33,28 @@ Picture ApplyOrientation(const Picture& Stored, int Orientation) {
         for (int X = 0; X < W; ++X) {
             int Tx = X, Ty = Y;
             switch (Orientation) {
-            case 2: Tx = W - 1 - X; break;                 // mirrored left to right
-            case 3: Tx = W - 1 - X; Ty = H - 1 - Y; break; // upside down
-            case 4: Ty = H - 1 - Y; break;                 // mirrored top to bottom
-            case 5: Tx = Y; Ty = X; break;                 // mirrored along the diagonal
-            case 6: Tx = H - 1 - Y; Ty = X; break;         // needs a quarter turn clockwise
-            case 7: Tx = H - 1 - Y; Ty = W - 1 - X; break; // mirrored along the other diagonal
-            case 8: Tx = Y; Ty = W - 1 - X; break;         // needs a quarter turn anticlockwise
+            case 2: Tx = W - 1 - X; break; // mirrored left to right
+            case 3:
+                Tx = W - 1 - X;
+                Ty = H - 1 - Y;
+                break;                     // upside down
+            case 4: Ty = H - 1 - Y; break; // mirrored top to bottom
+            case 5:
+                Tx = Y;
+                Ty = X;
+                break; // mirrored along the diagonal
+            case 6:
+                Tx = H - 1 - Y;
+                Ty = X;
+                break; // needs a quarter turn clockwise
+            case 7:
+                Tx = H - 1 - Y;
+                Ty = W - 1 - X;
+                break; // mirrored along the other diagonal
+            case 8:
+                Tx = Y;
+                Ty = W - 1 - X;
+                break; // needs a quarter turn anticlockwise
             }
             const std::size_t From = (static_cast<std::size_t>(Y) * W + X) * 3;
             const std::size_t To = (static_cast<std::size_t>(Ty) * Shown.Width + Tx) * 3;

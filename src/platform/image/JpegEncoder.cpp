@@ -23,8 +23,8 @@ bool Encode(jpeg_compress_struct& C, JpegErrorJump& Errors, const Picture& Sourc
     jpeg_set_quality(&C, Quality, TRUE);
     jpeg_start_compress(&C, TRUE);
     while (C.next_scanline < C.image_height) {
-        JSAMPROW Row = const_cast<JSAMPLE*>(Source.Rgb.data()) +
-                       static_cast<std::size_t>(C.next_scanline) * Source.Width * 3;
+        JSAMPROW Row =
+            const_cast<JSAMPLE*>(Source.Rgb.data()) + static_cast<std::size_t>(C.next_scanline) * Source.Width * 3;
         jpeg_write_scanlines(&C, &Row, 1);
     }
     jpeg_finish_compress(&C);

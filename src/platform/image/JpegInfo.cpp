@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace vellora {
 
@@ -18,12 +18,10 @@ struct HeaderErrorManager {
     bool SawEndOfData;
 };
 
-extern "C" void OnJpegMessage(j_common_ptr Info, int Level)
-{
+extern "C" void OnJpegMessage(j_common_ptr Info, int Level) {
     // A warning about data ending early means the header was cut short.
     auto* Manager = reinterpret_cast<HeaderErrorManager*>(Info->err);
-    if (Level < 0 && Manager->Errors.Base.msg_code == JWRN_JPEG_EOF)
-        Manager->SawEndOfData = true;
+    if (Level < 0 && Manager->Errors.Base.msg_code == JWRN_JPEG_EOF) Manager->SawEndOfData = true;
 }
 
 struct HeaderResult {
@@ -31,8 +29,7 @@ struct HeaderResult {
     JpegInfo Info;
 };
 
-HeaderResult ReadHeader(const std::uint8_t* Data, std::size_t Size, HeaderErrorManager& Errors)
-{
+HeaderResult ReadHeader(const std::uint8_t* Data, std::size_t Size, HeaderErrorManager& Errors) {
     jpeg_decompress_struct Cinfo;
     std::memset(&Cinfo, 0, sizeof Cinfo);
     Cinfo.err = UseJpegErrorJump(Errors.Errors);
@@ -58,22 +55,17 @@ HeaderResult ReadHeader(const std::uint8_t* Data, std::size_t Size, HeaderErrorM
 
 } // namespace
 
-JpegInfo ReadJpegInfo(const std::uint8_t* Data, std::size_t Size, const std::string& SourceName)
-{
+JpegInfo ReadJpegInfo(const std::uint8_t* Data, std::size_t Size, const std::string& SourceName) {
     const std::string Quoted = "\"" + SourceName + "\"";
-    if (Size == 0)
-        throw EJpegError(Quoted + " is empty; choose a JPEG picture.");
-    if (Size < 2 || Data[0] != 0xFF || Data[1] != 0xD8)
-        throw EJpegError(Quoted + " is not a JPEG picture.");
+    if (Size == 0) throw EJpegError(Quoted + " is empty; choose a JPEG picture.");
+    if (Size < 2 || Data[0] != 0xFF || Data[1] != 0xD8) throw EJpegError(Quoted + " is not a JPEG picture.");
     // libjpeg's memory source takes an unsigned long length.
-    if (Size > static_cast<std::size_t>(~0UL))
-        throw EJpegError(Quoted + " is too large.");
+    if (Size > static_cast<std::size_t>(~0UL)) throw EJpegError(Quoted + " is too large.");
 
     HeaderErrorManager Errors;
     const HeaderResult Result = ReadHeader(Data, Size, Errors);
     if (!Result.Ok || Errors.SawEndOfData) {
-        if (Errors.SawEndOfData)
-            throw EJpegError(Quoted + " is damaged: its JPEG header is cut short.");
+        if (Errors.SawEndOfData) throw EJpegError(Quoted + " is damaged: its JPEG header is cut short.");
         throw EJpegError(Quoted + " is not a readable JPEG picture: " + Errors.Errors.Message + ".");
     }
     const JpegInfo& Info = Result.Info;

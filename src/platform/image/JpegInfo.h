@@ -18,7 +18,7 @@ public:
 struct JpegInfo {
     int Width = 0;
     int Height = 0;
-    int Components = 0;      // 1 gray, 3 colour, 4 CMYK or YCCK
+    int Components = 0; // 1 gray, 3 colour, 4 CMYK or YCCK
     bool Progressive = false;
     bool AdobeMarker = false; // an APP14 "Adobe" segment is present
     int AdobeTransform = 0;   // its colour transform (0 none, 1 YCbCr, 2 YCCK)

@@ -157,7 +157,7 @@ Picture DecodeWithStb(std::FILE* File, const std::string& Path) {
         throw EPictureError(Quoted(Path) + " is too large to convert (" + std::to_string(W) + " x " +
                             std::to_string(H) + " pixels).");
     std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> Rgba(stbi_load_from_file(File, &W, &H, &Channels, 4),
-                                                             &stbi_image_free);
+                                                              &stbi_image_free);
     if (!Rgba) throw EPictureError(Quoted(Path) + " is not a readable picture: " + stbi_failure_reason());
     // Transparent parts are shown over white paper.
     Picture Picture;

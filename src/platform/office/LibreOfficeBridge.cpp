@@ -24,7 +24,9 @@ OfficeOptions OfficeOptionsFromEnvironment() {
 
 LibreOfficeBridge::LibreOfficeBridge(OfficeOptions Options) : Options_(std::move(Options)) {}
 
-LibreOfficeBridge::~LibreOfficeBridge() { Shutdown(); }
+LibreOfficeBridge::~LibreOfficeBridge() {
+    Shutdown();
+}
 
 UnoConnection& LibreOfficeBridge::Connection() {
     if (Connection_ && Process_ && Process_->IsRunning()) return *Connection_;

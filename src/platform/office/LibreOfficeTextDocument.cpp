@@ -57,8 +57,7 @@ public:
         : Connection_(std::move(Connection)), Path_(std::move(Path)), Document_(std::move(Document)) {
         Connection_->Guarded("laying out " + Path_, [&] {
             Reference<css::frame::XModel> Model(Document_, UNO_QUERY_THROW);
-            Reference<css::text::XTextViewCursorSupplier> Supplier(Model->getCurrentController(),
-                                                                   UNO_QUERY_THROW);
+            Reference<css::text::XTextViewCursorSupplier> Supplier(Model->getCurrentController(), UNO_QUERY_THROW);
             Cursor_.set(Supplier->getViewCursor(), UNO_QUERY_THROW);
             Reference<css::style::XStyleFamiliesSupplier> Families(Document_, UNO_QUERY_THROW);
             PageStyles_.set(Families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
@@ -73,9 +72,9 @@ public:
 
     TextPageSetup PageSetup(int Index) override {
         CheckIndex(Index);
-        const TextPageSetup Setup = Connection_->Guarded(
-            "reading the page set-up of page " + std::to_string(Index) + " of " + Path_,
-            [&] { return ReadPageSetup(Index); });
+        const TextPageSetup Setup =
+            Connection_->Guarded("reading the page set-up of page " + std::to_string(Index) + " of " + Path_,
+                                 [&] { return ReadPageSetup(Index); });
         if (Setup.PageWidth <= Setup.LeftMargin + Setup.RightMargin ||
             Setup.PageHeight <= Setup.TopMargin + Setup.BottomMargin)
             throw OfficeError("Page " + std::to_string(Index) + " of " + Path_ +
@@ -113,8 +112,8 @@ private:
     void CheckIndex(int Index) const {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
         if (Index < 1 || Index > PageCount_)
-            throw OfficeError("Page " + std::to_string(Index) + " does not exist in " + Path_ +
-                              " (" + std::to_string(PageCount_) + " pages)");
+            throw OfficeError("Page " + std::to_string(Index) + " does not exist in " + Path_ + " (" +
+                              std::to_string(PageCount_) + " pages)");
     }
 
     TextPageSetup ReadPageSetup(int Index) {
@@ -175,8 +174,8 @@ private:
             throw OfficeError("The office's page export of " + Path_ + " is unusable: " + E.what());
         }
         if (Renderer_->PageCount() != PageCount_)
-            throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) +
-                              " pages of " + Path_ + " but laid out " + std::to_string(PageCount_));
+            throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) + " pages of " + Path_ +
+                              " but laid out " + std::to_string(PageCount_));
         return *Renderer_;
     }
 
@@ -185,8 +184,8 @@ private:
         try {
             return Pages.Render(Index, Area, Width, Height);
         } catch (const PdfRenderError& E) {
-            throw OfficeError(std::string("Cannot picture page ") + std::to_string(Index) + " of " +
-                              Path_ + ": " + E.what());
+            throw OfficeError(std::string("Cannot picture page ") + std::to_string(Index) + " of " + Path_ + ": " +
+                              E.what());
         }
     }
 

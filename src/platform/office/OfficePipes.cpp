@@ -56,7 +56,7 @@ bool ReadUnixSockets(std::vector<UnixSocket>& Sockets) {
     std::ifstream In("/proc/net/unix");
     if (!In) return false;
     std::string Row;
-    if (!std::getline(In, Row)) return false;  // the header
+    if (!std::getline(In, Row)) return false; // the header
     while (std::getline(In, Row)) {
         UnixSocket Socket;
         if (ParseRow(Row, Socket) && !Socket.Path.empty()) Sockets.push_back(std::move(Socket));
@@ -84,7 +84,9 @@ std::set<unsigned long> SocketInodesOf(pid_t Pid) {
     return Inodes;
 }
 
-std::string OurPipePrefix() { return "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_"; }
+std::string OurPipePrefix() {
+    return "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_";
+}
 
 } // namespace
 

@@ -105,10 +105,14 @@ std::string PipePath(const std::string& PipeName) {
     return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + PipeName;
 }
 
-std::string PipeNameFor(const std::string& Leaf) { return "vellora_" + Leaf; }
+std::string PipeNameFor(const std::string& Leaf) {
+    return "vellora_" + Leaf;
+}
 
 // Where a run notes the office's pipes in /tmp, for its Stop or a later sweep.
-std::string PipeRecordIn(const std::string& Folder) { return Folder + "pipes"; }
+std::string PipeRecordIn(const std::string& Folder) {
+    return Folder + "pipes";
+}
 
 std::string ReadFile(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
@@ -193,7 +197,12 @@ void OfficeProcess::Spawn() {
     std::vector<std::string> Args = {
         Program,
         "-env:UserInstallation=" + FileUrl(Folder_ + "profile"),
-        "--headless", "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck",
+        "--headless",
+        "--invisible",
+        "--nologo",
+        "--nodefault",
+        "--norestore",
+        "--nolockcheck",
         "--accept=pipe,name=" + PipeName_ + ";urp;StarOffice.ComponentContext",
     };
     std::vector<std::string> Env;
@@ -243,7 +252,7 @@ void OfficeProcess::Spawn() {
             if (Child < 0) {
                 ForkErrno = errno;
             } else {
-                ::setpgid(Child, Child);  // also here, so a kill right away reaches the group
+                ::setpgid(Child, Child); // also here, so a kill right away reaches the group
                 Pid_ = Child;
                 Running_ = true;
             }
@@ -251,8 +260,7 @@ void OfficeProcess::Spawn() {
         Changed_.notify_all();
         if (Child < 0) return;
         int Status = 0;
-        while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {}
         {
             std::lock_guard Lock(Mutex_);
             Running_ = false;
@@ -292,7 +300,7 @@ void OfficeProcess::Stop() {
         RemoveRecordedPipes(PipeRecordIn(Folder_));
         fs::remove_all(Folder_, Ec);
         Folder_.clear();
-        fs::remove(Options_.RootFolder, Ec);  // only when no other run uses it
+        fs::remove(Options_.RootFolder, Ec); // only when no other run uses it
     }
     if (LockFd_ >= 0) {
         ::close(LockFd_);

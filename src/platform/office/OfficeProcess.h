@@ -57,6 +57,7 @@ public:
         Deadline(const Deadline&) = delete;
         Deadline& operator=(const Deadline&) = delete;
         bool TimedOut() const;
+
     private:
         OfficeProcess& Owner_;
     };
@@ -72,7 +73,7 @@ private:
     void WatchdogLoop();
 
     OfficeOptions Options_;
-    std::string Folder_;     // ends with '/'
+    std::string Folder_; // ends with '/'
     std::string PipeName_;
     int LockFd_ = -1;
 
@@ -81,7 +82,7 @@ private:
     pid_t Pid_ = -1;
     bool Running_ = false;
     int ExitStatus_ = 0;
-    std::thread Keeper_;     // forks the office and lives as long as it does
+    std::thread Keeper_; // forks the office and lives as long as it does
 
     std::chrono::steady_clock::time_point Deadline_{};
     bool Armed_ = false;

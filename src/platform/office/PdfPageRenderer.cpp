@@ -21,18 +21,15 @@ struct QuietPoppler {
     QuietPoppler() { poppler::set_debug_error_function(IgnorePopplerMessage, nullptr); }
 };
 
-std::unique_ptr<poppler::page> LoadPage(const poppler::document& Document, int Index,
-                                        const std::string& Path) {
+std::unique_ptr<poppler::page> LoadPage(const poppler::document& Document, int Index, const std::string& Path) {
     std::unique_ptr<poppler::page> Page(Document.create_page(Index - 1));
-    if (!Page)
-        throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path + " cannot be read");
+    if (!Page) throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path + " cannot be read");
     return Page;
 }
 
 PageSizePoints DisplayedSize(const poppler::page& Page) {
     const poppler::rectf Box = Page.page_rect(poppler::crop_box);
-    const bool Turned = Page.orientation() == poppler::page::landscape ||
-                        Page.orientation() == poppler::page::seascape;
+    const bool Turned = Page.orientation() == poppler::page::landscape || Page.orientation() == poppler::page::seascape;
     return Turned ? PageSizePoints{Box.height(), Box.width()} : PageSizePoints{Box.width(), Box.height()};
 }
 
@@ -41,22 +38,21 @@ PageSizePoints DisplayedSize(const poppler::page& Page) {
 PdfPageRenderer::PdfPageRenderer(const std::string& PdfPath) : Path_(PdfPath) {
     static QuietPoppler Quiet;
     Document_.reset(poppler::document::load_from_file(PdfPath));
-    if (!Document_)
-        throw PdfRenderError(PdfPath + " is not a readable PDF file");
-    if (Document_->is_locked())
-        throw PdfRenderError(PdfPath + " is encrypted");
-    if (Document_->pages() < 1)
-        throw PdfRenderError(PdfPath + " has no pages");
+    if (!Document_) throw PdfRenderError(PdfPath + " is not a readable PDF file");
+    if (Document_->is_locked()) throw PdfRenderError(PdfPath + " is encrypted");
+    if (Document_->pages() < 1) throw PdfRenderError(PdfPath + " has no pages");
 }
 
 PdfPageRenderer::~PdfPageRenderer() = default;
 
-int PdfPageRenderer::PageCount() const { return Document_->pages(); }
+int PdfPageRenderer::PageCount() const {
+    return Document_->pages();
+}
 
 void PdfPageRenderer::CheckIndex(int Index) const {
     if (Index < 1 || Index > PageCount())
-        throw PdfRenderError("Page " + std::to_string(Index) + " is outside 1.." +
-                             std::to_string(PageCount()) + " in " + Path_);
+        throw PdfRenderError("Page " + std::to_string(Index) + " is outside 1.." + std::to_string(PageCount()) +
+                             " in " + Path_);
 }
 
 PageSizePoints PdfPageRenderer::PageSize(int Index) const {
@@ -64,22 +60,19 @@ PageSizePoints PdfPageRenderer::PageSize(int Index) const {
     return DisplayedSize(*LoadPage(*Document_, Index, Path_));
 }
 
-Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
-                                  int PixelHeight) const {
+Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const {
     CheckIndex(Index);
     if (PixelWidth < 1 || PixelHeight < 1 || PixelWidth > MaxSide || PixelHeight > MaxSide)
-        throw PdfRenderError("Picture size " + std::to_string(PixelWidth) + " x " +
-                             std::to_string(PixelHeight) + " is outside 1.." +
-                             std::to_string(MaxSide));
+        throw PdfRenderError("Picture size " + std::to_string(PixelWidth) + " x " + std::to_string(PixelHeight) +
+                             " is outside 1.." + std::to_string(MaxSide));
     const auto Page = LoadPage(*Document_, Index, Path_);
     const PageSizePoints Size = DisplayedSize(*Page);
     constexpr double Slack = 0.5;
-    const bool Finite = std::isfinite(Area.X) && std::isfinite(Area.Y) &&
-                        std::isfinite(Area.Width) && std::isfinite(Area.Height);
+    const bool Finite =
+        std::isfinite(Area.X) && std::isfinite(Area.Y) && std::isfinite(Area.Width) && std::isfinite(Area.Height);
     if (!Finite || Area.Width <= 0 || Area.Height <= 0 || Area.X < -Slack || Area.Y < -Slack ||
         Area.X + Area.Width > Size.Width + Slack || Area.Y + Area.Height > Size.Height + Slack)
-        throw PdfRenderError("The area to render lies outside page " + std::to_string(Index) +
-                             " of " + Path_);
+        throw PdfRenderError("The area to render lies outside page " + std::to_string(Index) + " of " + Path_);
 
     // One resolution per axis makes the area exactly PixelWidth x PixelHeight.
     const double XRes = PixelWidth * 72.0 / Area.Width;
@@ -90,8 +83,8 @@ Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
     const double PageHeightPixels = std::floor(Size.Height * YRes / 72.0);
     if (!(PageWidthPixels <= MaxPageSide && PageHeightPixels <= MaxPageSide))
         throw PdfRenderError("The area to render on page " + std::to_string(Index) + " of " + Path_ +
-                             " is too small for " + std::to_string(PixelWidth) + " x " +
-                             std::to_string(PixelHeight) + " pixels");
+                             " is too small for " + std::to_string(PixelWidth) + " x " + std::to_string(PixelHeight) +
+                             " pixels");
     // The slice is kept inside the page so rounding never makes poppler clip it.
     const int PageW = std::max(PixelWidth, static_cast<int>(PageWidthPixels));
     const int PageH = std::max(PixelHeight, static_cast<int>(PageHeightPixels));
@@ -99,18 +92,15 @@ Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
     const int Top = std::clamp(static_cast<int>(std::lround(Area.Y * YRes / 72.0)), 0, PageH - PixelHeight);
 
     poppler::page_renderer Renderer;
-    Renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                              poppler::page_renderer::text_antialiasing |
+    Renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing |
                               poppler::page_renderer::text_hinting);
     Renderer.set_paper_color(0xffffffff);
     Renderer.set_image_format(poppler::image::format_argb32);
-    const poppler::image Image =
-        Renderer.render_page(Page.get(), XRes, YRes, Left, Top, PixelWidth, PixelHeight);
-    if (!Image.is_valid() || Image.format() != poppler::image::format_argb32 ||
-        Image.width() != PixelWidth || Image.height() != PixelHeight)
-        throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path_ +
-                             " could not be rendered at " + std::to_string(PixelWidth) + " x " +
-                             std::to_string(PixelHeight));
+    const poppler::image Image = Renderer.render_page(Page.get(), XRes, YRes, Left, Top, PixelWidth, PixelHeight);
+    if (!Image.is_valid() || Image.format() != poppler::image::format_argb32 || Image.width() != PixelWidth ||
+        Image.height() != PixelHeight)
+        throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path_ + " could not be rendered at " +
+                             std::to_string(PixelWidth) + " x " + std::to_string(PixelHeight));
 
     Picture Out;
     Out.Width = PixelWidth;

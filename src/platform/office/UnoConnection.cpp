@@ -38,8 +38,7 @@ Reference<css::uno::XComponentContext> LocalContext() {
         try {
             Context = cppu::defaultBootstrap_InitialComponentContext();
         } catch (const css::uno::Exception& E) {
-            throw OfficeError("Cannot load the office's connection libraries: " +
-                              UnoConnection::ToUtf8(E.Message));
+            throw OfficeError("Cannot load the office's connection libraries: " + UnoConnection::ToUtf8(E.Message));
         }
     });
     if (!Context.is()) throw OfficeError("Cannot load the office's connection libraries");
@@ -80,8 +79,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
             try {
                 Context_.set(Resolver->resolve(ToOUString(Url)), UNO_QUERY_THROW);
                 break;
-            } catch (const css::connection::NoConnectException&) {
-            }
+            } catch (const css::connection::NoConnectException&) {}
             if (!Process_->IsRunning()) {
                 const int Status = Process_->ExitStatus();
                 if (!Watch.TimedOut() && WIFEXITED(Status) && WEXITSTATUS(Status) == RestartRequested &&
@@ -122,8 +120,7 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
 }
 
-Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Path,
-                                                          const std::string& FilterName) {
+Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Path, const std::string& FilterName) {
     std::error_code Ec;
     if (!fs::is_regular_file(Path, Ec)) throw OfficeError("Cannot open " + Path + ": no such file");
     css::uno::Sequence<css::beans::PropertyValue> Properties(5);
@@ -133,9 +130,9 @@ Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Pa
     P[1].Name = "ReadOnly";
     P[1].Value <<= true;
     P[2].Name = "MacroExecutionMode";
-    P[2].Value <<= sal_Int16(0);  // never run macros
+    P[2].Value <<= sal_Int16(0); // never run macros
     P[3].Name = "UpdateDocMode";
-    P[3].Value <<= sal_Int16(0);  // never update links
+    P[3].Value <<= sal_Int16(0); // never update links
     P[4].Name = "FilterName";
     P[4].Value <<= ToOUString(FilterName);
     const auto Url = FileUrl(Path);
@@ -155,11 +152,12 @@ void UnoConnection::CloseQuietly(const Reference<css::lang::XComponent>& Documen
             else
                 Document->dispose();
         });
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
-bool UnoConnection::Alive() const { return Process_->IsRunning() && Process_->Pid() == Pid_; }
+bool UnoConnection::Alive() const {
+    return Process_->IsRunning() && Process_->Pid() == Pid_;
+}
 
 void UnoConnection::Terminate(std::chrono::milliseconds Wait) {
     if (!Alive()) return;

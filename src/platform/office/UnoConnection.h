@@ -52,8 +52,7 @@ public:
     // Loads Path hidden and read-only, with macros and link updates off and no
     // one to ask for a password, through the named import filter so a file of
     // another kind is refused rather than guessed.
-    css::uno::Reference<css::lang::XComponent> LoadHidden(const std::string& Path,
-                                                          const std::string& FilterName);
+    css::uno::Reference<css::lang::XComponent> LoadHidden(const std::string& Path, const std::string& FilterName);
     // Closes a document loaded by LoadHidden; failures are ignored (the office
     // may already be gone).
     void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& Document);
@@ -70,7 +69,7 @@ private:
     OfficeError Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut);
 
     std::shared_ptr<OfficeProcess> Process_;
-    pid_t Pid_ = -1;  // the office connected to
+    pid_t Pid_ = -1; // the office connected to
     css::uno::Reference<css::uno::XComponentContext> Context_;
     css::uno::Reference<css::frame::XDesktop2> Desktop_;
 };

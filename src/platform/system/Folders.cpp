@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
-#include <utility>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace vellora {
 
@@ -44,7 +44,7 @@ std::vector<std::string> ListNames(DIR* Dir) {
 using FileIds = std::set<std::pair<dev_t, ino_t>>;
 
 struct EmptyResult {
-    bool Ok = true;   // everything not spared was removed
+    bool Ok = true;    // everything not spared was removed
     bool Kept = false; // something was spared, so the folder itself must stay
 };
 
@@ -91,8 +91,7 @@ EmptyResult EmptyFolderAt(int DirFd, const FileIds& Keep) {
     return Result;
 }
 
-void FindIn(const std::string& Folder, std::vector<std::string>& List, const std::string& UpperExt,
-            bool Recursive) {
+void FindIn(const std::string& Folder, std::vector<std::string>& List, const std::string& UpperExt, bool Recursive) {
     DIR* Dir = ::opendir(Folder.c_str());
     if (!Dir) return;
     const auto Names = ListNames(Dir);
@@ -131,8 +130,7 @@ std::string GetSystemOrAppDirectory() {
     return WithTrailingSlash(Home && *Home ? Home : "/") + ".config/vellora/";
 }
 
-void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, const std::string& Ext,
-                    bool Recursive) {
+void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, const std::string& Ext, bool Recursive) {
     FindIn(WithTrailingSlash(Folder), List, Upper(Ext), Recursive);
 }
 

@@ -22,8 +22,7 @@ std::string GetSystemOrAppDirectory();
 // case; Ext is meant to be four characters such as ".jpg". Entries whose name begins
 // with '.' are skipped; links to folders are not descended into. Entries come in
 // name order so that callers see the same list on every run.
-void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, const std::string& Ext,
-                    bool Recursive);
+void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, const std::string& Ext, bool Recursive);
 
 // Deletes Folder with everything in it. Symbolic links are removed as links: nothing
 // they point to is ever touched, and a Folder that is itself a link is only unlinked.

@@ -20,8 +20,7 @@ std::string Trimmed(std::string Folder) {
 // Throws unless St describes a folder of ours that no one else may enter.
 void RequirePrivate(const std::string& Folder, const struct stat& St) {
     const std::string Prefix = "The working folder " + Folder;
-    if (S_ISLNK(St.st_mode))
-        throw std::runtime_error(Prefix + " is a symbolic link; remove it and try again");
+    if (S_ISLNK(St.st_mode)) throw std::runtime_error(Prefix + " is a symbolic link; remove it and try again");
     if (!S_ISDIR(St.st_mode)) throw std::runtime_error(Prefix + " is not a folder; remove it and try again");
     if (St.st_uid != ::geteuid())
         throw std::runtime_error(Prefix + " belongs to another user; remove it or set TMPDIR to a folder of your own");
@@ -34,7 +33,8 @@ void ClosePrivate(const std::string& Folder, const struct stat& St) {
     const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const bool Closed = Fd >= 0 && ::fchmod(Fd, 0700) == 0;
     if (Fd >= 0) ::close(Fd);
-    if (!Closed) throw std::runtime_error("The working folder " + Folder + " is open to other users and cannot be made private");
+    if (!Closed)
+        throw std::runtime_error("The working folder " + Folder + " is open to other users and cannot be made private");
 }
 
 } // namespace

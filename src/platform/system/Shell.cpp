@@ -95,8 +95,7 @@ int ShellOpen(const std::string& Target, const std::string& Verb) {
     // so no zombie is left behind.
     std::thread([Pid] {
         int Status = 0;
-        while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return ShellSuccess;
 }

@@ -20,8 +20,7 @@ bool VersionIs(unsigned Major, unsigned Minor, unsigned WantMajor, unsigned Want
 std::string GetWindowsVersionName(VersionPlatform Platform, unsigned Major, unsigned Minor) {
     const std::string Prefix = "Windows ";
     switch (Platform) {
-    case VersionPlatform::Win32s:
-        return Prefix + "32";
+    case VersionPlatform::Win32s: return Prefix + "32";
     case VersionPlatform::Family9x:
         if (VersionIs(Major, Minor, 4, 0)) return Prefix + "95";
         if (VersionIs(Major, Minor, 4, 10)) return Prefix + "98";
@@ -36,8 +35,7 @@ std::string GetWindowsVersionName(VersionPlatform Platform, unsigned Major, unsi
         if (VersionIs(Major, Minor, 6, 0)) return Prefix + "Vista";
         if (VersionIs(Major, Minor, 6, 10)) return Prefix + "7";
         return Prefix;
-    case VersionPlatform::Other:
-        break;
+    case VersionPlatform::Other: break;
     }
     return Prefix + "??";
 }
