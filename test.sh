@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: in a normal build and
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the layout of the sources, builds, and runs every
+# test twice: in a normal build and in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
+tools/check-format.sh
 jobs=$(nproc)
 
 run_suite() {

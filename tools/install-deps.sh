@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libstb-dev libcli11-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
