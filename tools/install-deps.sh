@@ -18,6 +18,8 @@ PACKAGES=(
   # core set (oblique, light, condensed) that the font catalogue tests enumerate
   qpdf poppler-utils mupdf-tools xvfb xauth
   fonts-dejavu-extra
+  # the locale sources localedef builds a comma-decimal locale from (number formatting tests)
+  locales
   # benchmarks and table generators: comparison tools and metric sources
   libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
   # fuzz targets (built with -DVELLORA_FUZZ=ON)
