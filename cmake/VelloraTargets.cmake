@@ -1,17 +1,57 @@
 # Every source folder is one library made of the .cpp files it holds, so adding a
-# file never means editing a build script. Folders without sources yet become
-# interface libraries that only carry their include path and dependencies.
+# file never means editing a build script.
+#
+# Each library has an include set of its own: a folder in the build tree holding
+# links to the folder's top-level headers under their "layer/folder/Name.h" paths.
+# A library sees the headers of what it links and nothing else, so a layer that
+# includes a header of one it does not use fails to build. Headers in the
+# SUBFOLDERS given (implementation details) are visible to the library itself and
+# to tests that link <target>_internals. EXCLUDE names sources kept out (a main).
+
+# Links every header of Folder into Into, under the same names.
+function(_vellora_link_headers Folder Into)
+  file(GLOB headers CONFIGURE_DEPENDS ${Folder}/*.h)
+  file(MAKE_DIRECTORY ${Into})
+  foreach(header ${headers})
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${Into}/${name} SYMBOLIC)
+  endforeach()
+endfunction()
+
 function(vellora_add_library target)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;SUBFOLDERS;EXCLUDE" ${ARGN})
+  file(RELATIVE_PATH layer_path ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(public_root ${PROJECT_BINARY_DIR}/include/public/${target})
+  set(private_root ${PROJECT_BINARY_DIR}/include/private/${target})
+  file(REMOVE_RECURSE ${public_root} ${private_root})
+  _vellora_link_headers(${CMAKE_CURRENT_SOURCE_DIR} ${public_root}/${layer_path})
+
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${A_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  foreach(sub ${A_SUBFOLDERS})
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND srcs ${more})
+    _vellora_link_headers(${CMAKE_CURRENT_SOURCE_DIR}/${sub} ${private_root}/${layer_path}/${sub})
+  endforeach()
+
   if(srcs)
     add_library(${target} STATIC ${srcs})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} PUBLIC ${public_root})
+    if(A_SUBFOLDERS)
+      target_include_directories(${target} PRIVATE ${private_root})
+    endif()
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} INTERFACE ${public_root})
     target_link_libraries(${target} INTERFACE ${A_DEPS})
+  endif()
+  if(A_SUBFOLDERS)
+    add_library(${target}_internals INTERFACE)
+    target_include_directories(${target}_internals INTERFACE ${private_root})
+    target_link_libraries(${target}_internals INTERFACE ${target} ${A_PRIVATE_DEPS})
   endif()
 endfunction()
 
@@ -24,10 +64,7 @@ function(vellora_add_tests target)
     return()
   endif()
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    VELLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VELLORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${target} PRIVATE ${A_DEPS} vellora_test_support GTest::gmock GTest::gtest_main)
   if(A_LOCKED_FILTER)
     # Tests matching the filter share something machine-wide (a process name, say)
     # and must not run beside others that hold the same lock.

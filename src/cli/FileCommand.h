@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "convert/ConversionContext.h"
-#include "convert/Prompt.h"
+#include "convert/ConversionJob.h"
 
 namespace vellora::cli {
 
@@ -22,10 +22,10 @@ struct CommonOptions {
 };
 
 // One kind of conversion on the command line (picture, ppt, word). The frame parses
-// the shared options, builds the context, and for every source runs the kind's input
-// check and then its conversion inside the working-folder handling; the kind supplies
-// only what differs. One object lives for the whole run, so a kind may keep an
-// expensive helper (the office) between files and release it in its destructor.
+// the shared options, builds the context, and runs the conversion job for every
+// source; the kind supplies only what differs: its options, turned into the request
+// and into what the context carries for it (the watermark). One object lives for the
+// whole run.
 class FileCommand {
 public:
     virtual ~FileCommand() = default;
@@ -36,11 +36,12 @@ public:
     virtual std::string SourceDescription() const = 0;
     // Adds the kind's own options (and any shared option group it uses).
     virtual void AddOptions(CLI::App& Subcommand) { (void)Subcommand; }
-    // The kind's input check: one of the Validate*Input functions.
-    virtual bool Validate(const std::string& Source, const std::string& Target, IPrompt& Prompt) = 0;
-    // Converts one file. Context is the run's context: a kind may set its watermark
-    // source or progress display here.
-    virtual void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) = 0;
+    // The request converting Source to Target with the kind's options.
+    virtual ConversionRequest Request(const std::string& Source, const std::string& Target) const = 0;
+    // Sets what the kind's conversions read from the context (the watermark).
+    virtual void PrepareContext(ConversionContext& Context) const { (void)Context; }
+    // Whether its conversions need the office; the frame then keeps one for the run.
+    virtual bool UsesOffice() const { return false; }
 };
 
 // The registered subcommands, in the order --help lists them (Subcommands.cpp).

@@ -1,11 +1,12 @@
 #include "cli/FileLoop.h"
 
-#include "cli/CliPrompt.h"
-#include "convert/WorkFolderScope.h"
-
 #include <unistd.h>
 
-#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "cli/CliPrompt.h"
+#include "cli/TerminalProgress.h"
 
 namespace vellora::cli {
 
@@ -16,55 +17,44 @@ std::string DefaultTarget(const std::string& Source) {
     return (HasExtension ? Source.substr(0, Dot) : Source) + ".pdf";
 }
 
-namespace {
-
-enum class Outcome { Converted, Declined, Failed };
-
-Outcome ConvertOne(FileCommand& Command, const std::string& Source, const std::string& Target,
-                   ConversionContext& Context, IPrompt& Prompt, std::ostream& Err) {
-    try {
-        if (!Command.Validate(Source, Target, Prompt)) return Outcome::Declined;
-    } catch (const std::exception& E) {
-        Err << E.what() << "\n";
-        return Outcome::Failed;
-    }
-    // From here on, whatever lies at Target was written by this run: the check has
-    // removed any earlier file, so a failure may remove what is there.
-    try {
-        RunConvertCommand(Context, {Source}, [&] { Command.Convert(Source, Target, Context); });
-        return Outcome::Converted;
-    } catch (const std::exception& E) {
-        ::unlink(Target.c_str());
-        Err << E.what() << "\n";
-        return Outcome::Failed;
-    }
-}
-
-} // namespace
-
-int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
+int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
                  std::ostream& Err) {
     CliPrompt Prompt(Options.Yes, Err);
     Context.Prompt = &Prompt;
     Context.OpenAfterConversion = Options.Open;
     if (!Options.Author.empty()) Context.DocumentAuthor = Options.Author;
+    TerminalProgress Progress(Err, &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
+    if (!Context.Progress) Context.Progress = &Progress;
+    // One office serves every file of the run and ends with it.
+    std::unique_ptr<IOfficeBridge> Office;
+    if (Command.UsesOffice() && !Context.Office) {
+        Office = MakeOfficeBridge();
+        Context.Office = Office.get();
+    }
+    Command.PrepareContext(Context);
 
-    int Converted = 0;
-    int Declined = 0;
-    int Failed = 0;
+    int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
-        switch (ConvertOne(Command, Source, Target, Context, Prompt, Err)) {
-        case Outcome::Converted:
+        const ConversionOutcome Outcome = RunConversion(Command.Request(Source, Target), Context);
+        switch (Outcome.Status) {
+        case ConversionStatus::Converted:
             Out << Source << " -> " << Target << "\n";
             ++Converted;
             break;
-        case Outcome::Declined: ++Declined; break;
-        case Outcome::Failed: ++Failed; break;
+        case ConversionStatus::Declined: ++Declined; break;
+        case ConversionStatus::WordRunning: ++WordRunning; break;
+        case ConversionStatus::Ready:
+        case ConversionStatus::Failed:
+            Err << Outcome.Message << "\n";
+            ++Failed;
+            break;
         }
     }
     if (Options.Sources.size() > 1) {
-        Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)\n";
+        Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)";
+        if (WordRunning > 0) Out << ", " << WordRunning << " skipped (Word is running)";
+        Out << "\n";
     }
     return Converted == static_cast<int>(Options.Sources.size()) ? 0 : 1;
 }

@@ -11,11 +11,12 @@ namespace vellora::cli {
 // window proposes.
 std::string DefaultTarget(const std::string& Source);
 
-// Converts every source of Options with Command, one after another, each to its own
-// target, and prints a summary when there were several. Each file's error goes to Err
-// as the system's message and the loop goes on. A failed conversion leaves no target
-// behind. Returns 0 when every file was converted, 1 otherwise.
-int ConvertFiles(FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
+// Converts every source of Options with Command's conversion job, one after another,
+// each to its own target, and prints a summary of each outcome's count when there
+// were several. Each file's error goes to Err as the job's message and the loop goes
+// on. Context's progress display and office are the run's own unless given. Returns
+// 0 when every file was converted, 1 otherwise.
+int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
                  std::ostream& Err);
 
 } // namespace vellora::cli

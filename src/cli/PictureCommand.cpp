@@ -1,8 +1,6 @@
-#include "cli/FileCommand.h"
-#include "convert/InputChecks.h"
-#include "convert/PictureDriver.h"
-
 #include <map>
+
+#include "cli/FileCommand.h"
 
 namespace vellora::cli {
 
@@ -23,12 +21,13 @@ public:
             ->option_text("A4|A3|A2");
     }
 
-    bool Validate(const std::string& Source, const std::string& Target, IPrompt& Prompt) override {
-        return ValidatePictureInput(Source, Target, Prompt);
-    }
-
-    void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) override {
-        ConvertPictureToPDF(PaperIndex_, Source, Target, Context);
+    ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
+        ConversionRequest Request;
+        Request.Kind = ConversionKind::Picture;
+        Request.Source = Source;
+        Request.Target = Target;
+        Request.PaperIndex = PaperIndex_;
+        return Request;
     }
 
 private:

@@ -1,20 +1,12 @@
-#include <unistd.h>
-
-#include <iostream>
 #include <memory>
 
 #include "cli/FileCommand.h"
-#include "cli/TerminalProgress.h"
 #include "cli/WatermarkOptions.h"
-#include "convert/InputChecks.h"
-#include "convert/SlidesDriver.h"
-#include "platform/office/LibreOfficeBridge.h"
 
 namespace vellora::cli {
 namespace {
 
-// vellora-convert ppt: presentations to PDF, N slides to a landscape A4 page. One
-// office serves every file of the run and ends with it.
+// vellora-convert ppt: presentations to PDF, N slides to a landscape A4 page.
 class PptCommand final : public FileCommand {
 public:
     std::string Name() const override { return "ppt"; }
@@ -30,24 +22,25 @@ public:
         AddWatermarkOptions(Sub, Watermark_);
     }
 
-    bool Validate(const std::string& Source, const std::string& Target, IPrompt& Prompt) override {
-        return ValidatePPTInput(Source, Target, Prompt);
+    ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
+        ConversionRequest Request;
+        Request.Kind = ConversionKind::Presentation;
+        Request.Source = Source;
+        Request.Target = Target;
+        Request.SlidesPerPage = SlidesPerPage_;
+        return Request;
     }
 
-    void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) override {
-        if (!Office_) Office_ = std::make_unique<LibreOfficeBridge>(OfficeOptionsFromEnvironment());
-        Context.Office = Office_.get();
+    void PrepareContext(ConversionContext& Context) const override {
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
         Context.WatermarkSource = [Controls] { return Controls; };
-        Context.Progress = &Progress_;
-        ConvertPresentation(Source, Target, SlidesPerPage_, Context);
     }
+
+    bool UsesOffice() const override { return true; }
 
 private:
     int SlidesPerPage_ = 4;
     WatermarkOptions Watermark_;
-    TerminalProgress Progress_{std::cerr, ::isatty(STDERR_FILENO) == 1};
-    std::unique_ptr<LibreOfficeBridge> Office_;
 };
 
 } // namespace

@@ -1,17 +1,9 @@
-#include <unistd.h>
-
-#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
 
 #include "cli/FileCommand.h"
-#include "cli/TerminalProgress.h"
 #include "cli/WatermarkOptions.h"
-#include "convert/InputChecks.h"
-#include "convert/WordGuard.h"
-#include "convert/WordToPDF.h"
-#include "platform/office/LibreOfficeBridge.h"
 
 namespace vellora::cli {
 namespace {
@@ -25,21 +17,7 @@ ScreenSize ParseScreen(const std::string& Text) {
     return {std::stoi(M[1]), std::stoi(M[2])};
 }
 
-// Answers the running-Word guard's question from --end-word alone: --yes only
-// allows replacing PDFs, never ending other programs.
-class WordGuardPrompt final : public IPrompt {
-public:
-    WordGuardPrompt(IPrompt& Notices, bool EndWord) : Notices_(Notices), EndWord_(EndWord) {}
-    bool ConfirmBox(const std::string&, const std::string&) override { return EndWord_; }
-    void ShowInformation(const std::string& Text) override { Notices_.ShowInformation(Text); }
-
-private:
-    IPrompt& Notices_;
-    bool EndWord_;
-};
-
-// vellora-convert word: Word documents to PDF, each page a picture of the page. One
-// office serves every file of the run and ends with it.
+// vellora-convert word: Word documents to PDF, each page a picture of the page.
 class WordCommand final : public FileCommand {
 public:
     std::string Name() const override { return "word"; }
@@ -75,25 +53,25 @@ public:
         AddWatermarkOptions(Sub, Watermark_);
     }
 
-    // A running Word is dealt with first, then the paths are checked.
-    bool Validate(const std::string& Source, const std::string& Target, IPrompt& Prompt) override {
-        WordGuardPrompt Guard(Prompt, EndWord_);
-        if (!CheckWordNotRunning(Guard)) return false;
-        return ValidateWordInput(Source, Target, Prompt);
+    ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
+        ConversionRequest Request;
+        Request.Kind = ConversionKind::WordDocument;
+        Request.Source = Source;
+        Request.Target = Target;
+        Request.WordMethod = Method_;
+        Request.Screen = ParseScreen(Screen_);
+        Request.Quality = Quality_;
+        // --yes only allows replacing PDFs, never ending other programs.
+        Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        return Request;
     }
 
-    void Convert(const std::string& Source, const std::string& Target, ConversionContext& Context) override {
-        if (!Office_) Office_ = std::make_unique<LibreOfficeBridge>(OfficeOptionsFromEnvironment());
-        Context.Office = Office_.get();
-        Context.ExportQuality = Quality_;
+    void PrepareContext(ConversionContext& Context) const override {
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
         Context.WatermarkSource = [Controls] { return Controls; };
-        Context.Progress = &Progress_;
-        if (Method_ == WordMethodScreen)
-            ExportWordScreen(Source, Target, Context, ParseScreen(Screen_));
-        else
-            ExportWordClipboard(Source, Target, Context);
     }
+
+    bool UsesOffice() const override { return true; }
 
 private:
     int Quality_ = 100;
@@ -101,8 +79,6 @@ private:
     std::string Screen_ = "1024x768";
     bool EndWord_ = false;
     WatermarkOptions Watermark_;
-    TerminalProgress Progress_{std::cerr, ::isatty(STDERR_FILENO) == 1};
-    std::unique_ptr<LibreOfficeBridge> Office_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "convert/Progress.h"
 #include "convert/Prompt.h"
 #include "convert/WatermarkSettings.h"
+#include "convert/WordGuard.h"
 #include "platform/office/OfficeBridge.h"
 
 namespace vellora {
@@ -30,6 +31,8 @@ struct ConversionContext {
     IOfficeBridge* Office = nullptr;
     // Outline colours of the watermark stamps; null means pseudo-random ones.
     IStrokeColorSource* StrokeColors = nullptr;
+    // How the Word guard finds and ends Word; tests put stand-ins here.
+    WordProcessOps WordProcesses = SystemWordProcessOps();
 };
 
 } // namespace vellora

@@ -1,23 +1,37 @@
 #include "convert/DocumentSetup.h"
 
+#include <ctime>
+
 #include "platform/system/Shell.h"
+#include "platform/system/SourceDateEpoch.h"
 
 namespace vellora {
 
-void OpenWithShell(TPDFDocument& Document, IPrompt* Prompt) {
-    Document.SetShellOpener([Prompt](const std::string& FileName) {
+TPDFDateTime ConversionTime() {
+    const auto Pinned = SourceDateEpoch();
+    if (!Pinned) return LocalNow();
+    const std::time_t Seconds = static_cast<std::time_t>(*Pinned);
+    std::tm Utc{};
+    gmtime_r(&Seconds, &Utc);
+    return FromBrokenDown(Utc, 0);
+}
+
+std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context) {
+    auto Document = std::make_unique<TPDFDocument>(ConversionTime);
+    IPrompt* Prompt = Context.Prompt;
+    Document->SetShellOpener([Prompt](const std::string& FileName) {
         const int Result = ShellOpen(FileName, "open");
         if (Result <= 32 && Prompt) {
             const ShellOpenMessage Message = ShellOpenError(Result, FileName);
             Prompt->ShowInformation(Message.Caption + ": " + Message.Text);
         }
     });
+    return Document;
 }
 
 void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context) {
     Document.SetFileName(TargetPath);
     Document.SetAutoLaunch(Context.OpenAfterConversion);
-    OpenWithShell(Document, Context.Prompt);
     Document.SetCompression(ctNone);
     Document.DocumentInfo().SetAuthor(Context.DocumentAuthor);
     Document.SetPageMode(pmUseOutlines);

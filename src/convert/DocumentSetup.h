@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "convert/ConversionContext.h"
@@ -7,15 +8,20 @@
 
 namespace vellora {
 
+// The time a conversion stamps into its PDF: now, or the moment SOURCE_DATE_EPOCH
+// pins (read as UTC, to the second), so the same input gives the same bytes.
+TPDFDateTime ConversionTime();
+
+// A new document for one conversion: dated by ConversionTime, and, when it is to be
+// opened afterwards, opened with the desktop's "open", telling Context's prompt (when
+// there is one) why that failed, as the shell's own error box would; the PDF itself
+// stays valid.
+std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context);
+
 // The set-up every picture and presentation PDF receives before its first page:
 // file name, open-afterwards flag and Author from Context, no content compression,
 // outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
 void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context);
-
-// Makes Document open the finished file with the desktop's "open" and tell Prompt
-// (when there is one) why that failed, as the shell's own error box would; the PDF
-// itself stays valid.
-void OpenWithShell(TPDFDocument& Document, IPrompt* Prompt);
 
 // The Word set-up: the same without the open-afterwards flag (the Word driver sets
 // it itself) and without an Author (Word outputs keep the document's default).

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
+#include "convert/ConvertErrors.h"
 #include "convert/Prompt.h"
 
 namespace vellora {
-
-// A failed input check; what() is the message shown to the user.
-class EInputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The checks run before each conversion, on the paths exactly as typed (no trimming).
 // In order: the source is not empty and names an existing file; the target is not

@@ -1,11 +1,11 @@
 #include "convert/PictureDriver.h"
 
+#include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
 #include "pdf/PdfDocument.h"
 #include "platform/image/JpegEncoder.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/image/Resampler.h"
-#include "platform/system/PrivateFolder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -113,27 +113,23 @@ PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& Wo
 
 void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
                          const ConversionContext& Context) {
-    EnsurePrivateFolder(Context.WorkFolder);
-    TPDFDocument Document;
-    PrepareDocument(Document, TargetPath, Context);
-    try {
-        TPDFPage& Page = *Document.CurrentPage();
-        SetPaperSize(Page, PaperIndex);
-        PictureFit Fit;
-        int Index = 0;
-        {
-            WorkingFile Working(Context.WorkFolder);
-            Fit = FitAndEncode(SourcePath, Working.Stream, Working.Path, Page);
-            Working.Close();
-            Index = Document.AddImageFromFile(Working.Path, icJPEG, -1, false, -1);
-        } // the working file is deleted here
-        Page.DrawImage(Index, Left, Top, std::max(Fit.ScaledWidth - 2 * Left, 1),
-                       std::max(Fit.ScaledHeight - 2 * Top, 1), 0);
-        Document.EndDoc();
-    } catch (...) {
-        if (Document.Printing()) Document.Abort();
-        throw;
-    }
+    if (Context.WorkFolder.empty()) throw EConvertError("No working folder was set for the conversion");
+    // A half-written target is abandoned by the document's destructor if this fails.
+    const auto Document = NewConversionDocument(Context);
+    PrepareDocument(*Document, TargetPath, Context);
+    TPDFPage& Page = *Document->CurrentPage();
+    SetPaperSize(Page, PaperIndex);
+    PictureFit Fit;
+    int Index = 0;
+    {
+        WorkingFile Working(Context.WorkFolder);
+        Fit = FitAndEncode(SourcePath, Working.Stream, Working.Path, Page);
+        Working.Close();
+        Index = Document->AddImageFromFile(Working.Path, icJPEG, -1, false, -1);
+    } // the working file is deleted here
+    Page.DrawImage(Index, Left, Top, std::max(Fit.ScaledWidth - 2 * Left, 1), std::max(Fit.ScaledHeight - 2 * Top, 1),
+                   0);
+    Document->EndDoc();
 }
 
 } // namespace vellora

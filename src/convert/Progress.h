@@ -3,7 +3,8 @@
 namespace vellora {
 
 // Progress of a long conversion. The window shows it in its status bar, the command
-// line on the terminal; tests record the calls.
+// line on the terminal; tests record the calls. The window's implementation is
+// called on the conversion's worker thread and hands the values to the GUI thread.
 class IProgress {
 public:
     virtual ~IProgress() = default;
@@ -13,12 +14,31 @@ public:
     virtual void ProgressEnd() = 0;
 };
 
-// For callers that show no progress.
-class NullProgress final : public IProgress {
+// One conversion's use of the display (none when Progress is null): started by
+// Start, stepped by Step, and ended once, by End or when the scope ends, whichever
+// way it ends, so no failure leaves a progress bar behind.
+class ProgressScope {
 public:
-    void ProgressStart(int) override {}
-    bool ProgressStep(int) override { return false; }
-    void ProgressEnd() override {}
+    explicit ProgressScope(IProgress* Progress) : Progress_(Progress) {}
+    ~ProgressScope() { End(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    void Start(int Steps) {
+        End();
+        if (Progress_) Progress_->ProgressStart(Steps);
+        Started_ = true;
+    }
+    // Returns true when the caller should stop its loop.
+    bool Step(int Delta = 1) { return Progress_ && Started_ && Progress_->ProgressStep(Delta); }
+    void End() {
+        if (Progress_ && Started_) Progress_->ProgressEnd();
+        Started_ = false;
+    }
+
+private:
+    IProgress* Progress_;
+    bool Started_ = false;
 };
 
 } // namespace vellora

@@ -12,8 +12,9 @@ namespace vellora {
 // file WorkFolder + "ppt" + number + ".jpg" of W x H pixels.
 class TmyPowerPoint {
 public:
-    // Uses Context.Office, which must be set, and Context's work folder and progress.
-    explicit TmyPowerPoint(ConversionContext& Context);
+    // Uses Context.Office and Context.WorkFolder (an existing private folder), which
+    // must be set, and shows the export's progress through Progress.
+    TmyPowerPoint(ConversionContext& Context, ProgressScope& Progress);
     ~TmyPowerPoint();
     TmyPowerPoint(const TmyPowerPoint&) = delete;
     TmyPowerPoint& operator=(const TmyPowerPoint&) = delete;
@@ -24,6 +25,7 @@ public:
 
 private:
     ConversionContext& Context_;
+    ProgressScope& Progress_;
     std::unique_ptr<IPresentation> Presentation_;
 };
 
@@ -32,9 +34,11 @@ std::string SlideFilePath(const std::string& WorkFolder, int Number);
 
 // Lays the slide files of Context.WorkFolder onto landscape A4 pages, N to a page,
 // each page stamped with the watermark after its slides, deleting each file once
-// placed; one progress step per slide and the progress ended in every case. A
-// failure abandons the target, so no half-written file is left behind.
-void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context);
+// placed; one step of Progress per slide, and Progress ended at the end (its scope
+// ends it after a failure). A failure abandons the target, so no half-written file
+// is left behind.
+void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
+                    ProgressScope& Progress);
 
 // The whole conversion as the Convert command runs it: picture size, export, layout.
 void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context);

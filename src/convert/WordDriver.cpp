@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 
+#include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
 #include "convert/Watermark.h"
 #include "convert/WordPageImage.h"
-#include "platform/office/LibreOfficeBridge.h"
+#include "platform/system/ScopeExit.h"
 
 namespace vellora {
 
@@ -20,26 +20,20 @@ constexpr double ClipboardScale = 0.8;
 
 TMyWord::TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible)
     : Office_(Office), Context_(Context) {
-    CreatePDFDocument = [this] {
-        auto Document = std::make_unique<TPDFDocument>();
-        OpenWithShell(*Document, Context_.Prompt);
-        return Document;
-    };
+    CreatePDFDocument = [this] { return NewConversionDocument(Context_); };
     ConnectWord(Visible);
 }
 
+// A document still being written is abandoned by its own destructor.
 TMyWord::~TMyWord() {
-    if (WordPDFDocument && WordPDFDocument->Printing()) WordPDFDocument->Abort();
     CloseActiveDocument(false);
 }
 
 void TMyWord::ConnectWord(bool /*Visible*/) {
     // Our own office starts here, so a missing or broken installation shows before
-    // any document is touched; a stand-in bridge is always there.
-    auto* Real = dynamic_cast<LibreOfficeBridge*>(&Office_);
-    if (!Real) return;
+    // any document is touched.
     try {
-        Real->Connection();
+        Office_.Start();
     } catch (const OfficeError&) {
         // As with Word, the notice is shown and the next call reports the failure.
         if (Context_.Prompt) Context_.Prompt->ShowInformation(NoWordMessage);
@@ -56,9 +50,9 @@ ITextDocument& TMyWord::Document() {
     return *Document_;
 }
 
-IProgress& TMyWord::Progress() {
-    static NullProgress None;
-    return Context_.Progress ? *Context_.Progress : None;
+std::string TMyWord::WorkingFile(const std::string& Name) const {
+    if (Context_.WorkFolder.empty()) throw EConvertError("No working folder was set for the conversion");
+    return Context_.WorkFolder + Name;
 }
 
 int TMyWord::PageCount() {
@@ -84,11 +78,11 @@ void TMyWord::CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight,
 }
 
 void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height) {
-    if (!Clipboard_) throw std::runtime_error("The clipboard holds no page picture to save as " + FileName);
+    if (!Clipboard_) throw EConvertError("The clipboard holds no page picture to save as " + FileName);
     const int W = static_cast<int>(Clipboard_->Width * ClipboardScale);
     const int H = static_cast<int>(Clipboard_->Height * ClipboardScale);
     if (W < 1 || H < 1)
-        throw std::runtime_error("Page " + std::to_string(Clipboard_->PageNo) + " has no room for text to picture");
+        throw EConvertError("Page " + std::to_string(Clipboard_->PageNo) + " has no room for text to picture");
     SaveWordPageImage(Document().TextAreaPicture(Clipboard_->PageNo, W, H), FileName, Context_.ExportQuality);
     Width = W;
     Height = H;
@@ -100,11 +94,6 @@ void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
     Document_.reset();
 }
 
-void TMyWord::CreateWorkFolder() {
-    if (Context_.WorkFolder.empty()) throw std::runtime_error("No working folder was set for the conversion");
-    std::filesystem::create_directories(Context_.WorkFolder);
-}
-
 void TMyWord::StampWatermark() {
     vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Context_);
 }
@@ -112,88 +101,67 @@ void TMyWord::StampWatermark() {
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     ConvertListNumbersToText();
     const int N = PageCount();
-    CreateWorkFolder();
+    const std::string Picture = WorkingFile("p.jpg");
     WordPDFDocument = CreatePDFDocument();
     WordPDFDocument->SetAutoLaunch(AutoLaunch);
-    Progress().ProgressStart(N);
-    const std::string Picture = Context_.WorkFolder + "p.jpg";
-    try {
-        PrepareWordDocument(*WordPDFDocument, TargetPath);
-        for (int I = 1; I <= N; ++I) {
-            float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
-            bool Landscape;
-            CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin, Landscape);
-            // Single-precision subtraction, then truncation, as Word's figures are singles.
-            const int TW = static_cast<int>(PageWidth - LeftMargin - RightMargin);
-            int W = 0, H = 0;
-            SaveClipboardPageImage(Picture, W, H);
-            const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
-            const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
-            TPDFPage& Page = *WordPDFDocument->CurrentPage();
-            // The PDF page keeps A4; Word's page size only gives the margins and text width.
-            Page.SetOrientation(Landscape ? 1 : 0);
-            Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
-            StampWatermark();
-            Progress().ProgressStep(1);
-            if (I < N) WordPDFDocument->NewPage();
-        }
-        WordPDFDocument->EndDoc();
-    } catch (...) {
-        // Nothing half-written may stay where the user would take it for the result.
-        if (WordPDFDocument->Printing()) WordPDFDocument->Abort();
+    ProgressScope Progress(Context_.Progress);
+    Progress.Start(N);
+    // In every case, also after an error: the list numbers back, the source closed
+    // without saving, the PDF document freed (abandoning a half-written file).
+    const ScopeExit Teardown([this] {
         UndoListNumbers();
         CloseActiveDocument(false);
         WordPDFDocument.reset();
-        Progress().ProgressEnd();
-        throw;
+    });
+    PrepareWordDocument(*WordPDFDocument, TargetPath);
+    for (int I = 1; I <= N; ++I) {
+        float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
+        bool Landscape;
+        CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin, Landscape);
+        // Single-precision subtraction, then truncation, as Word's figures are singles.
+        const int TW = static_cast<int>(PageWidth - LeftMargin - RightMargin);
+        int W = 0, H = 0;
+        SaveClipboardPageImage(Picture, W, H);
+        const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
+        const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        TPDFPage& Page = *WordPDFDocument->CurrentPage();
+        // The PDF page keeps A4; Word's page size only gives the margins and text width.
+        Page.SetOrientation(Landscape ? 1 : 0);
+        Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
+        StampWatermark();
+        Progress.Step(1);
+        if (I < N) WordPDFDocument->NewPage();
     }
-    UndoListNumbers();
-    CloseActiveDocument(false);
-    WordPDFDocument.reset();
-    Progress().ProgressEnd();
+    WordPDFDocument->EndDoc();
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
     if (Screen.Width < CaptureWidth || Screen.Height <= CaptureTop + CaptureBottomGap ||
-        Screen.Height - CaptureTop - CaptureBottomGap > PdfPageRenderer::MaxSide)
-        throw std::runtime_error("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
-                                 " pixels cannot hold the capture rectangle (at least 460 x 126)");
+        Screen.Height - CaptureTop - CaptureBottomGap > MaxPagePictureSide)
+        throw EConvertError("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
+                            " pixels cannot hold the capture rectangle (at least 460 x 126)");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
-    CreateWorkFolder();
     WordPDFDocument = CreatePDFDocument();
     WordPDFDocument->SetAutoLaunch(AutoLaunch);
-    Progress().ProgressStart(N);
-    std::string Picture;
-    try {
-        PrepareWordDocument(*WordPDFDocument, TargetPath);
-        for (int Page = 1; Page <= N; ++Page) {
-            Picture = Context_.WorkFolder + std::to_string(Page) + ".jpg";
-            SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture,
-                              Context_.ExportQuality);
-            const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
-            TPDFPage& Current = *WordPDFDocument->CurrentPage();
-            // A landscape page stays landscape: the whole page is pictured, whatever its shape.
-            Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
-            Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
-            StampWatermark();
-            Progress().ProgressStep(1);
-            if (Page < N) WordPDFDocument->NewPage();
-            std::filesystem::remove(Picture);
-        }
-        WordPDFDocument->EndDoc();
-    } catch (...) {
-        if (WordPDFDocument->Printing()) WordPDFDocument->Abort();
-        WordPDFDocument.reset();
-        if (!Picture.empty()) {
-            std::error_code Ignored;
-            std::filesystem::remove(Picture, Ignored);
-        }
-        Progress().ProgressEnd();
-        throw;
+    ProgressScope Progress(Context_.Progress);
+    Progress.Start(N);
+    const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
+    PrepareWordDocument(*WordPDFDocument, TargetPath);
+    for (int Page = 1; Page <= N; ++Page) {
+        const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
+        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Context_.ExportQuality);
+        const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        TPDFPage& Current = *WordPDFDocument->CurrentPage();
+        // A landscape page stays landscape: the whole page is pictured, whatever its shape.
+        Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
+        Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
+        StampWatermark();
+        Progress.Step(1);
+        if (Page < N) WordPDFDocument->NewPage();
+        std::filesystem::remove(Picture);
     }
-    WordPDFDocument.reset();
-    Progress().ProgressEnd();
+    WordPDFDocument->EndDoc();
 }
 
 } // namespace vellora

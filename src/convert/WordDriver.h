@@ -17,6 +17,9 @@ struct ScreenSize {
     int Height = 768;
 };
 
+// The Word conversion methods, numbered as the window's setting stores them.
+enum WordMethodKind : int { WordMethodScreen = 0, WordMethodClipboard = 1 };
+
 // The Word driver: a Word document laid out by the office, turned page by page into
 // pictures placed on the pages of a PDF file (WordPDFDocument). One driver serves one
 // conversion: create, OpenDocument, one Export..., destroy.
@@ -81,8 +84,7 @@ private:
 
     void ConnectWord(bool Visible);
     ITextDocument& Document();
-    IProgress& Progress();
-    void CreateWorkFolder();
+    std::string WorkingFile(const std::string& Name) const;
     void StampWatermark();
 
     IOfficeBridge& Office_;

@@ -1,5 +1,7 @@
 #include "convert/WorkFolderScope.h"
 
+#include "convert/ConvertErrors.h"
+
 #include "platform/system/Folders.h"
 #include "platform/system/PrivateFolder.h"
 
@@ -14,8 +16,6 @@
 
 namespace vellora {
 
-namespace {
-
 // Conversions sharing a working folder must not overlap: one would empty the folder
 // under the other's feet (two scripts converting at once). The lock is a file beside
 // the folder, since the folder itself is deleted and made anew.
@@ -25,11 +25,11 @@ public:
         while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
         const std::string Path = Folder + ".lock";
         Fd_ = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (Fd_ < 0) throw std::runtime_error("Cannot lock the working folder (" + Path + "): " + std::strerror(errno));
+        if (Fd_ < 0) throw EConvertError("Cannot lock the working folder (" + Path + "): " + std::strerror(errno));
         struct stat St {};
         if (::fstat(Fd_, &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != ::geteuid()) {
             ::close(Fd_);
-            throw std::runtime_error("The lock file " + Path + " is not ours; remove it and try again");
+            throw EConvertError("The lock file " + Path + " is not ours; remove it and try again");
         }
         while (::flock(Fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
@@ -41,27 +41,22 @@ private:
     int Fd_ = -1;
 };
 
-} // namespace
-
 std::string DefaultWorkFolder() {
     return GetTempDirectory() + "Paltrigo-" + std::to_string(::geteuid()) + "/";
 }
 
-void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
-                       const std::function<void()>& Driver) {
-    if (Context.WorkFolder.empty()) throw std::invalid_argument("No working folder was set for the conversion");
-    const WorkFolderLock Lock(Context.WorkFolder);
+WorkFolderScope::WorkFolderScope(std::string WorkFolder, std::vector<std::string> Keep)
+    : Folder_(std::move(WorkFolder)), Keep_(std::move(Keep)) {
+    if (Folder_.empty()) throw EConvertError("No working folder was set for the conversion");
+    Lock_ = std::make_unique<WorkFolderLock>(Folder_);
     // Emptying a folder that is not ours could delete another user's files.
-    CheckPrivateFolder(Context.WorkFolder);
-    DeleteFolderTreeExcept(Context.WorkFolder, Keep);
-    EnsurePrivateFolder(Context.WorkFolder);
-    try {
-        Driver();
-    } catch (...) {
-        DeleteFolderTreeExcept(Context.WorkFolder, Keep);
-        throw;
-    }
-    DeleteFolderTreeExcept(Context.WorkFolder, Keep);
+    CheckPrivateFolder(Folder_);
+    DeleteFolderTreeExcept(Folder_, Keep_);
+    EnsurePrivateFolder(Folder_);
+}
+
+WorkFolderScope::~WorkFolderScope() {
+    DeleteFolderTreeExcept(Folder_, Keep_);
 }
 
 } // namespace vellora

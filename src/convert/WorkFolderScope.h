@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "convert/ConversionContext.h"
 
 namespace vellora {
 
@@ -13,13 +11,25 @@ namespace vellora {
 // users apart in a shared /tmp; the folder is created private (0700) when used.
 std::string DefaultWorkFolder();
 
-// Runs one conversion the way the Convert command does: refuses a working folder that
-// is a link or someone else's, empties Context.WorkFolder and creates it afresh as a
-// private folder, runs Driver, and empties the folder again, also when Driver throws
-// (the error then propagates). The files named in Keep (the sources) are spared
-// when the folder is emptied, so a picture that lies in the working folder survives.
-// Conversions sharing the folder wait for one another (a lock file beside it).
-void RunConvertCommand(const ConversionContext& Context, const std::vector<std::string>& Keep,
-                       const std::function<void()>& Driver);
+class WorkFolderLock;
+
+// The working folder for the length of one conversion. On entry: waits for other
+// conversions sharing the folder (a lock file beside it), refuses a folder that is a
+// link or someone else's, empties it and creates it afresh as a private (0700)
+// folder. On leaving, whichever way: empties it again. The files named in Keep (the
+// sources) are spared when the folder is emptied, so a picture that lies in the
+// working folder survives. Drivers only ever write into a folder made so.
+class WorkFolderScope {
+public:
+    WorkFolderScope(std::string WorkFolder, std::vector<std::string> Keep);
+    ~WorkFolderScope();
+    WorkFolderScope(const WorkFolderScope&) = delete;
+    WorkFolderScope& operator=(const WorkFolderScope&) = delete;
+
+private:
+    std::string Folder_;
+    std::vector<std::string> Keep_;
+    std::unique_ptr<WorkFolderLock> Lock_;
+};
 
 } // namespace vellora

@@ -8,8 +8,6 @@
 
 #include "pdf/Md5.h"
 #include "pdf/PdfSyntax.h"
-#include "platform/system/Shell.h"
-#include "platform/system/SourceDateEpoch.h"
 
 namespace vellora {
 
@@ -35,39 +33,32 @@ std::string PDFDate(const TPDFDateTime& T) {
     return Buf;
 }
 
-void OpenWithShell(const std::string& FileName) {
-    ShellOpen(FileName, "open");
-}
-
 } // namespace
 
 TPDFDateTime LocalNow() {
-    // A pinned moment (reproducible output) is read as UTC, the convention's zone.
-    const auto Pinned = SourceDateEpoch();
     const auto Now = std::chrono::system_clock::now();
-    const std::time_t Seconds = Pinned ? static_cast<std::time_t>(*Pinned) : std::chrono::system_clock::to_time_t(Now);
+    const std::time_t Seconds = std::chrono::system_clock::to_time_t(Now);
     std::tm Local{};
-    if (Pinned)
-        gmtime_r(&Seconds, &Local);
-    else
-        localtime_r(&Seconds, &Local);
-    const auto Millis =
-        Pinned ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(Now.time_since_epoch()).count() % 1000;
+    localtime_r(&Seconds, &Local);
+    const auto Millis = std::chrono::duration_cast<std::chrono::milliseconds>(Now.time_since_epoch()).count() % 1000;
+    return FromBrokenDown(Local, static_cast<int>(Millis));
+}
+
+TPDFDateTime FromBrokenDown(const std::tm& Time, int Millisecond) {
     TPDFDateTime T;
-    T.Year = Local.tm_year + 1900;
-    T.Month = Local.tm_mon + 1;
-    T.Day = Local.tm_mday;
-    T.Hour = Local.tm_hour;
-    T.Minute = Local.tm_min;
-    T.Second = Local.tm_sec;
-    T.Millisecond = static_cast<int>(Millis);
-    T.DayOfWeek = Local.tm_wday;
+    T.Year = Time.tm_year + 1900;
+    T.Month = Time.tm_mon + 1;
+    T.Day = Time.tm_mday;
+    T.Hour = Time.tm_hour;
+    T.Minute = Time.tm_min;
+    T.Second = Time.tm_sec;
+    T.Millisecond = Millisecond;
+    T.DayOfWeek = Time.tm_wday;
     return T;
 }
 
 TPDFDocument::TPDFDocument(TClock Clock)
     : Pages_(*this), Actions_(*this), Fonts_(*this), Images_(*this), Clock_(std::move(Clock)), DocumentInfo_(Clock_()),
-      ShellOpener_(OpenWithShell),
       SinkFactory_([](const std::string& Name) { return std::make_unique<TPDFFileSink>(Name); }) {}
 
 TPDFDocument::~TPDFDocument() {
@@ -229,7 +220,9 @@ void TPDFDocument::EndDoc() {
 }
 
 void TPDFDocument::Abort() {
-    CheckPrinting();
+    // Harmless when idle, so any clean-up path may call it without knowing how far
+    // the document got.
+    if (!Printing_) return;
     ClearAll();
     ::unlink(FileName_.c_str());
     Printing_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,9 +41,10 @@ private:
     std::uint8_t Bits_ = 0;
 };
 
-// The current local time, or the moment SOURCE_DATE_EPOCH pins (in UTC, to the
-// second) when it is set; the default clock.
+// The current local time; the default clock.
 TPDFDateTime LocalNow();
+// A broken-down time (as localtime_r or gmtime_r fill it) with its milliseconds.
+TPDFDateTime FromBrokenDown(const std::tm& Time, int Millisecond);
 
 // Writes one PDF file: set the properties, BeginDoc, draw on CurrentPage(), NewPage
 // for every further page, EndDoc (or Abort). The same object can write several
@@ -69,7 +71,7 @@ public:
     // Writes the rest of the file and closes it, then opens it when AutoLaunch is
     // set. If writing fails the partial file is deleted and the error re-raised.
     void EndDoc();
-    // Abandons the file being written and deletes it.
+    // Abandons the file being written and deletes it; does nothing when idle.
     void Abort();
     // Loads a JPEG file as an image of this document; returns its index for
     // DrawImage. Only icJPEG without mask or transparent colour is supported.
@@ -107,6 +109,7 @@ public:
     // --- Seams ----------------------------------------------------------------------
     void SetClock(TClock Clock) { Clock_ = std::move(Clock); }
     // Called with FileName after EndDoc when AutoLaunch is set; its errors are ignored.
+    // The writer opens nothing by itself: without an opener AutoLaunch does nothing.
     void SetShellOpener(TShellOpener Opener) { ShellOpener_ = std::move(Opener); }
     // Opens the output of each file; the default creates FileName on disk.
     void SetSinkFactory(TSinkFactory Factory) { SinkFactory_ = std::move(Factory); }

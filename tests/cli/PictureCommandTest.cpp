@@ -1,5 +1,5 @@
 // vellora-convert picture, run as a program: real files in, real PDF readers out.
-#include "../platform/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

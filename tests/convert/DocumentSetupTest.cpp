@@ -64,10 +64,10 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
         ConversionContext Context;
         Context.Prompt = &Told;
         Context.OpenAfterConversion = true;
-        TPDFDocument Document;
+        const auto Document = NewConversionDocument(Context);
         const std::string Target = (Dir / "slides.pdf").string();
-        PrepareDocument(Document, Target, Context);
-        Document.EndDoc();
+        PrepareDocument(*Document, Target, Context);
+        Document->EndDoc();
         EXPECT_EQ(Told.Texts, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
         EXPECT_TRUE(fs::exists(Target));
     }

@@ -1,5 +1,5 @@
-#include "../platform/PictureFixtures.h"
 #include "StandInXdgOpen.h"
+#include "support/PictureFixtures.h"
 
 #include "convert/PictureDriver.h"
 #include "pdf/PdfDocument.h"
@@ -47,6 +47,8 @@ protected:
         fs::remove_all(Dir_);
         fs::create_directories(Dir_);
         Context_.WorkFolder = (Dir_ / "work").string() + "/";
+        // The conversion job makes the working folder; the driver only writes into it.
+        fs::create_directories(Context_.WorkFolder);
         Context_.DocumentAuthor = "Ann Example";
     }
     void TearDown() override { fs::remove_all(Dir_); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "PptPdfContent.h"
+#include "convert/ConvertErrors.h"
 #include "convert/SlideLayout.h"
 #include "convert/SlidesDriver.h"
 #include "convert/Watermark.h"
@@ -197,12 +198,15 @@ TEST_F(PptSlidesTest, APresentationWithoutSlidesGivesOneStampedEmptyPage) {
 
 TEST_F(PptSlidesTest, SlideFilesAreDeletedAsTheyArePlaced) {
     Office_.Slides = 3;
-    TmyPowerPoint(Context_).ExportSlides(Root_ + "deck.ppt", 220, 165);
-    for (int I = 1; I <= 3; ++I) EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt" + std::to_string(I) + ".jpg"));
-    // A missing slide file fails in the image loader; the target is abandoned.
-    fs::remove(Context_.WorkFolder + "ppt2.jpg");
-    std::ofstream(Context_.WorkFolder + "other.JPG") << "x";
-    EXPECT_ANY_THROW(BuildSlidesPDF(Target_, 9, 220, 165, Context_));
+    {
+        ProgressScope Progress(&Progress_);
+        TmyPowerPoint(Context_, Progress).ExportSlides(Root_ + "deck.ppt", 220, 165);
+        for (int I = 1; I <= 3; ++I) EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt" + std::to_string(I) + ".jpg"));
+        // A missing slide file fails in the image loader; the target is abandoned.
+        fs::remove(Context_.WorkFolder + "ppt2.jpg");
+        std::ofstream(Context_.WorkFolder + "other.JPG") << "x";
+        EXPECT_ANY_THROW(BuildSlidesPDF(Target_, 9, 220, 165, Context_, Progress));
+    }
     EXPECT_FALSE(fs::exists(Context_.WorkFolder + "ppt1.jpg"));
     EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt3.jpg"));
     EXPECT_FALSE(fs::exists(Target_));
@@ -227,7 +231,7 @@ TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
 
 TEST_F(PptSlidesTest, WithoutAnOfficeTheConversionSaysSo) {
     Context_.Office = nullptr;
-    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), OfficeError);
+    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), EConvertError);
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/OfficeTestSupport.h"
-#include "platform/office/OfficePipes.h"
+#include "platform/office/libreoffice/OfficePipes.h"
+#include "support/OfficeTestSupport.h"
 
 namespace vellora::test {
 namespace {

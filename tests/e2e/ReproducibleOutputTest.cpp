@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../pdf/PdfTestSupport.h"
-#include "../platform/PictureFixtures.h"
-#include "../support/OfficeTestSupport.h"
 #include "pdf/Md5.h"
+#include "support/OfficeTestSupport.h"
+#include "support/PdfTestSupport.h"
+#include "support/PictureFixtures.h"
 
 namespace vellora::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../pdf/PdfTestSupport.h"
-#include "../support/OfficeTestSupport.h"
+#include "support/OfficeTestSupport.h"
+#include "support/PdfTestSupport.h"
 
 namespace vellora::test {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../pdf/PdfTestSupport.h"
-#include "../support/OfficeTestSupport.h"
-#include "convert/WordToPDF.h"
+#include "convert/ConversionJob.h"
+#include "support/OfficeTestSupport.h"
+#include "support/PdfTestSupport.h"
 
 namespace vellora::test {
 namespace {
@@ -76,6 +76,16 @@ protected:
         Source_ = Dir_.File("sections.doc");
         fs::copy_file(OfficeFixtures + "word-sections.doc", Source_);
     }
+    // The conversion job's second half for a Word document; the checks are not the
+    // point here.
+    ConversionOutcome ConvertWord(const std::string& Source, const std::string& Target, bool Screen) {
+        ConversionRequest Request;
+        Request.Kind = ConversionKind::WordDocument;
+        Request.Source = Source;
+        Request.Target = Target;
+        Request.WordMethod = Screen ? WordMethodScreen : WordMethodClipboard;
+        return PerformConversion(Request, Context_);
+    }
     void Stamp(const std::string& Text) {
         Context_.WatermarkSource = [Text] {
             WatermarkControls W;
@@ -101,10 +111,8 @@ TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
     for (bool Screen : {false, true}) {
         SCOPED_TRACE(Screen ? "screen" : "clipboard");
         const std::string Target = Dir_.File(Screen ? "screen.pdf" : "clipboard.pdf");
-        if (Screen)
-            ExportWordScreen(Source_, Target, Context_, {1024, 768});
-        else
-            ExportWordClipboard(Source_, Target, Context_);
+        const ConversionOutcome Out = ConvertWord(Source_, Target, Screen);
+        ASSERT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
         EXPECT_EQ(QpdfProblems(Dir_, Target), "");
         const std::string Pdf = ReadFile(Target);
         EXPECT_EQ(Matches(Pdf, "/MediaBox \\[0 0 (\\d+ \\d+)\\]"),
@@ -130,7 +138,7 @@ TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
 // first lines at the top-left of the picture, nothing in the margins.
 TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
     const std::string Target = Dir_.File("render.pdf");
-    ExportWordClipboard(Source_, Target, Context_);
+    ASSERT_EQ(ConvertWord(Source_, Target, false).Status, ConversionStatus::Converted);
     const Gray Page = RenderPage(Dir_, Target, 1);
     ASSERT_EQ(Page.Width, 595);
     ASSERT_EQ(Page.Height, 842);
@@ -171,14 +179,9 @@ TEST_F(WordToPdfTest, FaultsLeaveNoTargetAndNoOffice) {
         const std::string Target = Dir_.File(Name + ".pdf");
         for (bool Screen : {false, true}) {
             SCOPED_TRACE(Screen ? "by screen" : "by clipboard");
-            ExpectOfficeError(
-                [&] {
-                    if (Screen)
-                        ExportWordScreen(Path, Target, Context_);
-                    else
-                        ExportWordClipboard(Path, Target, Context_);
-                },
-                Path);
+            const ConversionOutcome Out = ConvertWord(Path, Target, Screen);
+            EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+            EXPECT_NE(Out.Message.find(Path), std::string::npos) << Out.Message;
             EXPECT_FALSE(fs::exists(Target));
         }
         EXPECT_EQ(ReadFile(Path), Bytes);

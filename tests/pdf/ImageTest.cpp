@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "platform/image/JpegInfo.h"
+#include "support/PdfTestSupport.h"
 
 using namespace vellora;
 using namespace vellora::test;

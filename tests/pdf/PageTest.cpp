@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "support/PdfTestSupport.h"
 
 using namespace vellora;
 using namespace vellora::test;

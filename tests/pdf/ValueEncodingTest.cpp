@@ -9,8 +9,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "PdfTestSupport.h"
 #include "pdf/PdfSyntax.h"
+#include "support/PdfTestSupport.h"
 
 using namespace vellora;
 

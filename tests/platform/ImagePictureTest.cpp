@@ -1,4 +1,4 @@
-#include "PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include "platform/image/ExifOrientation.h"
 #include "platform/image/JpegEncoder.h"

@@ -21,10 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/OfficeTestSupport.h"
-#include "platform/office/LibreOfficeBridge.h"
-#include "platform/office/OfficePipes.h"
-#include "platform/office/OfficeProcess.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/OfficePipes.h"
+#include "platform/office/libreoffice/OfficeProcess.h"
+#include "support/OfficeTestSupport.h"
 
 namespace vellora::test {
 namespace {

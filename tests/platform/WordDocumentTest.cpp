@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/OfficeTestSupport.h"
-#include "platform/office/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "support/OfficeTestSupport.h"
 
 namespace vellora::test {
 namespace {

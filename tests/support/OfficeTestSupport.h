@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/office/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
 
 extern char** environ;
 

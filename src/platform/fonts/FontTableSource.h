@@ -8,7 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/PlatformError.h"
+
 namespace vellora {
+
+// A font that cannot be found, opened or read; the message names the font or file.
+class EFontError : public EPlatformError {
+public:
+    using EPlatformError::EPlatformError;
+};
 
 // A four-letter TrueType table tag as the 32-bit big-endian value fonts store.
 constexpr std::uint32_t FontTag(std::string_view Name) {
@@ -37,7 +45,7 @@ public:
 class MemoryFontTableSource final : public FontTableSource {
 public:
     explicit MemoryFontTableSource(std::vector<std::uint8_t> Bytes, int FaceIndex = 0);
-    // Maps the file read-only; throws std::runtime_error when it cannot be read.
+    // Maps the file read-only; throws EFontError when it cannot be read.
     static std::unique_ptr<MemoryFontTableSource> FromFile(const std::string& Path, int FaceIndex = 0);
     ~MemoryFontTableSource() override;
     MemoryFontTableSource(const MemoryFontTableSource&) = delete;

@@ -26,7 +26,7 @@ std::unique_ptr<MemoryFontTableSource> MemoryFontTableSource::FromFile(const std
     std::unique_ptr<MemoryFontTableSource> Source(new MemoryFontTableSource());
     Source->FaceIndex_ = FaceIndex;
     const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) throw std::runtime_error("Cannot open font file " + Path + ": " + std::strerror(errno));
+    if (Fd < 0) throw EFontError("Cannot open font file " + Path + ": " + std::strerror(errno));
     struct stat St {};
     if (fstat(Fd, &St) == 0 && St.st_size > 0) {
         void* Map = mmap(nullptr, static_cast<std::size_t>(St.st_size), PROT_READ, MAP_PRIVATE, Fd, 0);
@@ -37,7 +37,7 @@ std::unique_ptr<MemoryFontTableSource> MemoryFontTableSource::FromFile(const std
         }
     }
     close(Fd);
-    if (Source->Mapping_ == nullptr) throw std::runtime_error("Cannot read font file " + Path);
+    if (Source->Mapping_ == nullptr) throw EFontError("Cannot read font file " + Path);
     return Source;
 }
 

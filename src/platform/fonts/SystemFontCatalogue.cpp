@@ -27,10 +27,10 @@ std::string Upper(std::string S) {
 class FreeTypeFace {
 public:
     FreeTypeFace(const std::string& Path, int Index) {
-        if (FT_Init_FreeType(&Library_) != 0) throw std::runtime_error("Cannot start the font engine");
+        if (FT_Init_FreeType(&Library_) != 0) throw EFontError("Cannot start the font engine");
         if (FT_New_Face(Library_, Path.c_str(), Index, &Face_) != 0) {
             FT_Done_FreeType(Library_);
-            throw std::runtime_error("Cannot open font file " + Path);
+            throw EFontError("Cannot open font file " + Path);
         }
     }
     ~FreeTypeFace() {
@@ -147,7 +147,7 @@ public:
         FreeTypeFace Ft(Face.FilePath, Face.FaceIndex);
         FT_Face FtFace = Ft.Get();
         const int Upm = FtFace->units_per_EM;
-        if (Upm <= 0) throw std::runtime_error("Font has no em size: " + Face.FilePath);
+        if (Upm <= 0) throw EFontError("Font has no em size: " + Face.FilePath);
         FaceMetrics M;
         const auto* Os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_OS2));
         const auto* Post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_POST));

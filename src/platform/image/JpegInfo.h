@@ -2,15 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "platform/image/Picture.h"
 
 namespace vellora {
 
 // Data that is not a readable JPEG picture; the message names the source.
-class EJpegError : public std::runtime_error {
+class EJpegError : public EPictureError {
 public:
-    explicit EJpegError(const std::string& Message) : std::runtime_error(Message) {}
+    using EPictureError::EPictureError;
 };
 
 // What a PDF image object needs to know about JPEG data, read from its header only

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/system/PlatformError.h"
 
 namespace vellora {
 
@@ -15,9 +16,9 @@ struct Picture {
 };
 
 // A picture file that cannot be read or written; the message names the file.
-class EPictureError : public std::runtime_error {
+class EPictureError : public EPlatformError {
 public:
-    using std::runtime_error::runtime_error;
+    using EPlatformError::EPlatformError;
 };
 
 } // namespace vellora

@@ -2,18 +2,18 @@
 
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/office/TextDocument.h"
+#include "platform/system/PlatformError.h"
 
 namespace vellora {
 
 // Any failure of the office suite: it could not start, did not answer in time,
 // ended unexpectedly, or refused a document. The message is meant for the user.
-class OfficeError : public std::runtime_error {
+class OfficeError : public EPlatformError {
 public:
-    using std::runtime_error::runtime_error;
+    using EPlatformError::EPlatformError;
 };
 
 // How our own office process is found, started and watched.
@@ -62,8 +62,15 @@ public:
     virtual std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) {
         throw OfficeError("This office bridge cannot open " + Path + " as a text document");
     }
+    // Starts the office now unless it runs, so a missing or broken installation
+    // shows before any document is touched; throws OfficeError when it cannot
+    // start. Open... starts it too when needed. Stand-ins have nothing to start.
+    virtual void Start() {}
     // Ends the office process now; the next Open... starts a new one.
     virtual void Shutdown() = 0;
 };
+
+// The real office bridge (our own LibreOffice, started on first use) with Options.
+std::unique_ptr<IOfficeBridge> MakeOfficeBridge(OfficeOptions Options = OfficeOptionsFromEnvironment());
 
 } // namespace vellora

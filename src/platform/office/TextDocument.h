@@ -1,8 +1,11 @@
 #pragma once
 
-#include "platform/office/PdfPageRenderer.h"
+#include "platform/image/Picture.h"
 
 namespace vellora {
+
+// The largest side, in pixels, of a page picture the office gives.
+constexpr int MaxPagePictureSide = 20000;
 
 // One page's set-up in points. The margins are those of a Word page: the text
 // area inside them excludes the header and the footer.
@@ -24,7 +27,8 @@ public:
     virtual int PageCount() = 0;
     // Set-up of the page style that applies to page Index.
     virtual TextPageSetup PageSetup(int Index) = 0;
-    // Page Index's text area (inside its margins) as exactly Width x Height pixels.
+    // Page Index's text area (inside its margins) as exactly Width x Height pixels
+    // (each side 1..MaxPagePictureSide).
     virtual Picture TextAreaPicture(int Index, int Width, int Height) = 0;
     // The whole of page Index as exactly Width x Height pixels.
     virtual Picture PagePicture(int Index, int Width, int Height) = 0;

@@ -1,5 +1,6 @@
 #include "platform/system/Folders.h"
 
+#include "platform/system/PlatformError.h"
 #include "platform/system/WindowsVersion.h"
 
 #include <dirent.h>
@@ -117,7 +118,7 @@ std::string GetAppDirectory() {
     std::string Buffer(4096, '\0');
     const ssize_t N = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
     if (N <= 0 || static_cast<std::size_t>(N) >= Buffer.size())
-        throw std::runtime_error("Cannot find the program's folder (/proc/self/exe is unreadable)");
+        throw ESystemError("Cannot find the program's folder (/proc/self/exe is unreadable)");
     Buffer.resize(static_cast<std::size_t>(N));
     return Buffer.substr(0, Buffer.find_last_of('/') + 1);
 }

@@ -1,4 +1,5 @@
 #include "platform/system/PrivateFolder.h"
+#include "platform/system/PlatformError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,10 +21,10 @@ std::string Trimmed(std::string Folder) {
 // Throws unless St describes a folder of ours that no one else may enter.
 void RequirePrivate(const std::string& Folder, const struct stat& St) {
     const std::string Prefix = "The working folder " + Folder;
-    if (S_ISLNK(St.st_mode)) throw std::runtime_error(Prefix + " is a symbolic link; remove it and try again");
-    if (!S_ISDIR(St.st_mode)) throw std::runtime_error(Prefix + " is not a folder; remove it and try again");
+    if (S_ISLNK(St.st_mode)) throw ESystemError(Prefix + " is a symbolic link; remove it and try again");
+    if (!S_ISDIR(St.st_mode)) throw ESystemError(Prefix + " is not a folder; remove it and try again");
     if (St.st_uid != ::geteuid())
-        throw std::runtime_error(Prefix + " belongs to another user; remove it or set TMPDIR to a folder of your own");
+        throw ESystemError(Prefix + " belongs to another user; remove it or set TMPDIR to a folder of your own");
 }
 
 // Our own folder left open to others (an older run, a hand-made folder) is closed
@@ -34,7 +35,7 @@ void ClosePrivate(const std::string& Folder, const struct stat& St) {
     const bool Closed = Fd >= 0 && ::fchmod(Fd, 0700) == 0;
     if (Fd >= 0) ::close(Fd);
     if (!Closed)
-        throw std::runtime_error("The working folder " + Folder + " is open to other users and cannot be made private");
+        throw ESystemError("The working folder " + Folder + " is open to other users and cannot be made private");
 }
 
 } // namespace
@@ -44,7 +45,7 @@ void CheckPrivateFolder(const std::string& Folder) {
     struct stat St {};
     if (::lstat(Path.c_str(), &St) != 0) {
         if (errno == ENOENT) return;
-        throw std::runtime_error("The working folder " + Path + " cannot be examined: " + std::strerror(errno));
+        throw ESystemError("The working folder " + Path + " cannot be examined: " + std::strerror(errno));
     }
     RequirePrivate(Path, St);
 }
@@ -54,10 +55,10 @@ void EnsurePrivateFolder(const std::string& Folder) {
     // mkdir never follows a link planted at the path, so a successful mkdir gives a
     // folder of ours; the umask cannot widen 0700.
     if (::mkdir(Path.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("The working folder " + Path + " cannot be created: " + std::strerror(errno));
+        throw ESystemError("The working folder " + Path + " cannot be created: " + std::strerror(errno));
     struct stat St {};
     if (::lstat(Path.c_str(), &St) != 0)
-        throw std::runtime_error("The working folder " + Path + " cannot be examined: " + std::strerror(errno));
+        throw ESystemError("The working folder " + Path + " cannot be examined: " + std::strerror(errno));
     RequirePrivate(Path, St);
     ClosePrivate(Path, St);
 }

@@ -5,7 +5,7 @@
 namespace vellora {
 
 // Makes sure Folder is a private folder of the current user: creates it with mode
-// 0700 when missing (its parent must exist), and throws std::runtime_error with a
+// 0700 when missing (its parent must exist), and throws ESystemError with a
 // clear message when it exists but is a symbolic link, not a folder or owned by
 // someone else. An existing folder of ours that others may enter is closed to 0700.
 // Other users could otherwise plant links or read the intermediate pictures.

@@ -20,6 +20,7 @@ public:
 
     std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override;
     std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) override;
+    void Start() override;
     void Shutdown() override;
 
     // For the document kinds' own files (UnoConnection.h): the live connection,

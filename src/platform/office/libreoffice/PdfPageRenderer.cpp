@@ -1,4 +1,4 @@
-#include "platform/office/PdfPageRenderer.h"
+#include "platform/office/libreoffice/PdfPageRenderer.h"
 
 #include <algorithm>
 #include <cmath>

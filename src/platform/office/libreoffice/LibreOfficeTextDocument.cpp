@@ -16,9 +16,10 @@
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
-#include "platform/office/LibreOfficeBridge.h"
 #include "platform/office/TextDocument.h"
-#include "platform/office/UnoConnection.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/PdfPageRenderer.h"
+#include "platform/office/libreoffice/UnoConnection.h"
 
 namespace vellora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/office/UnoConnection.h"
+#include "platform/office/libreoffice/UnoConnection.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "platform/office/OfficeProcess.h"
+#include "platform/office/libreoffice/OfficeProcess.h"
 
-#include "platform/office/OfficePipes.h"
+#include "platform/office/libreoffice/OfficePipes.h"
 #include "platform/system/PrivateFolder.h"
 
 #include <fcntl.h>

@@ -12,7 +12,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include "platform/office/OfficeBridge.h"
-#include "platform/office/OfficeProcess.h"
+#include "platform/office/libreoffice/OfficeProcess.h"
 
 namespace vellora {
 

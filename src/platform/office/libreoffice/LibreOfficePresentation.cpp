@@ -8,8 +8,8 @@
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 
-#include "platform/office/LibreOfficeBridge.h"
-#include "platform/office/UnoConnection.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/UnoConnection.h"
 
 namespace vellora {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/image/Picture.h"
+#include "platform/office/TextDocument.h"
 
 namespace poppler {
 class document;
@@ -13,9 +14,9 @@ class document;
 namespace vellora {
 
 // A PDF that cannot be read or a page area that cannot be rendered.
-class PdfRenderError : public std::runtime_error {
+class PdfRenderError : public EPlatformError {
 public:
-    using std::runtime_error::runtime_error;
+    using EPlatformError::EPlatformError;
 };
 
 // A rectangle on a page in points, measured from the page's top-left corner.
@@ -36,7 +37,7 @@ struct PageSizePoints {
 class PdfPageRenderer {
 public:
     // Largest bitmap side we render; a page picture is never near it.
-    static constexpr int MaxSide = 20000;
+    static constexpr int MaxSide = MaxPagePictureSide;
     // Largest page side, in pixels, at the resolution an area is rendered with.
     static constexpr int MaxPageSide = 1000000;
 

@@ -1,4 +1,4 @@
-#include "platform/office/OfficePipes.h"
+#include "platform/office/libreoffice/OfficePipes.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

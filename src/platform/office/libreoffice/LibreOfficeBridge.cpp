@@ -1,10 +1,10 @@
-#include "platform/office/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/office/OfficeProcess.h"
-#include "platform/office/UnoConnection.h"
+#include "platform/office/libreoffice/OfficeProcess.h"
+#include "platform/office/libreoffice/UnoConnection.h"
 
 namespace vellora {
 
@@ -20,6 +20,10 @@ OfficeOptions OfficeOptionsFromEnvironment() {
                           "'");
     Options.StartTimeout = Options.CallTimeout = std::chrono::seconds(Seconds);
     return Options;
+}
+
+std::unique_ptr<IOfficeBridge> MakeOfficeBridge(OfficeOptions Options) {
+    return std::make_unique<LibreOfficeBridge>(std::move(Options));
 }
 
 LibreOfficeBridge::LibreOfficeBridge(OfficeOptions Options) : Options_(std::move(Options)) {}
@@ -41,6 +45,10 @@ UnoConnection& LibreOfficeBridge::Connection() {
         throw;
     }
     return *Connection_;
+}
+
+void LibreOfficeBridge::Start() {
+    Connection();
 }
 
 void LibreOfficeBridge::Shutdown() {

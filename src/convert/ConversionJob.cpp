@@ -1,0 +1,127 @@
+#include "convert/ConversionJob.h"
+
+#include <exception>
+
+#include "convert/ConvertErrors.h"
+#include "convert/InputChecks.h"
+#include "convert/PictureDriver.h"
+#include "convert/SlidesDriver.h"
+#include "convert/Watermark.h"
+#include "convert/WordGuard.h"
+#include "convert/WorkFolderScope.h"
+#include "platform/system/ScopeExit.h"
+
+namespace vellora {
+
+namespace {
+
+// Answers the Word guard's question as the request says, or passes it on to the
+// user; notices always reach the user.
+class GuardPrompt final : public IPrompt {
+public:
+    GuardPrompt(IPrompt& User, RunningWordChoice Choice) : User_(User), Choice_(Choice) {}
+    bool ConfirmBox(const std::string& Text, const std::string& Caption) override {
+        switch (Choice_) {
+        case RunningWordChoice::Ask: return User_.ConfirmBox(Text, Caption);
+        case RunningWordChoice::End: return true;
+        case RunningWordChoice::Leave: return false;
+        }
+        return false;
+    }
+    void ShowInformation(const std::string& Text) override { User_.ShowInformation(Text); }
+
+private:
+    IPrompt& User_;
+    RunningWordChoice Choice_;
+};
+
+bool ValidateInput(const ConversionRequest& Request, IPrompt& Prompt) {
+    switch (Request.Kind) {
+    case ConversionKind::Picture: return ValidatePictureInput(Request.Source, Request.Target, Prompt);
+    case ConversionKind::Presentation: return ValidatePPTInput(Request.Source, Request.Target, Prompt);
+    case ConversionKind::WordDocument: return ValidateWordInput(Request.Source, Request.Target, Prompt);
+    }
+    return false;
+}
+
+IOfficeBridge& OfficeOf(const ConversionContext& Context) {
+    if (!Context.Office) throw EConvertError("No office is available to open documents");
+    return *Context.Office;
+}
+
+void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Context) {
+    if (Request.WordMethod != WordMethodScreen && Request.WordMethod != WordMethodClipboard)
+        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Request.WordMethod) + ")");
+    TMyWord Word(OfficeOf(Context), Context, Request.WordMethod == WordMethodScreen);
+    Word.OpenDocument(Request.Source, true);
+    Word.AutoLaunch = Context.OpenAfterConversion;
+    if (Request.WordMethod == WordMethodScreen) {
+        Word.Screen = Request.Screen;
+        Word.ExportByScreen(Request.Target);
+    } else {
+        Word.ExportByClipboard(Request.Target);
+    }
+}
+
+void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
+    switch (Request.Kind) {
+    case ConversionKind::Picture:
+        ConvertPictureToPDF(Request.PaperIndex, Request.Source, Request.Target, Context);
+        break;
+    case ConversionKind::Presentation:
+        OfficeOf(Context);
+        ConvertPresentation(Request.Source, Request.Target, Request.SlidesPerPage, Context);
+        break;
+    case ConversionKind::WordDocument: ConvertWordDocument(Request, Context); break;
+    }
+}
+
+ConversionOutcome Failed(std::string Message) {
+    return {ConversionStatus::Failed, std::move(Message)};
+}
+
+} // namespace
+
+ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionContext& Context) {
+    if (!Context.Prompt) return Failed("No one was given to answer the conversion's questions");
+    try {
+        if (Request.Kind == ConversionKind::WordDocument) {
+            GuardPrompt Guard(*Context.Prompt, Request.RunningWord);
+            if (!CheckWordNotRunning(Guard, Context.WordProcesses)) return {ConversionStatus::WordRunning, {}};
+        }
+        if (!ValidateInput(Request, *Context.Prompt)) return {ConversionStatus::Declined, {}};
+    } catch (const std::exception& E) {
+        return Failed(E.what());
+    }
+    return {ConversionStatus::Ready, {}};
+}
+
+ConversionOutcome PerformConversion(const ConversionRequest& Request, ConversionContext& Context) {
+    // Each conversion draws its own outline colours, so a pinned SOURCE_DATE_EPOCH
+    // gives the same bytes whatever came before it in the batch.
+    RandomStrokeColors Colors;
+    IStrokeColorSource* const Given = Context.StrokeColors;
+    if (!Given) Context.StrokeColors = &Colors;
+    const ScopeExit Restore([&Context, Given] { Context.StrokeColors = Given; });
+    try {
+        // Sources are spared when the folder is emptied: a picture may lie in it.
+        const WorkFolderScope Folder(Context.WorkFolder, {Request.Source});
+        Context.ExportQuality = Request.Quality;
+        RunDriver(Request, Context);
+    } catch (const std::exception& E) {
+        // The driver's document has abandoned its half-written file, and the working
+        // folder is emptied: nothing this run wrote is left.
+        return Failed(E.what());
+    } catch (...) {
+        return Failed("The conversion of " + Request.Source + " failed for an unknown reason");
+    }
+    return {ConversionStatus::Converted, {}};
+}
+
+ConversionOutcome RunConversion(const ConversionRequest& Request, ConversionContext& Context) {
+    const ConversionOutcome Checked = CheckConversion(Request, Context);
+    if (Checked.Status != ConversionStatus::Ready) return Checked;
+    return PerformConversion(Request, Context);
+}
+
+} // namespace vellora

@@ -1,0 +1,205 @@
+// The conversion job every front end runs, for each outcome it can have: converted,
+// declined question, failed check, failed driver, Word running and not to be ended.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert/ConversionJob.h"
+#include "support/PdfTestSupport.h"
+#include "support/PictureFixtures.h"
+#include "support/Recorders.h"
+#include "support/WordStandIn.h"
+
+namespace vellora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConversionJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Context_.WorkFolder = Dir_.File("work") + "/";
+        Context_.Prompt = &Prompt_;
+        Context_.Progress = &Progress_;
+        Context_.Office = &Office_;
+        Context_.WordProcesses = {[this](const std::string&) { return WordRuns_; },
+                                  [this](const std::string& Name) {
+                                      Ended_.push_back(Name);
+                                      WordRuns_ = false;
+                                      return true;
+                                  }};
+        Photo_ = Dir_.File("photo.jpg");
+        fixtures::WriteJpeg(Photo_, 60, 40, fixtures::Solid({200, 0, 0}));
+        Report_ = Dir_.File("report.doc");
+        WriteFile(Report_, "stand-in");
+        Office_.Documents[Report_] = {Portrait(), Landscape()};
+    }
+
+    ConversionRequest Picture(const std::string& Source, const std::string& Target) const {
+        ConversionRequest R;
+        R.Kind = ConversionKind::Picture;
+        R.Source = Source;
+        R.Target = Target;
+        return R;
+    }
+    ConversionRequest Word(RunningWordChoice Choice, int Method = WordMethodClipboard) const {
+        ConversionRequest R;
+        R.Kind = ConversionKind::WordDocument;
+        R.Source = Report_;
+        R.Target = Dir_.File("report.pdf");
+        R.WordMethod = Method;
+        R.RunningWord = Choice;
+        return R;
+    }
+    bool WorkFolderGone() const { return !fs::exists(Context_.WorkFolder); }
+
+    TempDir Dir_;
+    StandInOffice Office_;
+    RecordingPrompt Prompt_;
+    RecordingProgress Progress_;
+    ConversionContext Context_;
+    bool WordRuns_ = false;
+    std::vector<std::string> Ended_;
+    std::string Photo_, Report_;
+};
+
+TEST_F(ConversionJobTest, ConvertsInAPrivateWorkingFolderItEmptiesAfterwards) {
+    const ConversionOutcome Out = RunConversion(Picture(Photo_, Dir_.File("photo.pdf")), Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
+    EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("photo.pdf")), "");
+    EXPECT_TRUE(WorkFolderGone());
+    EXPECT_TRUE(Prompt_.Asked.empty());
+
+    // A picture lying in the working folder itself is spared when it is emptied.
+    fs::create_directories(Context_.WorkFolder);
+    fs::permissions(Context_.WorkFolder, fs::perms::owner_all);
+    const std::string Inside = Context_.WorkFolder + "inside.jpg";
+    fs::copy_file(Photo_, Inside);
+    EXPECT_EQ(RunConversion(Picture(Inside, Dir_.File("inside.pdf")), Context_).Status, ConversionStatus::Converted);
+    EXPECT_TRUE(fs::exists(Inside));
+}
+
+TEST_F(ConversionJobTest, KeepsTheTargetWhenTheQuestionIsDeclined) {
+    WriteFile(Dir_.File("photo.pdf"), "keep me");
+    Prompt_.Answer = false;
+    const ConversionOutcome Out = RunConversion(Picture(Photo_, Dir_.File("photo.pdf")), Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Declined);
+    EXPECT_EQ(Prompt_.Asked.size(), 1u);
+    EXPECT_EQ(ReadFile(Dir_.File("photo.pdf")), "keep me");
+    EXPECT_TRUE(WorkFolderGone());
+}
+
+TEST_F(ConversionJobTest, AFailedCheckRunsNothingAndSaysWhy) {
+    struct Case {
+        std::string Source, Target, Says;
+    };
+    const Case Cases[] = {
+        {"", Dir_.File("x.pdf"), "Picture files can't for empty"},
+        {Dir_.File("missing.jpg"), Dir_.File("x.pdf"), Dir_.File("missing.jpg") + "Picture file does not exist"},
+        {Photo_, "", "pdfFiles can't for empty"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Says);
+        const ConversionOutcome Out = RunConversion(Picture(C.Source, C.Target), Context_);
+        EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+        EXPECT_EQ(Out.Message, C.Says);
+        EXPECT_FALSE(fs::exists(Dir_.File("x.pdf")));
+    }
+    EXPECT_TRUE(WorkFolderGone());
+}
+
+TEST_F(ConversionJobTest, AFailedDriverLeavesOnlyWhatWasThereBefore) {
+    const std::string Bad = Dir_.File("bad.jpg");
+    WriteFile(Bad, "not a picture at all");
+    WriteFile(Dir_.File("neighbour.pdf"), "someone else's");
+    const ConversionOutcome Out = RunConversion(Picture(Bad, Dir_.File("bad.pdf")), Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+    EXPECT_NE(Out.Message.find(Bad), std::string::npos) << Out.Message;
+    EXPECT_FALSE(fs::exists(Dir_.File("bad.pdf")));
+    EXPECT_EQ(ReadFile(Dir_.File("neighbour.pdf")), "someone else's");
+    EXPECT_EQ(ReadFile(Bad), "not a picture at all");
+    EXPECT_TRUE(WorkFolderGone());
+
+    // The office failing half way through a Word document: the same.
+    Office_.FailOnPicture = 2;
+    const ConversionOutcome Word = RunConversion(this->Word(RunningWordChoice::Ask), Context_);
+    EXPECT_EQ(Word.Status, ConversionStatus::Failed);
+    EXPECT_NE(Word.Message.find("failed on page 2"), std::string::npos) << Word.Message;
+    EXPECT_FALSE(fs::exists(Dir_.File("report.pdf")));
+    EXPECT_EQ(Office_.Log.Closed, Office_.Log.Opened);
+    EXPECT_EQ(Progress_.Calls.back(), "end");
+    EXPECT_TRUE(WorkFolderGone());
+}
+
+TEST_F(ConversionJobTest, ARunningWordIsEndedOnlyWhenAllowed) {
+    const std::string Notice = "Word Has been in operation, please Save yourself files, shut down word";
+    const std::string Question = "Word has been in operation, whether to need to program management closed word";
+    struct Case {
+        RunningWordChoice Choice;
+        bool Answer;
+        ConversionStatus Status;
+        std::size_t Asked, Ended;
+    };
+    const Case Cases[] = {
+        {RunningWordChoice::Leave, true, ConversionStatus::WordRunning, 0, 0},
+        {RunningWordChoice::Ask, false, ConversionStatus::WordRunning, 1, 0},
+        {RunningWordChoice::Ask, true, ConversionStatus::Converted, 1, 1},
+        {RunningWordChoice::End, false, ConversionStatus::Converted, 0, 1},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Choice) * 10 + C.Answer);
+        WordRuns_ = true;
+        Ended_.clear();
+        Prompt_ = {};
+        Prompt_.Answer = C.Answer;
+        fs::remove(Dir_.File("report.pdf"));
+        const int OpenedBefore = Office_.Log.Opened;
+        const ConversionOutcome Out = RunConversion(Word(C.Choice), Context_);
+        EXPECT_EQ(Out.Status, C.Status) << Out.Message;
+        EXPECT_EQ(Prompt_.Told, std::vector<std::string>{Notice});
+        EXPECT_EQ(Prompt_.Asked.size(), C.Asked);
+        if (C.Asked) {
+            EXPECT_EQ(Prompt_.Asked[0], Question + "|" + Question);
+        }
+        EXPECT_EQ(Ended_.size(), C.Ended);
+        const bool Converted = C.Status == ConversionStatus::Converted;
+        EXPECT_EQ(Office_.Log.Opened - OpenedBefore, Converted ? 1 : 0);
+        EXPECT_EQ(fs::exists(Dir_.File("report.pdf")), Converted);
+    }
+}
+
+TEST_F(ConversionJobTest, WordDocumentsTakeTheChosenMethodAndQuality) {
+    for (int Method : {WordMethodClipboard, WordMethodScreen}) {
+        SCOPED_TRACE(Method);
+        fs::remove(Dir_.File("report.pdf"));
+        Office_.Log = {};
+        ConversionRequest R = Word(RunningWordChoice::Ask, Method);
+        R.Quality = 40;
+        EXPECT_EQ(RunConversion(R, Context_).Status, ConversionStatus::Converted);
+        EXPECT_EQ(Context_.ExportQuality, 40);
+        EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("report.pdf")), "");
+        ASSERT_EQ(Office_.Log.Pictures.size(), 2u);
+        EXPECT_EQ(Office_.Log.Pictures[0].WholePage, Method == WordMethodScreen);
+    }
+    // A method the window cannot offer converts nothing and says so.
+    fs::remove(Dir_.File("report.pdf"));
+    const ConversionOutcome Out = RunConversion(Word(RunningWordChoice::Ask, 7), Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+    EXPECT_FALSE(fs::exists(Dir_.File("report.pdf")));
+}
+
+TEST_F(ConversionJobTest, DocumentsNeedAnOffice) {
+    Context_.Office = nullptr;
+    ConversionRequest R = Word(RunningWordChoice::Ask);
+    EXPECT_EQ(RunConversion(R, Context_).Status, ConversionStatus::Failed);
+    R.Kind = ConversionKind::Presentation;
+    const ConversionOutcome Out = RunConversion(R, Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+    EXPECT_EQ(Out.Message, "No office is available to open documents");
+    EXPECT_FALSE(fs::exists(Dir_.File("report.pdf")));
+}
+
+} // namespace
+} // namespace vellora::test
