@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout of the sources, builds, and runs every
+# Installs what is missing, checks the layout of the sources and the layers' includes,
+# builds, and runs every
 # test twice: in a normal build and in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 tools/check-format.sh
+tools/check-layers.sh
 jobs=$(nproc)
 
 run_suite() {
