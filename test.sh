@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout of the sources and the layers' includes,
-# builds, and runs every
-# test twice: in a normal build and in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# builds, and runs every test twice: in a normal build and in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
