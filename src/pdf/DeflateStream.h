@@ -10,11 +10,13 @@
 
 #include <zlib.h>
 
+#include "pdf/PdfErrors.h"
+
 namespace vellora {
 
-class EZlibError : public std::runtime_error {
+class EZlibError : public EPdfError {
 public:
-    explicit EZlibError(const std::string& Message) : std::runtime_error(Message) {}
+    explicit EZlibError(const std::string& Message) : EPdfError(Message) {}
 };
 
 // Raised with "Compression error" or "Invalid stream operation".

@@ -5,18 +5,30 @@
 
 namespace vellora {
 
+// The base of every error the PDF writer raises.
+class EPdfError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The PDF writer's own error. Its messages are fixed English texts, e.g.
 // "Generation PDF file in progress", "Out of range", "Page in progress".
-class TPDFException : public std::runtime_error {
+class TPDFException : public EPdfError {
 public:
-    explicit TPDFException(const std::string& Message) : std::runtime_error(Message) {}
+    explicit TPDFException(const std::string& Message) : EPdfError(Message) {}
 };
 
 // A file could not be opened, read, written or created; the message names the file
 // and the system's reason.
-class EFileError : public std::runtime_error {
+class EFileError : public EPdfError {
 public:
-    explicit EFileError(const std::string& Message) : std::runtime_error(Message) {}
+    explicit EFileError(const std::string& Message) : EPdfError(Message) {}
+};
+
+// A font's data cannot be read or cannot be embedded ("Cannot recieve data from font").
+class EFontDataError : public EPdfError {
+public:
+    explicit EFontDataError(const std::string& Message) : EPdfError(Message) {}
 };
 
 } // namespace vellora

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "pdf/PdfErrors.h"
 #include "pdf/WinAnsi.h"
 
 namespace vellora {
@@ -13,7 +14,7 @@ namespace {
 const char* const CannotReceive = "Cannot recieve data from font";
 
 [[noreturn]] void FailRead() {
-    throw std::runtime_error(CannotReceive);
+    throw EFontDataError(CannotReceive);
 }
 
 // Big-endian reads that yield 0 past the end, so a short table reads as nothing.
@@ -63,35 +64,6 @@ unsigned FloorLog2(unsigned V) {
         ++R;
     }
     return R;
-}
-
-// One component reference inside a composite glyph: where its glyph index sits.
-struct ComponentRef {
-    std::size_t IndexAt; // byte offset of glyphIndex inside the glyph
-    std::uint16_t Glyph;
-};
-
-// Components of a composite glyph, as the TrueType layout gives them; a record
-// running off the glyph ends the list.
-std::vector<ComponentRef> Components(const std::uint8_t* Data, std::size_t Length) {
-    std::vector<ComponentRef> Refs;
-    if (Length < 2 || Data[0] != 0xFF || Data[1] != 0xFF) return Refs;
-    std::size_t At = 10;
-    for (;;) {
-        if (At + 4 > Length) break;
-        const std::uint16_t Flags = static_cast<std::uint16_t>((Data[At] << 8) | Data[At + 1]);
-        Refs.push_back({At + 2, static_cast<std::uint16_t>((Data[At + 2] << 8) | Data[At + 3])});
-        std::size_t Size = 4 + ((Flags & 0x0001) ? 4 : 2);
-        if (Flags & 0x0008)
-            Size += 2;
-        else if (Flags & 0x0040)
-            Size += 4;
-        else if (Flags & 0x0080)
-            Size += 8;
-        At += Size;
-        if (!(Flags & 0x0020)) break;
-    }
-    return Refs;
 }
 
 // The fixed naming table every subset carries: 260 bytes.
@@ -235,7 +207,7 @@ void TAnsiFontSubset::LoadTables(const FontTableSource& Source) {
     auto Location = [&](std::size_t G) -> std::size_t {
         return LongOffsets ? U32(Loca_, 4 * G) : std::size_t(U16(Loca_, 2 * G)) * 2;
     };
-    Glyphs_.assign(NumGlyphs, Glyph{});
+    Glyphs_.assign(NumGlyphs, GlyphSpan{});
     for (std::size_t G = 0; G < NumGlyphs; ++G) {
         // A location table too short, or a glyph outside "glyf", leaves the
         // glyph empty.
@@ -311,59 +283,8 @@ std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const {
     return First;
 }
 
-void TAnsiFontSubset::MarkComponents() {
-    // Each glyph enters the work list once, when first marked: cycles and
-    // deep nesting cost nothing extra.
-    std::vector<std::size_t> Work;
-    for (std::size_t G = 0; G < Glyphs_.size(); ++G)
-        if (Glyphs_[G].Used) Work.push_back(G);
-    while (!Work.empty()) {
-        const std::size_t G = Work.back();
-        Work.pop_back();
-        const Glyph& Marked = Glyphs_[G];
-        for (const ComponentRef& Ref : Components(Glyf_.data() + Marked.Offset, Marked.Length)) {
-            if (Ref.Glyph < Glyphs_.size() && !Glyphs_[Ref.Glyph].Used) {
-                Glyphs_[Ref.Glyph].Used = true;
-                Work.push_back(Ref.Glyph);
-            }
-        }
-    }
-}
-
-void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream) {
-    MarkComponents();
-    // New numbers: 0 to 2 are empty, written glyphs follow from 3 in source order.
-    std::vector<std::uint16_t> NewNumber(Glyphs_.size(), 0);
-    std::vector<std::size_t> Written;
-    for (std::size_t G = 0; G < Glyphs_.size(); ++G) {
-        if (Glyphs_[G].Used && Glyphs_[G].Length > 0) {
-            NewNumber[G] = static_cast<std::uint16_t>(3 + Written.size());
-            Written.push_back(G);
-        }
-    }
-    // The glyph count field is 16-bit; a source with 65535 glyphs cannot carry 3 more.
-    if (Written.size() + 3 > 0xFFFF) throw std::runtime_error("The font subset has too many glyphs");
-
-    struct Record {
-        std::uint16_t AnsiCode, UnicodeCode, SourceGlyph, NewGlyph;
-    };
-    const std::vector<std::uint32_t> FirstCode = FirstCodeOfGlyphs();
-    std::vector<Record> Records;
-    Records.reserve(Written.size());
-    for (std::size_t G : Written) {
-        Record R{0, 0, static_cast<std::uint16_t>(G), NewNumber[G]};
-        const std::uint32_t C = FirstCode[G];
-        if (C < 0x10000) {
-            const std::uint8_t Ansi = UnicodeToWinAnsi(static_cast<std::uint16_t>(C));
-            if (Ansi != 0) {
-                R.AnsiCode = Ansi;
-                R.UnicodeCode = WinAnsiToUnicode(Ansi);
-            }
-        }
-        Records.push_back(R);
-    }
-
-    // "cmap": a byte map and a format-4 Unicode map.
+std::vector<std::uint8_t> TAnsiFontSubset::WriteCmap(const SubsetPlan& Plan) const {
+    // A byte map and a format-4 Unicode map, both for the WinAnsi characters only.
     std::vector<std::uint8_t> Cmap;
     PutU16(Cmap, 0);
     PutU16(Cmap, 2);
@@ -376,24 +297,25 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream) {
     PutU16(Cmap, 0);
     PutU16(Cmap, 262);
     PutU16(Cmap, 0);
+    using Mapping = SubsetPlan::CodeMapping;
     std::uint8_t ByteMap[256] = {};
     ByteMap[32] = 2;
-    std::vector<Record> ByAnsi = Records;
+    std::vector<Mapping> ByAnsi = Plan.Codes;
     std::stable_sort(ByAnsi.begin(), ByAnsi.end(),
-                     [](const Record& A, const Record& B) { return A.AnsiCode < B.AnsiCode; });
-    for (const Record& R : ByAnsi)
+                     [](const Mapping& A, const Mapping& B) { return A.AnsiCode < B.AnsiCode; });
+    for (const Mapping& R : ByAnsi)
         if (R.AnsiCode != 0) ByteMap[R.AnsiCode] = R.NewGlyph < 256 ? static_cast<std::uint8_t>(R.NewGlyph) : 0;
     Cmap.insert(Cmap.end(), ByteMap, ByteMap + 256);
 
-    std::vector<Record> Mapped;
-    for (const Record& R : Records)
+    std::vector<Mapping> Mapped;
+    for (const Mapping& R : Plan.Codes)
         if (R.AnsiCode != 0) Mapped.push_back(R);
     std::stable_sort(Mapped.begin(), Mapped.end(),
-                     [](const Record& A, const Record& B) { return A.UnicodeCode < B.UnicodeCode; });
+                     [](const Mapping& A, const Mapping& B) { return A.UnicodeCode < B.UnicodeCode; });
     std::vector<std::uint16_t> Starts{32}, Ends, Deltas{static_cast<std::uint16_t>(2 - 32)};
     std::uint16_t Last = 32;
     for (std::size_t I = 0; I < Mapped.size(); ++I) {
-        const Record& R = Mapped[I];
+        const Mapping& R = Mapped[I];
         const bool Continues = I > 0 && R.UnicodeCode == Last + 1 && R.SourceGlyph == Mapped[I - 1].SourceGlyph + 1;
         if (!Continues) {
             Ends.push_back(Last);
@@ -421,8 +343,11 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream) {
     for (std::uint16_t V : Deltas) PutU16(Cmap, V);
     for (unsigned I = 0; I < Segments; ++I) PutU16(Cmap, 0);
     for (std::size_t I = 0; I <= Mapped.size(); ++I) PutU16(Cmap, static_cast<std::uint32_t>(2 + I));
+    return Cmap;
+}
 
-    // "hmtx": three empty glyphs (the third with glyph 1's metrics), then the written ones.
+std::vector<std::uint8_t> TAnsiFontSubset::WriteHmtx(const SubsetPlan& Plan) const {
+    // Three empty glyphs (the third with glyph 1's metrics), then the kept ones.
     const std::size_t LongMetrics = U16(Hhea_, 34);
     auto PutMetrics = [&](std::vector<std::uint8_t>& Out, std::size_t G) {
         if (LongMetrics == 0) {
@@ -441,27 +366,35 @@ void TAnsiFontSubset::WriteSubset(std::vector<std::uint8_t>& Stream) {
     PutU32(Hmtx, 0);
     PutU32(Hmtx, 0);
     PutMetrics(Hmtx, 1);
-    for (std::size_t G : Written) PutMetrics(Hmtx, G);
+    for (std::size_t G : Plan.Kept) PutMetrics(Hmtx, G);
+    return Hmtx;
+}
 
-    // "glyf" and the short "loca". Each glyph is padded to an even length so
-    // that halved offsets stay exact.
-    std::vector<std::uint8_t> Glyf, Loca;
+void TAnsiFontSubset::WriteGlyfAndLoca(const SubsetPlan& Plan, std::vector<std::uint8_t>& Glyf,
+                                       std::vector<std::uint8_t>& Loca) const {
+    // The short "loca": each glyph is padded to an even length so that halved
+    // offsets stay exact. Composite glyphs point at their components' new numbers.
     for (int I = 0; I < 4; ++I) PutU16(Loca, 0);
-    for (std::size_t G : Written) {
-        const Glyph& Kept = Glyphs_[G];
+    for (std::size_t G : Plan.Kept) {
+        const GlyphSpan& Kept = Glyphs_[G];
         const std::size_t At = Glyf.size();
         Glyf.insert(Glyf.end(), Glyf_.begin() + static_cast<std::ptrdiff_t>(Kept.Offset),
                     Glyf_.begin() + static_cast<std::ptrdiff_t>(Kept.Offset + Kept.Length));
         for (const ComponentRef& Ref : Components(Glyf_.data() + Kept.Offset, Kept.Length)) {
-            const std::uint16_t Target = Ref.Glyph < NewNumber.size() ? NewNumber[Ref.Glyph] : 0;
+            const std::uint16_t Target = Ref.Glyph < Plan.NewNumber.size() ? Plan.NewNumber[Ref.Glyph] : 0;
             SetU16(Glyf, At + Ref.IndexAt, Target);
         }
         if (Glyf.size() % 2 != 0) Glyf.push_back(0);
-        if (Glyf.size() / 2 > 0xFFFF) throw std::runtime_error("The font subset is too large for short glyph offsets");
+        if (Glyf.size() / 2 > 0xFFFF) throw EFontDataError("The font subset is too large for short glyph offsets");
         PutU16(Loca, static_cast<std::uint32_t>(Glyf.size() / 2));
     }
+}
 
-    const std::uint32_t NumGlyphs = static_cast<std::uint32_t>(Written.size() + 3);
+void TAnsiFontSubset::WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8_t>& Stream) const {
+    const std::vector<std::uint8_t> Cmap = WriteCmap(Plan), Hmtx = WriteHmtx(Plan);
+    std::vector<std::uint8_t> Glyf, Loca;
+    WriteGlyfAndLoca(Plan, Glyf, Loca);
+    const std::uint32_t NumGlyphs = static_cast<std::uint32_t>(Plan.Kept.size() + FirstNewGlyph);
     std::vector<std::uint8_t> Head = Head_, Hhea = Hhea_, Maxp = Maxp_;
     SetU16(Head, 50, 0);
     SetU16(Hhea, 34, NumGlyphs);
@@ -530,12 +463,15 @@ void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::stri
     } else if (Count == 2 && Kept.size() == 2 && Kept[1] == 160) {
         Kept = {Kept[0], 34, 160};
     }
+    // Plan, then write: the glyphs drawn, closed over their components, renumbered.
+    std::vector<bool> Used(Glyphs_.size(), false);
     for (std::uint16_t Code : Kept) {
         if (Code <= 32) continue;
         const std::uint16_t G = FindGlyph(Code);
-        if (G < Glyphs_.size()) Glyphs_[G].Used = true;
+        if (G < Glyphs_.size()) Used[G] = true;
     }
-    WriteSubset(Stream);
+    CloseOverComponents(Glyf_, Glyphs_, Used);
+    WriteSubset(PlanSubset(Glyphs_, Used, FirstCodeOfGlyphs()), Stream);
 }
 
 void CreateFontSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t Style,

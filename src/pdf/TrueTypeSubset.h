@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/SubsetPlan.h"
 #include "platform/fonts/FontCatalogue.h"
 
 namespace vellora {
@@ -11,12 +12,14 @@ namespace vellora {
 // Builds a reduced TrueType file holding only the glyphs of the characters a
 // simple (single-byte, WinAnsi) font has drawn, and the glyphs those are built
 // from. Glyphs are renumbered from 3, the character maps are built anew, and the
-// naming and PostScript tables are fixed ones. One instance serves one run.
+// naming and PostScript tables are fixed ones. A run plans first (SubsetPlan: the
+// glyphs kept, their closure, new numbers and codes) and then writes each table
+// from the plan. One instance serves one run.
 class TAnsiFontSubset {
 public:
     // The whole run. Codes holds Count code points in ascending order; Stream
     // receives the font file (stays empty when Count is 0). Tables come from
-    // Source. Throws std::runtime_error("Cannot recieve data from font") when a
+    // Source. Throws EFontDataError("Cannot recieve data from font") when a
     // required table is missing or unusable.
     void BuildSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t Style,
                      std::uint16_t Count, const std::uint16_t* Codes, std::vector<std::uint8_t>& Stream);
@@ -25,20 +28,17 @@ public:
     static std::uint32_t TableChecksum(const std::uint8_t* Bytes, std::size_t Length);
 
 private:
-    struct Glyph {
-        std::uint32_t Offset = 0; // into Glyf_
-        std::uint32_t Length = 0;
-        bool Used = false;
-    };
-
     void LoadTables(const FontTableSource& Source);
     void ReadCharacterMap(FontBytes Cmap);
     bool InSomeSegment(std::uint16_t Code) const;
     std::uint16_t FindGlyph(std::uint16_t Code) const;
     std::uint16_t GlyphInSegment(std::size_t Segment, std::uint16_t Code) const;
     std::vector<std::uint32_t> FirstCodeOfGlyphs() const;
-    void MarkComponents();
-    void WriteSubset(std::vector<std::uint8_t>& Stream);
+    std::vector<std::uint8_t> WriteCmap(const SubsetPlan& Plan) const;
+    std::vector<std::uint8_t> WriteHmtx(const SubsetPlan& Plan) const;
+    void WriteGlyfAndLoca(const SubsetPlan& Plan, std::vector<std::uint8_t>& Glyf,
+                          std::vector<std::uint8_t>& Loca) const;
+    void WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8_t>& Stream) const;
 
     bool HasCvt_ = false, HasFpgm_ = false, HasPrep_ = false;
     // Copies of the tables written changed; views of the others, which the
@@ -48,7 +48,7 @@ private:
     std::size_t SegCount_ = 0;
     std::vector<std::uint16_t> EndCode_, StartCode_, IdRangeOffset_, GlyphIdArray_;
     std::vector<std::int16_t> IdDelta_;
-    std::vector<Glyph> Glyphs_;
+    std::vector<GlyphSpan> Glyphs_;
 };
 
 // Subsets the installed face FontName in Style (bit 1 bold, bit 2 italic).
