@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/image/JpegEncoder.h"
+#include "platform/system/Text.h"
 
 namespace vellora {
 
@@ -66,9 +67,7 @@ bool HasBmpExtension(const std::string& FileName) {
     const auto Slash = FileName.find_last_of('/');
     const auto Dot = FileName.find_last_of('.');
     if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return false;
-    std::string Ext = FileName.substr(Dot);
-    for (auto& C : Ext) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    return Ext == ".BMP";
+    return UpperAscii(FileName.substr(Dot)) == ".BMP";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "pdf/PdfFont.h"
+#include "platform/system/Text.h"
 
 #include <algorithm>
 #include <sstream>
@@ -25,12 +26,6 @@ constexpr StandardFont StandardFonts[14] = {
     {"Courier", 693},     {"Courier-Bold", 677},   {"Courier-Oblique", 694},   {"Courier-BoldOblique", 677},
     {"Symbol", 1000},     {"ZapfDingbats", 1000},
 };
-
-std::string Upper(std::string S) {
-    for (char& C : S)
-        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-    return S;
-}
 
 // A font's resource name ("F3", "TT1"). Appending to the prefix rather than
 // writing "F" + std::to_string(N) keeps gcc 12 at -O3 from a false -Wrestrict.
@@ -125,7 +120,7 @@ TPDFFont* TPDFFonts::Add(std::unique_ptr<TPDFFont> Font) {
 }
 
 TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
-    const std::string U = Upper(Name);
+    const std::string U = UpperAscii(Name);
     // Underline and strike-out (bits 2 and 3) play no part in choosing a font.
     const std::uint8_t S = static_cast<std::uint8_t>(Style & 3);
 
@@ -144,7 +139,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
 
     auto ExistingTrueType = [&](std::uint8_t WantedStyle) -> TPDFFont* {
         for (const auto& Font : Items_)
-            if (!Font->IsStandard && Upper(Font->Name) == U && Font->Style == WantedStyle) return Font.get();
+            if (!Font->IsStandard && UpperAscii(Font->Name) == U && Font->Style == WantedStyle) return Font.get();
         return nullptr;
     };
     if (TPDFFont* Found = ExistingTrueType(S)) return Found;
@@ -161,7 +156,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     Font->IsSymbol = U == "WINGDINGS";
     const auto& NonEmbedded = Document_.NonEmbeddedFont();
     Font->Embed = std::none_of(NonEmbedded.begin(), NonEmbedded.end(),
-                               [&](const std::string& Listed) { return Upper(Listed) == U; });
+                               [&](const std::string& Listed) { return UpperAscii(Listed) == U; });
     Font->Catalogue = Catalogue_;
     Font->LoadMetrics();
     TPDFFont* Added = Add(std::move(Font));

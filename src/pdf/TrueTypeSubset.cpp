@@ -6,6 +6,7 @@
 
 #include "pdf/PdfErrors.h"
 #include "pdf/WinAnsi.h"
+#include "platform/system/Text.h"
 
 namespace vellora {
 
@@ -443,10 +444,7 @@ void TAnsiFontSubset::WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8
 void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t,
                                   std::uint16_t Count, const std::uint16_t* Codes, std::vector<std::uint8_t>& Stream) {
     if (Count == 0) return;
-    std::string Upper = FontName;
-    for (char& C : Upper)
-        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-    if (Upper == "MARLETT") {
+    if (UpperAscii(FontName) == "MARLETT") {
         auto Whole = Source.WholeFont();
         if (!Whole) FailRead();
         Stream.insert(Stream.end(), Whole->begin(), Whole->end());

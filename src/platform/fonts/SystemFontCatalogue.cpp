@@ -1,4 +1,5 @@
 #include "platform/fonts/FontCatalogue.h"
+#include "platform/system/Text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -16,12 +17,6 @@
 namespace vellora {
 
 namespace {
-
-std::string Upper(std::string S) {
-    for (char& C : S)
-        if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-    return S;
-}
 
 // One FreeType library and face, released together.
 class FreeTypeFace {
@@ -90,7 +85,7 @@ public:
         FcObjectSet* Objects =
             FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT, FC_FONTFORMAT, nullptr);
         FcFontSet* Set = FcFontList(nullptr, Pattern, Objects);
-        const std::string Wanted = Upper(Family);
+        const std::string Wanted = UpperAscii(Family);
         for (int I = 0; Set != nullptr && I < Set->nfont; ++I) {
             FcPattern* P = Set->fonts[I];
             // The family a face is enumerated under is its legacy family name,
@@ -101,7 +96,7 @@ public:
             std::string Listed;
             for (int N = 0; FcPatternGetString(P, FC_FAMILY, N, &Name) == FcResultMatch; ++N)
                 Listed = reinterpret_cast<const char*>(Name);
-            if (Upper(Listed) != Wanted) continue;
+            if (UpperAscii(Listed) != Wanted) continue;
             FcChar8* File = nullptr;
             if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) continue;
             InstalledFace Face;

@@ -1,4 +1,5 @@
 #include "platform/system/Folders.h"
+#include "platform/system/Text.h"
 
 #include "platform/system/PlatformError.h"
 #include "platform/system/WindowsVersion.h"
@@ -23,11 +24,6 @@ namespace {
 std::string WithTrailingSlash(std::string Path) {
     if (Path.empty() || Path.back() != '/') Path += '/';
     return Path;
-}
-
-std::string Upper(std::string Text) {
-    for (auto& C : Text) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    return Text;
 }
 
 // Names in a folder, without "." and "..", sorted; empty when the folder cannot be read.
@@ -103,7 +99,7 @@ void FindIn(const std::string& Folder, std::vector<std::string>& List, const std
         struct stat St {};
         if (Recursive && ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
             FindIn(Path + "/", List, UpperExt, Recursive);
-        if (Path.size() >= 4 && Upper(Path.substr(Path.size() - 4)) == UpperExt) List.push_back(Path);
+        if (Path.size() >= 4 && UpperAscii(Path.substr(Path.size() - 4)) == UpperExt) List.push_back(Path);
     }
 }
 
@@ -124,7 +120,7 @@ std::string GetAppDirectory() {
 }
 
 std::string GetSystemOrAppDirectory() {
-    if (Upper(GetWindowsVersionName()) == "WINDOWS 7") return GetAppDirectory();
+    if (UpperAscii(GetWindowsVersionName()) == "WINDOWS 7") return GetAppDirectory();
     const char* Config = std::getenv("XDG_CONFIG_HOME");
     if (Config && *Config == '/') return WithTrailingSlash(Config) + "vellora/";
     const char* Home = std::getenv("HOME");
@@ -132,7 +128,7 @@ std::string GetSystemOrAppDirectory() {
 }
 
 void FindFilesByExt(const std::string& Folder, std::vector<std::string>& List, const std::string& Ext, bool Recursive) {
-    FindIn(WithTrailingSlash(Folder), List, Upper(Ext), Recursive);
+    FindIn(WithTrailingSlash(Folder), List, UpperAscii(Ext), Recursive);
 }
 
 int DeleteFolderTree(const std::string& Folder) {

@@ -1,4 +1,5 @@
 #include "platform/system/Processes.h"
+#include "platform/system/Text.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -11,11 +12,6 @@
 namespace vellora {
 
 namespace {
-
-std::string Upper(std::string Text) {
-    for (auto& C : Text) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    return Text;
-}
 
 std::string ExecutablePath(const std::string& ProcDir) {
     std::string Buffer(4096, '\0');
@@ -39,18 +35,18 @@ bool Matches(const std::string& ProcDir, const std::string& UpperName) {
     const std::string Exe = ExecutablePath(ProcDir);
     if (!Exe.empty()) {
         const std::string File = Exe.substr(Exe.find_last_of('/') + 1);
-        if (Upper(File) == UpperName || Upper(Exe) == UpperName) return true;
+        if (UpperAscii(File) == UpperName || UpperAscii(Exe) == UpperName) return true;
     }
     // A Windows program under Wine runs as Wine's loader and goes by its own name
     // ("WINWORD.EXE") only in its command name.
     const std::string Comm = CommandName(ProcDir);
-    return !Comm.empty() && Upper(Comm) == UpperName;
+    return !Comm.empty() && UpperAscii(Comm) == UpperName;
 }
 
 // Calls Visit for every process matching Name until it returns false.
 void ForEachMatch(const std::string& Name, const std::function<bool(pid_t)>& Visit) {
     if (Name.empty()) return;
-    const std::string UpperName = Upper(Name);
+    const std::string UpperName = UpperAscii(Name);
     DIR* Proc = ::opendir("/proc");
     if (!Proc) return;
     while (const dirent* Entry = ::readdir(Proc)) {
