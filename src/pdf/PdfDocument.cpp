@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include <unistd.h>
-
 #include "pdf/Md5.h"
 #include "pdf/PdfSyntax.h"
 
@@ -223,8 +221,8 @@ void TPDFDocument::Abort() {
     // Harmless when idle, so any clean-up path may call it without knowing how far
     // the document got.
     if (!Printing_) return;
+    // Closing the output abandons its temporary file; the target was never touched.
     ClearAll();
-    ::unlink(FileName_.c_str());
     Printing_ = false;
 }
 

@@ -57,21 +57,26 @@ public:
 
     // The clock gives the creation date (read here) and the file identifier's time.
     explicit TPDFDocument(TClock Clock = LocalNow);
-    // Aborts a file still being written, deleting it.
+    // Aborts a file still being written.
     ~TPDFDocument();
     TPDFDocument(const TPDFDocument&) = delete;
     TPDFDocument& operator=(const TPDFDocument&) = delete;
 
     // --- Lifecycle ----------------------------------------------------------------
-    // Creates FileName and the first page. Raises "Generation PDF file in progress"
-    // while printing, EFileError when the file cannot be created (the document then
-    // stays idle).
+    // Starts FileName and the first page. With the default sink the bytes go to a
+    // temporary file beside FileName, which takes its place only when EndDoc has
+    // written it whole: a file that was at FileName stays untouched until then, and
+    // for good when the document is abandoned. Raises "Generation PDF file in
+    // progress" while printing, EFileError when the file cannot be created (the
+    // document then stays idle).
     void BeginDoc();
     void NewPage();
-    // Writes the rest of the file and closes it, then opens it when AutoLaunch is
-    // set. If writing fails the partial file is deleted and the error re-raised.
+    // Writes the rest of the file, closes it and puts it in place, then opens it when
+    // AutoLaunch is set. If writing fails the partial file is removed and the error
+    // re-raised.
     void EndDoc();
-    // Abandons the file being written and deletes it; does nothing when idle.
+    // Abandons the file being written (its partial bytes are removed, FileName is
+    // never touched); does nothing when idle.
     void Abort();
     // Loads a JPEG file as an image of this document; returns its index for
     // DrawImage. Only icJPEG without mask or transparent colour is supported.

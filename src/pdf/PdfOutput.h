@@ -19,18 +19,26 @@ public:
     virtual void Close() = 0;
 };
 
-// A file created (or truncated) for writing; raises EFileError naming the file when
-// it cannot be created, e.g. because its folder does not exist.
+// The file FileName, written to a new temporary file in its folder and put in its
+// place only by Close, once complete and on the disk: until then, and when writing
+// fails or is abandoned (the sink destroyed unclosed), whatever was at FileName
+// stays untouched and the temporary file is removed. A link at FileName is replaced,
+// never written through. Raises EFileError naming FileName when the file cannot be
+// created (e.g. its folder does not exist), written or put in place.
 class TPDFFileSink final : public IPDFSink {
 public:
     explicit TPDFFileSink(const std::string& FileName);
     ~TPDFFileSink() override;
     void Write(const char* Data, std::size_t Length) override;
     void Close() override;
+    // The temporary file written until Close.
+    const std::string& TemporaryName() const { return TemporaryName_; }
 
 private:
     std::string FileName_;
+    std::string TemporaryName_;
     int Fd_ = -1;
+    bool Committed_ = false;
 };
 
 // The one counting output of the writer: every byte of the file passes here, so an

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,17 +35,17 @@ std::string PDFErrorOf(Fn&& Action) {
 // file until then.
 class FailingSink final : public IPDFSink {
 public:
-    FailingSink(const std::string& Path, std::size_t Limit) : FFile_(Path), FLeft_(Limit) {}
+    FailingSink(const std::string& Path, std::size_t Limit) : File_(Path), Left_(Limit) {}
     void Write(const char* Data, std::size_t Length) override {
-        if (Length > FLeft_) throw EFileError("Cannot write file: No space left on device");
-        FLeft_ -= Length;
-        FFile_.Write(Data, Length);
+        if (Length > Left_) throw EFileError("Cannot write file: No space left on device");
+        Left_ -= Length;
+        File_.Write(Data, Length);
     }
-    void Close() override { FFile_.Close(); }
+    void Close() override { File_.Close(); }
 
 private:
-    TPDFFileSink FFile_;
-    std::size_t FLeft_;
+    TPDFFileSink File_;
+    std::size_t Left_;
 };
 
 } // namespace
@@ -354,27 +355,51 @@ TEST(Document, LifecycleCallsOutOfTurnRaise) {
     EXPECT_EQ(QpdfProblems(Dir, Dir.File("a.pdf")), "");
 }
 
-TEST(Document, AbortDeletesThePartialFile) {
-    TempDir Dir;
-    TPDFDocument Doc(FixedTime);
-    Doc.SetFileName(Dir.File("a.pdf"));
-    Doc.BeginDoc();
-    EXPECT_TRUE(std::filesystem::exists(Dir.File("a.pdf")));
-    Doc.Abort();
-    EXPECT_FALSE(std::filesystem::exists(Dir.File("a.pdf")));
-    EXPECT_FALSE(Doc.Printing());
-    EXPECT_EQ(Doc.CurrentPage(), nullptr);
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const TempDir& Dir) {
+    std::vector<std::string> Names;
+    for (const auto& E : std::filesystem::directory_iterator(Dir.Path())) Names.push_back(E.path().filename());
+    std::sort(Names.begin(), Names.end());
+    return Names;
 }
 
-TEST(Document, DroppingAPrintingDocumentDeletesItsFile) {
+// The file is written beside the target and takes its place only when complete: an
+// abandoned document leaves the old file as it was and no partial bytes anywhere.
+TEST(Document, AbortingOrDroppingLeavesTheOldFileAndNothingElse) {
     TempDir Dir;
-    {
-        TPDFDocument Doc(FixedTime);
-        Doc.SetFileName(Dir.File("a.pdf"));
-        Doc.BeginDoc();
-        ASSERT_TRUE(std::filesystem::exists(Dir.File("a.pdf")));
+    for (bool Drop : {false, true}) {
+        SCOPED_TRACE(Drop ? "dropped" : "aborted");
+        WriteFile(Dir.File("a.pdf"), "the old file");
+        {
+            TPDFDocument Doc(FixedTime);
+            Doc.SetFileName(Dir.File("a.pdf"));
+            Doc.BeginDoc();
+            EXPECT_EQ(ReadFile(Dir.File("a.pdf")), "the old file");
+            EXPECT_EQ(NamesIn(Dir).size(), 2u) << "the new file is written beside the old one";
+            if (!Drop) {
+                Doc.Abort();
+                EXPECT_FALSE(Doc.Printing());
+                EXPECT_EQ(Doc.CurrentPage(), nullptr);
+            }
+        }
+        EXPECT_EQ(ReadFile(Dir.File("a.pdf")), "the old file");
+        EXPECT_EQ(NamesIn(Dir), std::vector<std::string>{"a.pdf"});
     }
-    EXPECT_FALSE(std::filesystem::exists(Dir.File("a.pdf")));
+}
+
+// A link planted at the target is replaced by the new file, never written through.
+TEST(Document, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+    TempDir Dir;
+    WriteFile(Dir.File("elsewhere.txt"), "not ours");
+    std::filesystem::create_symlink(Dir.File("elsewhere.txt"), Dir.File("a.pdf"));
+    TPDFDocument Doc(FixedTime);
+    Quiet(Doc);
+    Doc.SetFileName(Dir.File("a.pdf"));
+    Doc.BeginDoc();
+    Doc.EndDoc();
+    EXPECT_EQ(ReadFile(Dir.File("elsewhere.txt")), "not ours");
+    EXPECT_FALSE(std::filesystem::is_symlink(Dir.File("a.pdf")));
+    EXPECT_EQ(ReadFile(Dir.File("a.pdf")).substr(0, 8), "%PDF-1.3");
 }
 
 TEST(Document, TwoCyclesOnOneObjectWriteTwoIndependentFiles) {
@@ -427,7 +452,7 @@ public:
     void Save(TPDFDocument&) override { throw TPDFException("font failed"); }
 };
 
-TEST(Document, EndDocFailingHalfWayLeavesNoFile) {
+TEST(Document, EndDocFailingHalfWayLeavesTheOldFile) {
     struct Case {
         const char* Name;
         std::size_t WriteLimit; // 0: no limit, a font fails instead
@@ -452,6 +477,7 @@ TEST(Document, EndDocFailingHalfWayLeavesNoFile) {
         const std::string Path = Dir.File("out.pdf");
         TPDFDocument Doc(FixedTime);
         Quiet(Doc);
+        WriteFile(Path, "the old file");
         Doc.SetFileName(Path);
         if (C.WriteLimit)
             Doc.SetSinkFactory(
@@ -459,14 +485,14 @@ TEST(Document, EndDocFailingHalfWayLeavesNoFile) {
         Doc.BeginDoc();
         if (C.BigImage) Doc.CurrentPage()->DrawImage(Doc.AddImageFromFile(Dir.File("big.jpg")), 0, 0, 100, 100);
         if (!C.WriteLimit) Doc.Fonts().Add(std::make_unique<ThrowingFont>());
-        ASSERT_TRUE(std::filesystem::exists(Path));
         try {
             Doc.EndDoc();
             ADD_FAILURE() << "EndDoc succeeded";
         } catch (const std::exception& E) {
             EXPECT_STREQ(E.what(), C.Message);
         }
-        EXPECT_FALSE(std::filesystem::exists(Path));
+        EXPECT_EQ(ReadFile(Path), "the old file");
+        for (const std::string& Name : NamesIn(Dir)) EXPECT_FALSE(Name.ends_with(".part")) << "partial file left";
         EXPECT_FALSE(Doc.Printing());
         // The document is idle and clean again: the next file is whole.
         Doc.SetSinkFactory([](const std::string& Name) { return std::make_unique<TPDFFileSink>(Name); });
