@@ -2,7 +2,12 @@
 
 #include <iostream>
 
+#include "platform/system/Interrupts.h"
+
 int main(int argc, char** argv) {
+    // First, before any thread starts: Ctrl-C and kill end a run without leaving
+    // partial files, working files or an office behind.
+    vellora::EndCleanlyOnSignals();
     return vellora::cli::RunCommandLine(std::vector<std::string>(argv, argv + argc), vellora::cli::MakeFileCommands(),
                                         std::cout, std::cerr);
 }

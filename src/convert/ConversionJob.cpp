@@ -1,6 +1,7 @@
 #include "convert/ConversionJob.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "convert/ConvertErrors.h"
 #include "convert/InputChecks.h"
@@ -80,6 +81,39 @@ ConversionOutcome Failed(std::string Message) {
     return {ConversionStatus::Failed, std::move(Message)};
 }
 
+// Path made absolute, with its existing part's links resolved.
+std::filesystem::path Resolved(const std::string& Path) {
+    std::error_code Ec;
+    const auto Absolute = std::filesystem::absolute(Path, Ec);
+    return std::filesystem::weakly_canonical(Absolute, Ec).lexically_normal();
+}
+
+bool LiesIn(const std::string& Path, const std::string& Folder) {
+    if (Folder.empty()) return false;
+    const auto Inside = Resolved(Path), Root = Resolved(Folder);
+    auto I = Inside.begin();
+    for (auto R = Root.begin(); R != Root.end(); ++R, ++I) {
+        if (R->empty()) continue; // the trailing separator of "folder/"
+        if (I == Inside.end() || *I != *R) return false;
+    }
+    return true;
+}
+
+// The checks that need the conversion's context.
+void CheckAgainstContext(const ConversionRequest& Request, const ConversionContext& Context) {
+    // The working folder is emptied after every conversion, the office's folder when
+    // it ends: a PDF put there would be gone.
+    const std::string OfficeFolder = Context.Office ? Context.Office->PrivateFolder() : std::string();
+    for (const std::string& Folder : {Context.WorkFolder, OfficeFolder})
+        if (LiesIn(Request.Target, Folder))
+            throw EInputError(Request.Target + " lies in a folder the converter empties after its work (" + Folder +
+                              "); choose another place for the PDF file");
+    // The office opens an empty file as a new, empty document instead of refusing it.
+    std::error_code Ec;
+    if (Request.Kind != ConversionKind::Picture && std::filesystem::file_size(Request.Source, Ec) == 0 && !Ec)
+        throw EInputError(Request.Source + " is empty; there is nothing to convert");
+}
+
 } // namespace
 
 ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionContext& Context) {
@@ -89,6 +123,11 @@ ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionCo
             GuardPrompt Guard(*Context.Prompt, Request.RunningWord);
             if (!CheckWordNotRunning(Guard, Context.WordProcesses)) return {ConversionStatus::WordRunning, {}};
         }
+        // Before the kind's own check asks to replace the target, unless that check
+        // has its fixed messages to give first (an empty path, a missing source).
+        std::error_code Ec;
+        if (!Request.Source.empty() && !Request.Target.empty() && std::filesystem::is_regular_file(Request.Source, Ec))
+            CheckAgainstContext(Request, Context);
         if (!ValidateInput(Request, *Context.Prompt)) return {ConversionStatus::Declined, {}};
     } catch (const std::exception& E) {
         return Failed(E.what());
@@ -105,7 +144,11 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
     const ScopeExit Restore([&Context, Given] { Context.StrokeColors = Given; });
     try {
         // Sources are spared when the folder is emptied: a picture may lie in it.
-        const WorkFolderScope Folder(Context.WorkFolder, {Request.Source});
+        const WorkFolderScope Folder(Context.WorkFolder, {Request.Source}, [&Context] {
+            if (Context.Prompt)
+                Context.Prompt->ShowInformation("Waiting for another conversion to finish with the working folder " +
+                                                Context.WorkFolder);
+        });
         Context.ExportQuality = Request.Quality;
         RunDriver(Request, Context);
     } catch (const std::exception& E) {

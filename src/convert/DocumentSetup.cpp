@@ -1,11 +1,31 @@
 #include "convert/DocumentSetup.h"
 
+#include <unistd.h>
+
 #include <ctime>
 
+#include "platform/system/Interrupts.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SourceDateEpoch.h"
 
 namespace vellora {
+
+namespace {
+
+// The document's file, whose partial bytes an interruption (Ctrl-C) removes too.
+class InterruptibleFileSink final : public IPDFSink {
+public:
+    explicit InterruptibleFileSink(const std::string& FileName)
+        : File_(FileName), Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
+    void Write(const char* Data, std::size_t Length) override { File_.Write(Data, Length); }
+    void Close() override { File_.Close(); }
+
+private:
+    TPDFFileSink File_;
+    InterruptCleanup Cleanup_;
+};
+
+} // namespace
 
 TPDFDateTime ConversionTime() {
     const auto Pinned = SourceDateEpoch();
@@ -18,6 +38,7 @@ TPDFDateTime ConversionTime() {
 
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context) {
     auto Document = std::make_unique<TPDFDocument>(ConversionTime);
+    Document->SetSinkFactory([](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name); });
     IPrompt* Prompt = Context.Prompt;
     Document->SetShellOpener([Prompt](const std::string& FileName) {
         const int Result = ShellOpen(FileName, "open");

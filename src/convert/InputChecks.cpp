@@ -1,5 +1,7 @@
 #include "convert/InputChecks.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,18 +49,49 @@ std::string Format(const char* Template, const std::string& Path) {
     return Text;
 }
 
-// A file, as opposed to a folder; links are followed.
-bool FileExists(const std::string& Path, struct stat& St) {
-    return ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+// Whatever is at Path, links followed; false when nothing is.
+bool Examine(const std::string& Path, struct stat& Info) {
+    return ::stat(Path.c_str(), &Info) == 0;
+}
+
+std::string FolderOf(const std::string& Path) {
+    const auto Slash = Path.find_last_of('/');
+    if (Slash == std::string::npos) return ".";
+    return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// Whether a new file could take Target's place: a file can be created in its folder
+// (tried, and removed at once), and a folder that only lets owners replace their
+// files (like /tmp) holds a file of ours.
+bool CanReplace(const std::string& Target, const struct stat& TargetInfo) {
+    const std::string Folder = FolderOf(Target);
+    std::string Probe = Folder + "/.vellora-probe-XXXXXX";
+    const int Fd = ::mkostemp(Probe.data(), O_CLOEXEC);
+    if (Fd < 0) return false;
+    ::close(Fd);
+    ::unlink(Probe.c_str());
+    struct stat FolderInfo {};
+    if (::stat(Folder.c_str(), &FolderInfo) != 0) return false;
+    const bool Sticky = (FolderInfo.st_mode & S_ISVTX) != 0;
+    return !Sticky || TargetInfo.st_uid == ::geteuid() || FolderInfo.st_uid == ::geteuid() || ::geteuid() == 0;
 }
 
 bool Validate(const CheckMessages& Messages, const std::string& Source, const std::string& Target, IPrompt& Prompt) {
     struct stat SourceInfo {};
     struct stat TargetInfo {};
     if (Source.empty()) throw EInputError(Messages.EmptySource);
-    if (!FileExists(Source, SourceInfo)) throw EInputError(Format(Messages.MissingSource, Source));
+    // Looked at, never opened: a pipe named as the source must not block the check.
+    if (!Examine(Source, SourceInfo) || S_ISDIR(SourceInfo.st_mode))
+        throw EInputError(Format(Messages.MissingSource, Source));
+    if (!S_ISREG(SourceInfo.st_mode))
+        throw EInputError(Source + " is not a file that can be converted (it is a pipe, a device or a socket)");
     if (Target.empty()) throw EInputError(Messages.EmptyTarget);
-    if (!FileExists(Target, TargetInfo)) return true;
+    if (!Examine(Target, TargetInfo)) return true;
+    if (S_ISDIR(TargetInfo.st_mode)) throw EInputError(Target + " is a folder; choose a name for the PDF file");
+    // Never replaced, whatever the answer: a device, a pipe or a socket is not a PDF.
+    if (!S_ISREG(TargetInfo.st_mode))
+        throw EInputError(Target +
+                          " is not a regular file (it is a pipe, a device or a socket); choose another PDF file");
 
     // Replacing the target would delete the very file to be converted.
     if (SourceInfo.st_dev == TargetInfo.st_dev && SourceInfo.st_ino == TargetInfo.st_ino)
@@ -66,7 +99,9 @@ bool Validate(const CheckMessages& Messages, const std::string& Source, const st
 
     const std::string Question = Format(Messages.ReplaceQuestion, Target);
     if (!Prompt.ConfirmBox(Question, Question)) return false;
-    if (::unlink(Target.c_str()) != 0) throw EInputError(Format(Messages.CannotRemove, Target));
+    // The old file goes only when the new one takes its place; here it is only made
+    // sure that it can.
+    if (!CanReplace(Target, TargetInfo)) throw EInputError(Format(Messages.CannotRemove, Target));
     return true;
 }
 

@@ -8,9 +8,12 @@
 namespace vellora {
 
 // The checks run before each conversion, on the paths exactly as typed (no trimming).
-// In order: the source is not empty and names an existing file; the target is not
-// empty and is not the source file itself; an existing target is replaced only when
-// Prompt's question is answered OK, and is deleted right away.
+// In order: the source is not empty and names an existing regular file (looked at,
+// never opened, so a pipe cannot block); the target is not empty; an existing target
+// must be a regular file other than the source, is replaced only when Prompt's
+// question is answered OK, and must be replaceable (a new file can take its place).
+// Nothing is deleted here: the old target goes only when the new PDF, written
+// beside it, takes its place.
 //
 // Returns true when the conversion may run, false when the user declined to replace
 // the target (nothing happens then); throws EInputError with the kind's message

@@ -3,6 +3,7 @@
 #include "convert/ConvertErrors.h"
 
 #include "platform/system/Folders.h"
+#include "platform/system/Interrupts.h"
 #include "platform/system/PrivateFolder.h"
 
 #include <fcntl.h>
@@ -21,7 +22,7 @@ namespace vellora {
 // the folder, since the folder itself is deleted and made anew.
 class WorkFolderLock {
 public:
-    explicit WorkFolderLock(std::string Folder) {
+    WorkFolderLock(std::string Folder, const std::function<void()>& OnWait) {
         while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
         const std::string Path = Folder + ".lock";
         Fd_ = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -31,6 +32,8 @@ public:
             ::close(Fd_);
             throw EConvertError("The lock file " + Path + " is not ours; remove it and try again");
         }
+        if (::flock(Fd_, LOCK_EX | LOCK_NB) == 0) return;
+        if (OnWait) OnWait();
         while (::flock(Fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~WorkFolderLock() { ::close(Fd_); }
@@ -45,14 +48,17 @@ std::string DefaultWorkFolder() {
     return GetTempDirectory() + "Paltrigo-" + std::to_string(::geteuid()) + "/";
 }
 
-WorkFolderScope::WorkFolderScope(std::string WorkFolder, std::vector<std::string> Keep)
+WorkFolderScope::WorkFolderScope(std::string WorkFolder, std::vector<std::string> Keep,
+                                 const std::function<void()>& OnWait)
     : Folder_(std::move(WorkFolder)), Keep_(std::move(Keep)) {
     if (Folder_.empty()) throw EConvertError("No working folder was set for the conversion");
-    Lock_ = std::make_unique<WorkFolderLock>(Folder_);
+    Lock_ = std::make_unique<WorkFolderLock>(Folder_, OnWait);
     // Emptying a folder that is not ours could delete another user's files.
     CheckPrivateFolder(Folder_);
     DeleteFolderTreeExcept(Folder_, Keep_);
     EnsurePrivateFolder(Folder_);
+    Cleanup_ =
+        std::make_unique<InterruptCleanup>([Folder = Folder_, Kept = Keep_] { DeleteFolderTreeExcept(Folder, Kept); });
 }
 
 WorkFolderScope::~WorkFolderScope() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace vellora {
 // users apart in a shared /tmp; the folder is created private (0700) when used.
 std::string DefaultWorkFolder();
 
+class InterruptCleanup;
 class WorkFolderLock;
 
 // The working folder for the length of one conversion. On entry: waits for other
@@ -18,10 +20,12 @@ class WorkFolderLock;
 // link or someone else's, empties it and creates it afresh as a private (0700)
 // folder. On leaving, whichever way: empties it again. The files named in Keep (the
 // sources) are spared when the folder is emptied, so a picture that lies in the
-// working folder survives. Drivers only ever write into a folder made so.
+// working folder survives. An interruption (Ctrl-C) empties it too. OnWait, when
+// given, is called before waiting for another conversion to finish with the folder.
+// Drivers only ever write into a folder made so.
 class WorkFolderScope {
 public:
-    WorkFolderScope(std::string WorkFolder, std::vector<std::string> Keep);
+    WorkFolderScope(std::string WorkFolder, std::vector<std::string> Keep, const std::function<void()>& OnWait = {});
     ~WorkFolderScope();
     WorkFolderScope(const WorkFolderScope&) = delete;
     WorkFolderScope& operator=(const WorkFolderScope&) = delete;
@@ -30,6 +34,7 @@ private:
     std::string Folder_;
     std::vector<std::string> Keep_;
     std::unique_ptr<WorkFolderLock> Lock_;
+    std::unique_ptr<InterruptCleanup> Cleanup_;
 };
 
 } // namespace vellora

@@ -190,6 +190,27 @@ TEST_F(ConversionJobTest, WordDocumentsTakeTheChosenMethodAndQuality) {
     EXPECT_FALSE(fs::exists(Dir_.File("report.pdf")));
 }
 
+// A PDF put where the converter empties its folders would be gone; an empty document
+// would come out as a blank page.
+TEST_F(ConversionJobTest, RefusesTargetsInItsOwnFoldersAndEmptyDocuments) {
+    fs::create_directories(Context_.WorkFolder);
+    const std::string Inside = Context_.WorkFolder + "sub/../photo.pdf";
+    ConversionOutcome Out = RunConversion(Picture(Photo_, Inside), Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+    EXPECT_NE(Out.Message.find("lies in a folder the converter empties"), std::string::npos) << Out.Message;
+    EXPECT_TRUE(Prompt_.Asked.empty());
+
+    const std::string Empty = Dir_.File("empty.ppt");
+    WriteFile(Empty, "");
+    ConversionRequest R = Word(RunningWordChoice::Ask);
+    R.Kind = ConversionKind::Presentation;
+    R.Source = Empty;
+    Out = RunConversion(R, Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+    EXPECT_EQ(Out.Message, Empty + " is empty; there is nothing to convert");
+    EXPECT_FALSE(fs::exists(R.Target));
+}
+
 TEST_F(ConversionJobTest, DocumentsNeedAnOffice) {
     Context_.Office = nullptr;
     ConversionRequest R = Word(RunningWordChoice::Ask);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,23 +93,57 @@ TEST_F(InputChecks, NewTargetPassesWithoutAQuestion) {
     }
 }
 
-TEST_F(InputChecks, ExistingTargetAsksAndIsDeletedOnlyOnOK) {
+// The question is asked, but the old file stays: it goes only when the new PDF takes
+// its place.
+TEST_F(InputChecks, ExistingTargetAsksAndIsKeptUntilReplaced) {
     for (const auto& K : Kinds) {
         std::ofstream(Target_) << "old";
         RecordingPrompt Cancel(false);
         EXPECT_FALSE(K.Run(Source_, Target_, Cancel)) << K.Name;
         EXPECT_EQ(Cancel.LastText, Target_ + K.Question);
         EXPECT_EQ(Cancel.LastCaption, Cancel.LastText);
-        EXPECT_TRUE(fs::exists(Target_));
 
         RecordingPrompt Ok(true);
         EXPECT_TRUE(K.Run(Source_, Target_, Ok)) << K.Name;
-        EXPECT_FALSE(fs::exists(Target_));
+        std::ifstream In(Target_);
+        std::string Kept;
+        In >> Kept;
+        EXPECT_EQ(Kept, "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 2) << "probe left behind";
     }
 }
 
-TEST_F(InputChecks, TargetThatCannotBeRemovedIsReported) {
-    // No one, not even Root, may remove a file of /proc.
+// Sources are looked at without being opened, and what is not a regular file is
+// refused on either side; such a target is never asked about nor removed.
+TEST_F(InputChecks, OnlyRegularFilesAreConvertedOrReplaced) {
+    const std::string Fifo = (Dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+    const std::string Folder = (Dir_ / "folder.pdf").string();
+    fs::create_directory(Folder);
+    struct Case {
+        std::string Source, Target, Says;
+    };
+    const Case Cases[] = {
+        {Fifo, Target_, Fifo + " is not a file that can be converted (it is a pipe, a device or a socket)"},
+        {Source_, Fifo, Fifo + " is not a regular file (it is a pipe, a device or a socket); choose another PDF file"},
+        {Source_, "/dev/null",
+         "/dev/null is not a regular file (it is a pipe, a device or a socket); choose another PDF file"},
+        {Source_, Folder, Folder + " is a folder; choose a name for the PDF file"},
+    };
+    for (const auto& K : Kinds) {
+        for (const Case& C : Cases) {
+            RecordingPrompt Ok(true);
+            EXPECT_EQ(MessageOf([&] { K.Run(C.Source, C.Target, Ok); }), C.Says) << K.Name;
+            EXPECT_EQ(Ok.Asked, 0);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(Fifo));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_directory(Folder));
+}
+
+TEST_F(InputChecks, TargetThatCannotBeReplacedIsReported) {
+    // No one, not even root, may put a file in /proc.
     const std::string Target = "/proc/version";
     const std::pair<Check, std::string> Cases[] = {
         {ValidateWordInput, " Document file already exists, cannot be removed"},

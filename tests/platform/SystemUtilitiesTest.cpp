@@ -63,6 +63,7 @@ TEST(Folders, TempDirectoryComesFromTmpdirWithTrailingSlash) {
     EXPECT_EQ(WithEnv("TMPDIR", "/var/tmp/", GetTempDirectory), "/var/tmp/");
     EXPECT_EQ(WithEnv("TMPDIR", "", GetTempDirectory), "/tmp/");
     EXPECT_EQ(WithEnv("TMPDIR", nullptr, GetTempDirectory), "/tmp/");
+    EXPECT_EQ(WithEnv("TMPDIR", "scratch/../tmp", GetTempDirectory), fs::current_path().string() + "/tmp/");
 }
 
 TEST(Folders, AppDirectoryHoldsThisTestProgram) {
@@ -224,6 +225,39 @@ TEST_F(Scratch, ProcessesAreFoundAndKilledByExecutableName) {
     EXPECT_TRUE(WIFSIGNALED(Status));
     EXPECT_FALSE(IsProcessRunning("VelloraSleeper"));
     EXPECT_FALSE(KillProcessByName("VelloraSleeper"));
+}
+
+// Another user's program of the same name is neither seen nor ended.
+TEST_F(Scratch, OtherUsersProcessesAreLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can start a process as another user";
+    const auto Exe = Root_ / "VelloraOther";
+    fs::copy_file("/bin/sleep", Exe);
+    fs::permissions(Exe, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec | fs::perms::group_read |
+                             fs::perms::others_read);
+    fs::permissions(Root_, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+        char* Argv[] = {const_cast<char*>("VelloraOther"), const_cast<char*>("30"), nullptr};
+        ::execve(Exe.c_str(), Argv, environ);
+        ::_exit(127);
+    }
+    ASSERT_GT(Pid, 0);
+    // Its command name shows once it runs the program.
+    std::string Comm;
+    for (int I = 0; I < 200 && Comm != "VelloraOther\n"; ++I) {
+        ::usleep(5000);
+        std::ifstream In("/proc/" + std::to_string(Pid) + "/comm");
+        std::getline(In, Comm);
+        Comm += "\n";
+    }
+    ASSERT_EQ(Comm, "VelloraOther\n");
+    EXPECT_FALSE(IsProcessRunning("VelloraOther"));
+    EXPECT_FALSE(KillProcessByName("VelloraOther"));
+    EXPECT_EQ(::kill(Pid, 0), 0) << "another user's process was ended";
+    ::kill(Pid, SIGKILL);
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
 }
 
 TEST_F(Scratch, ProcessesAreAlsoFoundByTheirCommandName) {

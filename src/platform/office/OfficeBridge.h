@@ -68,6 +68,9 @@ public:
     virtual void Start() {}
     // Ends the office process now; the next Open... starts a new one.
     virtual void Shutdown() = 0;
+    // The folder under which the office keeps its private files (profiles, page
+    // exports), which nothing of the user's may be written into; empty when it has none.
+    virtual std::string PrivateFolder() const { return {}; }
 };
 
 // The real office bridge (our own LibreOffice, started on first use) with Options.

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -107,7 +108,15 @@ void FindIn(const std::string& Folder, std::vector<std::string>& List, const std
 
 std::string GetTempDirectory() {
     const char* Tmp = std::getenv("TMPDIR");
-    return WithTrailingSlash(Tmp && *Tmp ? Tmp : "/tmp");
+    std::string Folder = Tmp && *Tmp ? Tmp : "/tmp";
+    // Made absolute now: the office runs in another folder and would read a relative
+    // one against that.
+    if (Folder[0] != '/') {
+        std::error_code Ec;
+        const auto Absolute = std::filesystem::absolute(Folder, Ec);
+        if (!Ec) Folder = Absolute.lexically_normal().string();
+    }
+    return WithTrailingSlash(Folder);
 }
 
 std::string GetAppDirectory() {

@@ -5,8 +5,8 @@
 
 namespace vellora {
 
-// The temporary folder: $TMPDIR when set and not empty, otherwise "/tmp/"; always
-// ends with '/'.
+// The temporary folder: $TMPDIR when set and not empty (made absolute against the
+// current folder when it is relative), otherwise "/tmp/"; always ends with '/'.
 std::string GetTempDirectory();
 
 // The folder holding the running program, ending with '/'.

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -52,6 +53,10 @@ void ForEachMatch(const std::string& Name, const std::function<bool(pid_t)>& Vis
     while (const dirent* Entry = ::readdir(Proc)) {
         const std::string Id = Entry->d_name;
         if (Id.empty() || Id.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Only the user's own processes: another user's Word is none of our business,
+        // and must neither stop this user's conversions nor be ended by them.
+        struct stat Owner {};
+        if (::stat(("/proc/" + Id).c_str(), &Owner) != 0 || Owner.st_uid != ::geteuid()) continue;
         if (Matches("/proc/" + Id, UpperName) && !Visit(static_cast<pid_t>(std::stol(Id)))) break;
     }
     ::closedir(Proc);

@@ -1,5 +1,6 @@
 #include "platform/system/Shell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,7 +81,15 @@ int ShellOpen(const std::string& Target, const std::string& Verb) {
 
     std::vector<char*> Argv = {const_cast<char*>("xdg-open"), Argument.data(), nullptr};
     pid_t Pid = 0;
-    const int Rc = ::posix_spawnp(&Pid, "xdg-open", nullptr, nullptr, Argv.data(), environ);
+    // The viewer must not inherit the signals this program keeps to itself (Interrupts.h).
+    posix_spawnattr_t Attributes;
+    ::posix_spawnattr_init(&Attributes);
+    sigset_t NoSignals;
+    sigemptyset(&NoSignals);
+    ::posix_spawnattr_setsigmask(&Attributes, &NoSignals);
+    ::posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK);
+    const int Rc = ::posix_spawnp(&Pid, "xdg-open", nullptr, &Attributes, Argv.data(), environ);
+    ::posix_spawnattr_destroy(&Attributes);
     if (Rc != 0) return Rc == ENOENT ? NoAssociation : GeneralFailure;
 
     const auto Deadline = std::chrono::steady_clock::now() + QuickFailureWindow;

@@ -1,6 +1,7 @@
 #include "platform/office/libreoffice/OfficeProcess.h"
 
 #include "platform/office/libreoffice/OfficePipes.h"
+#include "platform/system/Interrupts.h"
 #include "platform/system/PrivateFolder.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #ifndef VELLORA_LO_PROGRAM_DIR
@@ -235,6 +237,10 @@ void OfficeProcess::Spawn() {
     Keeper_ = std::thread([&, this] {
         const pid_t Child = ::fork();
         if (Child == 0) {
+            // The signals this program keeps to itself (Interrupts.h) are the office's own again.
+            sigset_t NoSignals;
+            sigemptyset(&NoSignals);
+            ::sigprocmask(SIG_SETMASK, &NoSignals, nullptr);
             ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != Parent) ::_exit(127);
@@ -279,6 +285,31 @@ void OfficeProcess::Spawn() {
         throw OfficeError(std::string("Cannot start the office: ") + std::strerror(ForkErrno));
     }
     std::ofstream(Folder_ + "office.pid") << Pid();
+    CleanUpOnInterrupt();
+}
+
+void OfficeProcess::CleanUpOnInterrupt() {
+    // The office is stopped before any file is removed, so it cannot write again into
+    // a folder already emptied; then its own folder and pipes go.
+    StopOnInterrupt_ = std::make_unique<InterruptCleanup>(
+        [Group = Pid()] {
+            if (Group <= 0) return;
+            ::kill(-Group, SIGKILL);
+            // Gone, or a zombie our keeper thread will never reap now: it writes no more.
+            for (int I = 0; I < 200; ++I) {
+                const std::string Stat = ReadFile("/proc/" + std::to_string(Group) + "/stat");
+                const auto Close = Stat.rfind(')');
+                if (Stat.empty() || (Close != std::string::npos && Stat.compare(Close, 3, ") Z") == 0)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        },
+        InterruptCleanup::Stage::StopProcesses);
+    RemoveOnInterrupt_ = std::make_unique<InterruptCleanup>([Folder = Folder_, Pipe = PipePath(PipeName_)] {
+        std::error_code Ec;
+        fs::remove(Pipe, Ec);
+        RemoveRecordedPipes(PipeRecordIn(Folder));
+        fs::remove_all(Folder, Ec);
+    });
 }
 
 void OfficeProcess::RecordPipes() {
@@ -292,6 +323,8 @@ void OfficeProcess::KillGroup() {
 }
 
 void OfficeProcess::Stop() {
+    StopOnInterrupt_.reset();
+    RemoveOnInterrupt_.reset();
     KillGroup();
     if (Keeper_.joinable()) Keeper_.join();
     if (!Folder_.empty()) {

@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/office/OfficeBridge.h"
+#include "platform/system/Interrupts.h"
 
 namespace vellora {
 
@@ -70,6 +72,9 @@ public:
 private:
     void Spawn();
     void KillGroup();
+    // Registers the stopping of the office and the removal of its folder for an
+    // interruption of the program (Ctrl-C); Stop takes them back.
+    void CleanUpOnInterrupt();
     void WatchdogLoop();
 
     OfficeOptions Options_;
@@ -89,6 +94,8 @@ private:
     bool TimedOut_ = false;
     bool Quit_ = false;
     std::thread Watchdog_;
+    std::unique_ptr<InterruptCleanup> StopOnInterrupt_;
+    std::unique_ptr<InterruptCleanup> RemoveOnInterrupt_;
 };
 
 } // namespace vellora
