@@ -218,7 +218,9 @@ void TPDFFont::Save(TPDFDocument& Document) {
         return;
     }
 
-    std::string BaseName = ReplaceCharStr(Name, ' ', "#20");
+    // Any byte a name may not hold as it is, not only the space: a family named with a
+    // parenthesis or a slash would otherwise make readers reject the whole file.
+    std::string BaseName = EscapeName(Name);
     if (Style & 1) BaseName += "#20Bold";
     if (Style & 2) BaseName += "#20Italic";
 

@@ -80,6 +80,24 @@ std::string EscapeString(std::string_view S) {
     return Out;
 }
 
+std::string EscapeName(std::string_view S) {
+    static const char Hex[] = "0123456789ABCDEF";
+    static const std::string_view Delimiters = "()<>[]{}/%#";
+    std::string Out;
+    Out.reserve(S.size());
+    for (const char C : S) {
+        const auto B = static_cast<unsigned char>(C);
+        if (B < '!' || B > '~' || Delimiters.find(C) != std::string_view::npos) {
+            Out += '#';
+            Out += Hex[B >> 4];
+            Out += Hex[B & 15];
+        } else {
+            Out += C;
+        }
+    }
+    return Out;
+}
+
 std::string ReplaceCharStr(std::string_view S, char C, std::string_view R) {
     std::string Out;
     Out.reserve(S.size());

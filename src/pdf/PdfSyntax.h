@@ -31,8 +31,13 @@ std::string IntToStrZero(std::int64_t N, int Width);
 // byte copied unchanged.
 std::string EscapeString(std::string_view S);
 
-// S with every C replaced by R (font names: a space becomes "#20").
+// S with every C replaced by R.
 std::string ReplaceCharStr(std::string_view S, char C, std::string_view R);
+
+// The body of a name ("/" + EscapeName(S)): every byte outside "!" to "~", and the
+// delimiters ( ) < > [ ] { } / % and "#" itself, written as "#" and two upper-case
+// hexadecimal digits (a space becomes "#20"); every other byte copied unchanged.
+std::string EscapeName(std::string_view S);
 
 // Puts the edges in order: Left <= Right, Top <= Bottom.
 void NormalizeRect(int& Left, int& Top, int& Right, int& Bottom);

@@ -19,7 +19,8 @@ std::uint16_t WinAnsiToUnicode(std::uint8_t B) {
 }
 
 std::uint8_t UnicodeToWinAnsi(std::uint16_t W) {
-    if (W <= 0x7F || (W >= 0xA0 && W <= 0xFE)) return static_cast<std::uint8_t>(W);
+    // The whole Latin-1 range, U+00FF (ÿ, byte 255) included.
+    if (W <= 0x7F || (W >= 0xA0 && W <= 0xFF)) return static_cast<std::uint8_t>(W);
     for (int I = 0; I < 32; ++I)
         if (High[I] == W) return static_cast<std::uint8_t>(128 + I);
     return 0;

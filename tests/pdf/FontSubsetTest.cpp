@@ -151,12 +151,6 @@ TEST_P(SubsetOfInstalledFace, EveryCodeReachesItsSourceOutline) {
         ASSERT_NE(SrcGlyph, 0u) << Code;
         FT_Set_Charmap(Sub.Face, Unicode);
         const FT_UInt ViaUnicode = FT_Get_Char_Index(Sub.Face, Code);
-        if (B == 255) {
-            // U+00FF has no single-byte code in the reverse mapping: its glyph
-            // is written but no character reaches it.
-            EXPECT_EQ(ViaUnicode, 0u);
-            continue;
-        }
         FT_Set_Charmap(Sub.Face, Bytes);
         const FT_UInt ViaByte = FT_Get_Char_Index(Sub.Face, B);
         EXPECT_EQ(ViaUnicode, ViaByte) << Code;

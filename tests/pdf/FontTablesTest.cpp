@@ -21,8 +21,10 @@ TEST(WinAnsi, MapsBytesAndCodePointsBothWays) {
         EXPECT_EQ(WinAnsiToUnicode(B), B);
         EXPECT_EQ(UnicodeToWinAnsi(B), B);
     }
+    // The whole Latin-1 range, U+00FF (ÿ) included, stands for itself.
     EXPECT_EQ(WinAnsiToUnicode(255), 0xFF);
-    for (std::uint16_t None : {0xFF, 0x80, 0x9F, 0x100, 0x2012, 0xFFFF}) EXPECT_EQ(UnicodeToWinAnsi(None), 0) << None;
+    EXPECT_EQ(UnicodeToWinAnsi(0xFF), 255);
+    for (std::uint16_t None : {0x80, 0x9F, 0x100, 0x2012, 0xFFFF}) EXPECT_EQ(UnicodeToWinAnsi(None), 0) << None;
 }
 
 TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries) {

@@ -91,6 +91,17 @@ TEST(EscapeString, EscapesTheFiveSpecialBytesOnly) {
     EXPECT_EQ(EscapeString(""), "");
 }
 
+TEST(EscapeName, WritesEveryByteANameCannotHoldAsHex) {
+    const std::pair<std::string, std::string> Cases[] = {
+        {"Arial", "Arial"},
+        {"Times New Roman", "Times#20New#20Roman"},
+        {"A(b)<c>[d]{e}/f%g#h", "A#28b#29#3Cc#3E#5Bd#5D#7Be#7D#2Ff#25g#23h"},
+        {"\xC3\x84\x7F\x01~!", "#C3#84#7F#01~!"},
+        {"", ""},
+    };
+    for (const auto& [Name, Escaped] : Cases) EXPECT_EQ(EscapeName(Name), Escaped) << Name;
+}
+
 TEST(ReplaceCharStr, ReplacesEveryOccurrence) {
     EXPECT_EQ(ReplaceCharStr("Times New Roman", ' ', "#20"), "Times#20New#20Roman");
     EXPECT_EQ(ReplaceCharStr(" a ", ' ', ""), "a");
