@@ -25,7 +25,7 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
     Sub.add_option("SOURCE", Options.Sources, Command.SourceDescription() + " to convert")->required();
     Sub.add_option("-o,--output", Options.Target, "The PDF to write (only with one SOURCE)");
     Sub.add_option("--author", Options.Author,
-                   "Author written into the PDF (default \"" + ConversionContext{}.DocumentAuthor + "\")");
+                   "Author written into the PDF (default \"" + Command.DefaultAuthor() + "\")");
     Sub.add_flag("--open", Options.Open, "Open the PDF with the desktop's viewer when it is done");
     Sub.add_flag("-y,--yes", Options.Yes, "Replace an existing PDF without asking");
 }

@@ -42,6 +42,8 @@ public:
     virtual void PrepareContext(ConversionContext& Context) const { (void)Context; }
     // Whether its conversions need the office; the frame then keeps one for the run.
     virtual bool UsesOffice() const { return false; }
+    // The Author its PDFs carry when --author is not given.
+    virtual std::string DefaultAuthor() const { return ConversionContext{}.DocumentAuthor; }
 };
 
 // The registered subcommands, in the order --help lists them (Subcommands.cpp).

@@ -23,6 +23,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     Context.Prompt = &Prompt;
     Context.OpenAfterConversion = Options.Open;
     if (!Options.Author.empty()) Context.DocumentAuthor = Options.Author;
+    if (!Options.Author.empty()) Context.WordDocumentAuthor = Options.Author;
     TerminalProgress Progress(Err, &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
     if (!Context.Progress) Context.Progress = &Progress;
     // One office serves every file of the run and ends with it.

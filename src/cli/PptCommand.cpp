@@ -39,7 +39,7 @@ public:
     bool UsesOffice() const override { return true; }
 
 private:
-    int SlidesPerPage_ = 4;
+    int SlidesPerPage_ = 1; // as the window starts
     WatermarkOptions Watermark_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "cli/FileCommand.h"
 #include "cli/WatermarkOptions.h"
+#include "pdf/PdfDocInfo.h"
 
 namespace vellora::cli {
 namespace {
@@ -72,6 +73,8 @@ public:
     }
 
     bool UsesOffice() const override { return true; }
+
+    std::string DefaultAuthor() const override { return TPDFDocInfo(TPDFDateTime{}).Author(); }
 
 private:
     int Quality_ = 100;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "convert/Progress.h"
@@ -23,6 +24,8 @@ struct ConversionContext {
     int ExportQuality = 100;
     // Written as the Author of picture and presentation PDFs.
     std::string DocumentAuthor = "Vellora Converter User";
+    // Written as the Author of Word PDFs when set; unset, they keep the writer's default.
+    std::optional<std::string> WordDocumentAuthor;
     // Read anew for every stamp, so changes made while converting take effect.
     std::function<WatermarkControls()> WatermarkSource = [] { return WatermarkControls{}; };
     IProgress* Progress = nullptr;

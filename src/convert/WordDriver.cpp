@@ -20,7 +20,11 @@ constexpr double ClipboardScale = 0.8;
 
 TMyWord::TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible)
     : Office_(Office), Context_(Context) {
-    CreatePDFDocument = [this] { return NewConversionDocument(Context_); };
+    CreatePDFDocument = [this] {
+        auto Document = NewConversionDocument(Context_);
+        if (Context_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Context_.WordDocumentAuthor);
+        return Document;
+    };
     ConnectWord(Visible);
 }
 

@@ -131,6 +131,31 @@ TEST_F(CommandLineFrame, TheSummaryCountsEachReason) {
     EXPECT_EQ(Office.Log.Opened, 0);
 }
 
+// --author reaches Word PDFs too; without it they keep the writer's default.
+TEST_F(CommandLineFrame, WordPdfsTakeTheAuthorGiven) {
+    const auto Commands = cli::MakeFileCommands();
+    const cli::FileCommand& Word = *Commands.at(2);
+    ASSERT_EQ(Word.Name(), "word");
+    StandInOffice Office;
+    const std::string Doc = Dir_.File("a.doc");
+    WriteFile(Doc, "x");
+    Office.Documents[Doc] = {Portrait()};
+    for (const std::string Author : {"Ann", ""}) {
+        SCOPED_TRACE(Author);
+        ConversionContext Context;
+        Context.WorkFolder = Dir_.File("work") + "/";
+        Context.Office = &Office;
+        Context.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
+        CommonOptions Options;
+        Options.Sources = {Doc};
+        Options.Author = Author;
+        Options.Yes = true;
+        ASSERT_EQ(cli::ConvertFiles(Word, Options, Context, Out_, Err_), 0) << Err_.str();
+        const std::string Expected = Author.empty() ? "Windows 9x/NT/2000/XP User" : Author;
+        EXPECT_NE(ReadFile(Dir_.File("a.pdf")).find("/Author (" + Expected + ")"), std::string::npos);
+    }
+}
+
 TEST_F(CommandLineFrame, UsageErrorsExitWithTwo) {
     const auto Good = Photo("one.jpg");
     const std::vector<std::vector<std::string>> Cases = {
@@ -155,6 +180,13 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     EXPECT_EQ(Run({"picture", "--help"}), 0);
     for (const char* Option : {"SOURCE", "--output", "--author", "--open", "--yes", "JPEG, PNG or BMP pictures"})
         EXPECT_NE(Out_.str().find(Option), std::string::npos) << Option;
+    // Each kind says its own defaults: the Author its PDFs carry, one slide a page.
+    EXPECT_EQ(Run({"picture", "--help"}), 0);
+    EXPECT_NE(Out_.str().find("(default \"Vellora Converter User\")"), std::string::npos) << Out_.str();
+    EXPECT_EQ(Run({"word", "--help"}), 0);
+    EXPECT_NE(Out_.str().find("(default \"Windows 9x/NT/2000/XP User\")"), std::string::npos) << Out_.str();
+    EXPECT_EQ(Run({"ppt", "--help"}), 0);
+    EXPECT_NE(Out_.str().find("--slides-per-page INT:{1,2,3,4,6,9}=1"), std::string::npos) << Out_.str();
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(Out_.str(), "vellora-convert 2.0.110.310\n");
 }
