@@ -15,6 +15,9 @@ namespace {
 
 enum class Stop { None, CutShort, Damaged, TooLarge };
 
+// The largest chunk kept besides the picture data (profiles, text, EXIF).
+constexpr png_alloc_size_t MaxChunkBytes = 16 << 20;
+
 // Everything libpng's callbacks reach, kept apart from objects with destructors.
 struct PngState {
     FileCursor Cursor;
@@ -58,6 +61,9 @@ public:
         if (!Png_ || !Info_) throw EPictureError(Quoted(File.Path()) + " cannot be read: out of memory.");
         png_set_read_fn(Png_, &State_, ReadData);
         png_set_user_limits(Png_, MaxSide, MaxSide);
+        // Chunks other than the picture data are read whole: a length field claiming
+        // gigabytes must not become an allocation of gigabytes.
+        png_set_chunk_malloc_max(Png_, MaxChunkBytes);
         if (!ReadHeader()) Fail();
         Format_ = PictureFormat::Png;
         CheckPictureSize(File.Path(), png_get_image_width(Png_, Info_), png_get_image_height(Png_, Info_));
