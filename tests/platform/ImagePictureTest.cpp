@@ -74,6 +74,7 @@ TEST_F(Pictures, DecodesEveryKindWithItsColours) {
         {"picture.tif", [&](auto& P) { WriteTiff(P, 64, 48, Paint, {.RowsPerStrip = 5}); }, PictureFormat::Tiff, 3, Red,
          Blue},
         {"gray.tif", [&](auto& P) { WriteTiff(P, 64, 48, GrayPaint, Gray); }, PictureFormat::Tiff, 1, Dark, Light},
+        {"tiled.tif", [&](auto& P) { WriteTiff(P, 64, 48, Paint, {.Tile = 16}); }, PictureFormat::Tiff, 3, Red, Blue},
         {"picture.gif", [&](auto& P) { WriteGif(P, 64, 48, Paint); }, PictureFormat::Gif, 3, Red, Blue},
         {"interlaced.gif", [&](auto& P) { WriteGif(P, 64, 48, Paint, Interlaced); }, PictureFormat::Gif, 3, Red, Blue},
         {"lossy.webp", [&](auto& P) { WriteWebp(P, 64, 48, Paint); }, PictureFormat::Webp, 3, Red, Blue},
@@ -396,6 +397,44 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
             EXPECT_EQ(Message.find('\n'), std::string::npos) << Message;
         }
     }
+}
+
+Picture GrayRow(std::vector<std::uint8_t> Samples, int Height = 1) {
+    Picture P;
+    P.Width = static_cast<int>(Samples.size());
+    P.Height = Height;
+    P.Channels = 1;
+    for (int Y = 0; Y < Height; ++Y) P.Rgb.insert(P.Rgb.end(), Samples.begin(), Samples.end());
+    return P;
+}
+
+TEST(Resampler, ShrinkingAveragesTheCoveredAreaExactly) {
+    // 3 -> 2: each output pixel covers one and a half source pixels.
+    EXPECT_EQ(ResizePicture(GrayRow({0, 90, 255}), 2, 1).Rgb, (std::vector<std::uint8_t>{30, 200}));
+    EXPECT_EQ(ResizePicture(GrayRow({0, 255, 0, 255}), 2, 1).Rgb, (std::vector<std::uint8_t>{128, 128}));
+    // Down as well as across, on a checkerboard of single pixels: no pattern survives.
+    Picture Board;
+    Board.Width = Board.Height = 99;
+    for (int Y = 0; Y < 99; ++Y)
+        for (int X = 0; X < 99; ++X) Board.Rgb.insert(Board.Rgb.end(), 3, (X + Y) % 2 ? 255 : 0);
+    const Picture Small = ResizePicture(Board, 10, 7);
+    for (std::uint8_t V : Small.Rgb) EXPECT_NEAR(V, 128, 4);
+    // Picture sides that do not divide: every row and column still weighs the same.
+    const Picture Flat = ResizePicture(GrayRow(std::vector<std::uint8_t>(997, 77), 613), 13, 11);
+    for (std::uint8_t V : Flat.Rgb) EXPECT_EQ(V, 77);
+}
+
+TEST(Resampler, EnlargingKeepsEdgesAndFlatAreas) {
+    const Picture Big = ResizePicture(GrayRow({10, 10, 200, 200}, 2), 16, 3);
+    ASSERT_EQ(Big.Channels, 1);
+    EXPECT_EQ(Big.Rgb[0], 10);
+    EXPECT_EQ(Big.Rgb[15], 200);
+    // The step stays in the middle; the cubic's small overshoot beside it is all.
+    EXPECT_LT(Big.Rgb[6], 105);
+    EXPECT_GT(Big.Rgb[9], 105);
+    for (std::uint8_t V : Big.Rgb) EXPECT_TRUE(V <= 215) << int(V);
+    const Picture One = ResizePicture(GrayRow({42}), 5, 4);
+    for (std::uint8_t V : One.Rgb) EXPECT_EQ(V, 42);
 }
 
 TEST_F(Pictures, ResizedAndEncodedPictureKeepsSizeAndColours) {

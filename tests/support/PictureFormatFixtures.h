@@ -13,6 +13,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -25,6 +26,7 @@ struct FormatOptions {
     int Orientation = 0;          // written when 1..8 (PNG eXIf, TIFF tag, WebP EXIF, HEIF irot/imir)
     bool Lossless = false;        // WebP
     int RowsPerStrip = 0;         // TIFF; 0 for libtiff's default
+    int Tile = 0;                 // TIFF: square tiles of this side (a multiple of 16) instead of strips
 };
 
 // The TIFF structure of an EXIF block saying only the orientation (no "Exif" prefix).
@@ -115,6 +117,23 @@ inline void WriteTiff(const std::string& Path, int W, int H, const Painter& Pain
         TIFFSetField(Tiff, TIFFTAG_EXTRASAMPLES, 1, Extra);
     }
     if (O.Orientation >= 1 && O.Orientation <= 8) TIFFSetField(Tiff, TIFFTAG_ORIENTATION, O.Orientation);
+    if (O.Tile > 0) {
+        TIFFSetField(Tiff, TIFFTAG_TILEWIDTH, O.Tile);
+        TIFFSetField(Tiff, TIFFTAG_TILELENGTH, O.Tile);
+        auto All = Samples(W, H, Paint, O, Alpha);
+        std::vector<std::uint8_t> Tile(static_cast<std::size_t>(O.Tile) * O.Tile * Each, 0);
+        for (int Ty = 0; Ty < H; Ty += O.Tile)
+            for (int Tx = 0; Tx < W; Tx += O.Tile) {
+                std::fill(Tile.begin(), Tile.end(), 0);
+                for (int Y = Ty; Y < std::min(H, Ty + O.Tile); ++Y)
+                    for (int X = Tx; X < std::min(W, Tx + O.Tile); ++X)
+                        std::memcpy(&Tile[((static_cast<std::size_t>(Y - Ty) * O.Tile) + (X - Tx)) * Each],
+                                    &All[(static_cast<std::size_t>(Y) * W + X) * Each], Each);
+                TIFFWriteTile(Tiff, Tile.data(), Tx, Ty, 0, 0);
+            }
+        TIFFClose(Tiff);
+        return;
+    }
     TIFFSetField(Tiff, TIFFTAG_ROWSPERSTRIP, O.RowsPerStrip > 0 ? O.RowsPerStrip : TIFFDefaultStripSize(Tiff, 0));
     for (int Y = 0; Y < H; ++Y) {
         auto Row = Samples(
