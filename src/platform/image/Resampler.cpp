@@ -51,7 +51,7 @@ std::vector<RowResampler::Taps> RowResampler::AxisTaps(int Source, int Size) {
 }
 
 RowResampler::RowResampler(int SourceWidth, int SourceHeight, int Channels, int Width, int Height)
-    : SourceWidth_(SourceWidth), SourceHeight_(SourceHeight), Channels_(Channels) {
+    : SourceHeight_(SourceHeight), Channels_(Channels) {
     if (Width < 1 || Height < 1 || SourceWidth < 1 || SourceHeight < 1 || (Channels != 1 && Channels != 3))
         throw EPictureError("Cannot resize a picture to or from an empty size");
     Columns_ = AxisTaps(SourceWidth, Width);

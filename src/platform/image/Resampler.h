@@ -33,7 +33,7 @@ public:
     static std::vector<Taps> AxisTaps(int Source, int Size);
 
 private:
-    int SourceWidth_, SourceHeight_, Channels_;
+    int SourceHeight_, Channels_;
     std::vector<Taps> Columns_, Rows_;
     std::vector<float> Scaled_;           // the current source row, scaled across
     std::deque<std::vector<float>> Open_; // sums of the output rows not yet complete

@@ -48,6 +48,26 @@ extern "C" void OnError(png_structp Png, png_const_charp Message) {
 
 extern "C" void OnWarning(png_structp, png_const_charp) {}
 
+// Walks the chunks before the picture data: each must lie within the file (so a
+// length field cannot make libpng allocate more than the file holds, as it does for
+// eXIf), and an eXIf chunk larger than MaxChunkBytes is reported so that it can be
+// skipped.
+bool HasHugeExif(const PictureFile& File) {
+    std::uint64_t At = 8;
+    for (;;) {
+        std::uint8_t Head[8];
+        if (File.ReadAt(At, Head, sizeof Head) < sizeof Head) FailCutShort(File.Path());
+        const std::uint32_t Length = std::uint32_t{Head[0]} << 24 | std::uint32_t{Head[1]} << 16 |
+                                     std::uint32_t{Head[2]} << 8 | std::uint32_t{Head[3]};
+        if (Length > 0x7FFFFFFFu) FailDamaged(File.Path(), "PNG");
+        if (std::memcmp(Head + 4, "IDAT", 4) == 0) return false;
+        if (At + 12 + Length > File.Size()) FailCutShort(File.Path());
+        if (std::memcmp(Head + 4, "eXIf", 4) == 0 && Length > MaxChunkBytes) return true;
+        if (std::memcmp(Head + 4, "IEND", 4) == 0) return false;
+        At += 12 + std::uint64_t{Length};
+    }
+}
+
 class PngReader final : public PictureReader {
 public:
     explicit PngReader(const PictureFile& File) : File_(File) {}
@@ -64,6 +84,10 @@ public:
         // Chunks other than the picture data are read whole: a length field claiming
         // gigabytes must not become an allocation of gigabytes.
         png_set_chunk_malloc_max(Png_, MaxChunkBytes);
+        if (HasHugeExif(File)) {
+            static const png_byte Exif[] = {'e', 'X', 'I', 'f', 0};
+            png_set_keep_unknown_chunks(Png_, PNG_HANDLE_CHUNK_NEVER, Exif, 1);
+        }
         if (!ReadHeader()) Fail();
         Format_ = PictureFormat::Png;
         CheckPictureSize(File.Path(), png_get_image_width(Png_, Info_), png_get_image_height(Png_, Info_));
