@@ -153,7 +153,8 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     for (const char* Kind : {"picture", "ppt", "word", "Exit status"})
         EXPECT_NE(Out_.str().find(Kind), std::string::npos) << Kind;
     EXPECT_EQ(Run({"picture", "--help"}), 0);
-    for (const char* Option : {"SOURCE", "--output", "--author", "--open", "--yes", "JPEG, PNG or BMP pictures"})
+    for (const char* Option :
+         {"SOURCE", "--output", "--author", "--open", "--yes", "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"})
         EXPECT_NE(Out_.str().find(Option), std::string::npos) << Option;
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(Out_.str(), "vellora-convert 2.0.110.310\n");
