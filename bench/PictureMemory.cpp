@@ -1,17 +1,19 @@
 // Peak memory and time of `vellora-convert picture` on large pictures of every kind
 // that stress a reader: a 100-megapixel PNG of a few hundred kilobytes, a 48-megapixel
-// baseline and progressive JPEG, a 100-megapixel TIFF, and the largest WebP and HEIF
-// pictures their whole-picture decoders accept. Each conversion runs in a process of
-// its own; its peak resident memory comes from wait4.
+// baseline and progressive JPEG, a 100-megapixel TIFF, a 48-megapixel GIF, a WebP near
+// the largest its whole-picture decoder is allowed and a 12-megapixel HEIF picture. Each conversion runs in a process
+// of its own; its peak resident memory comes from wait4.
 //
-//   picture-memory VELLORA_CONVERT [--keep]
+//   picture-memory VELLORA_CONVERT [--keep] [NAME...]   (only the pictures whose names start so)
 #include "support/PictureFormatFixtures.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,8 +46,14 @@ Run Convert(const std::string& Program, const std::string& Source, const std::st
     Argv.push_back(nullptr);
     Run Result;
     const auto Start = std::chrono::steady_clock::now();
+    // Its summary line would break up the table.
+    posix_spawn_file_actions_t Quiet;
+    posix_spawn_file_actions_init(&Quiet);
+    posix_spawn_file_actions_addopen(&Quiet, 1, "/dev/null", O_WRONLY, 0);
     pid_t Pid = 0;
-    if (posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv.data(), environ) != 0) return Result;
+    const int Spawned = posix_spawn(&Pid, Program.c_str(), &Quiet, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Quiet);
+    if (Spawned != 0) return Result;
     int Status = 0;
     rusage Usage{};
     ::wait4(Pid, &Status, 0, &Usage);
@@ -59,11 +67,12 @@ Run Convert(const std::string& Program, const std::string& Source, const std::st
 
 int main(int Argc, char** Argv) {
     if (Argc < 2) {
-        std::cerr << "usage: picture-memory VELLORA_CONVERT [--keep]\n";
+        std::cerr << "usage: picture-memory VELLORA_CONVERT [--keep] [NAME...]\n";
         return 2;
     }
     const std::string Program = fs::absolute(Argv[1]).string();
     const bool Keep = Argc > 2 && std::string(Argv[2]) == "--keep";
+    const std::vector<std::string> Only(Argv + (Keep ? 3 : 2), Argv + Argc);
     const fs::path Dir = fs::temp_directory_path() / ("picture-memory-" + std::to_string(::getpid()));
     fs::create_directories(Dir);
     struct Case {
@@ -89,10 +98,13 @@ int main(int Argc, char** Argv) {
              WriteGif(P, 8000, 6000, TopBottom({200, 30, 30}, {30, 30, 200}));
          }},
         {"webp-6000x6000.webp", [](auto& P) { WriteWebp(P, 6000, 6000, Scene); }},
-        {"heic-6000x4000.heic", [](auto& P) { WriteHeif(P, 6000, 4000, Scene); }},
+        {"heic-4000x3000.heic", [](auto& P) { WriteHeif(P, 4000, 3000, Scene); }},
     };
     std::printf("%-28s %10s %8s %10s %s\n", "picture", "file KB", "seconds", "peak MB", "result");
     for (const auto& C : Cases) {
+        if (!Only.empty() &&
+            std::none_of(Only.begin(), Only.end(), [&](auto& N) { return std::string(C.Name).rfind(N, 0) == 0; }))
+            continue;
         const std::string Source = (Dir / C.Name).string();
         // Made in a child process: a spawned conversion starts from this process's
         // memory, whose high-water mark the kernel would count as the conversion's.

@@ -105,10 +105,11 @@ public:
         Format_ = PictureFormat::Heif;
         StoredWidth_ = heif_image_handle_get_width(Handle_);
         StoredHeight_ = heif_image_handle_get_height(Handle_);
-        // The decoder holds the picture in its coded layout (4:2:0 at most bits a
-        // sample), and once more when it turns it.
+        // The HEVC decoder's working memory for one picture, with libheif's copies of it
+        // in its coded layout, measured at about 10 bytes a pixel (twice that above 8 bits
+        // a sample).
         const int Luma = heif_image_handle_get_luma_bits_per_pixel(Handle_);
-        const double Bytes = (Luma > 8 ? 2 : 1) * (1.5 + (heif_image_handle_has_alpha_channel(Handle_) ? 1 : 0)) * 2;
+        const double Bytes = (Luma > 8 ? 2 : 1) * (10 + (heif_image_handle_has_alpha_channel(Handle_) ? 2 : 0));
         if (StoredWidth_ <= 0 || StoredHeight_ <= 0) FailDamaged(Path, "HEIF");
         CheckWholePicture(Path, static_cast<std::uint64_t>(StoredWidth_), static_cast<std::uint64_t>(StoredHeight_),
                           Bytes);
