@@ -7,6 +7,8 @@ PACKAGES=(
   # build
   cmake g++ make pkg-config clang-format
   zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libstb-dev libcli11-dev
+  # picture readers (libheif's HEVC encoder also writes the tests' HEIF pictures)
+  libtiff-dev libgif-dev libwebp-dev libheif-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

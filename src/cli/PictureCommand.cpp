@@ -10,8 +10,10 @@ namespace {
 class PictureCommand final : public FileCommand {
 public:
     std::string Name() const override { return "picture"; }
-    std::string Description() const override { return "Convert JPEG, PNG or BMP pictures to one-page PDFs"; }
-    std::string SourceDescription() const override { return "JPEG, PNG or BMP pictures"; }
+    std::string Description() const override {
+        return "Convert pictures (JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF) to one-page PDFs";
+    }
+    std::string SourceDescription() const override { return "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"; }
 
     void AddOptions(CLI::App& Subcommand) override {
         // The paper index of the picture page: 0 A4, 1 A3, 2 A2.

@@ -5,7 +5,6 @@
 #include "pdf/PdfDocument.h"
 #include "platform/image/JpegEncoder.h"
 #include "platform/image/PictureDecoder.h"
-#include "platform/image/Resampler.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -74,9 +73,8 @@ PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std
     const int H = Decoder.Info().Height;
     if (W >= H) Page.SetOrientation(1);
     const PictureFit Fit = FitPictureSize(W, H, Page.Width(), Page.Height());
-    const Picture Scaled =
-        ResizePicture(Decoder.Decode(Fit.ScaledWidth, Fit.ScaledHeight), Fit.ScaledWidth, Fit.ScaledHeight);
-    EncodeJpeg(Scaled, WorkingJpegQuality, Out, WorkingPath);
+    // Read row by row and scaled on the way, so memory follows the page, not the picture.
+    EncodeJpeg(Decoder.DecodeToSize(Fit.ScaledWidth, Fit.ScaledHeight), WorkingJpegQuality, Out, WorkingPath);
     return Fit;
 }
 

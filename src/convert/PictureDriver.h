@@ -17,11 +17,11 @@ struct PictureFit {
 };
 PictureFit FitPictureSize(int W, int H, int PW, int PH);
 
-// Reads the picture at SourcePath (JPEG, PNG or BMP, turned upright by its EXIF
-// orientation), turns Page to landscape when the upright picture is at least as
-// wide as high, scales the picture to the page (FitPictureSize) and writes it as a
-// quality-90 JPEG to WorkingPath, which must not be the source. Returns the pixel
-// size written.
+// Reads the picture at SourcePath (JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF, turned
+// upright by its orientation), turns Page to landscape when the upright picture is
+// at least as wide as high, scales the picture to the page (FitPictureSize) and
+// writes it as a quality-90 JPEG (gray when the picture is gray) to WorkingPath,
+// which must not be the source. Returns the pixel size written.
 PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page);
 
 // Turns one picture into a one-page PDF at TargetPath. PaperIndex 0 is A4, 1 A3,

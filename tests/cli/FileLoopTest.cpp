@@ -178,7 +178,8 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     for (const char* Kind : {"picture", "ppt", "word", "Exit status"})
         EXPECT_NE(Out_.str().find(Kind), std::string::npos) << Kind;
     EXPECT_EQ(Run({"picture", "--help"}), 0);
-    for (const char* Option : {"SOURCE", "--output", "--author", "--open", "--yes", "JPEG, PNG or BMP pictures"})
+    for (const char* Option :
+         {"SOURCE", "--output", "--author", "--open", "--yes", "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"})
         EXPECT_NE(Out_.str().find(Option), std::string::npos) << Option;
     // Each kind says its own defaults: the Author its PDFs carry, one slide a page.
     EXPECT_EQ(Run({"picture", "--help"}), 0);

@@ -1,5 +1,5 @@
 // vellora-convert picture, run as a program: real files in, real PDF readers out.
-#include "support/PictureFixtures.h"
+#include "support/PictureFormatFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +138,23 @@ TEST_F(PictureCommand, EveryKindOfPictureBecomesACheckedPdfWithItsColours) {
         {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 120, 80, TopBottom(Red, Blue), {JpegKind::AdobeCmyk}); }, Red, Blue},
         {"png.png", [](auto& P) { WritePng(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
         {"bmp.bmp", [](auto& P) { WriteBmp(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
+        {"tiff.tif", [](auto& P) { WriteTiff(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
+        {"gif.gif", [](auto& P) { WriteGif(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
+        {"webp.webp", [](auto& P) { WriteWebp(P, 120, 80, TopBottom(Red, Blue)); }, Red, Blue},
+        {"heif.heic", [](auto& P) { ASSERT_TRUE(WriteHeif(P, 120, 80, TopBottom(Red, Blue))); }, Red, Blue},
+        // Stored on their side, each format's own orientation says: turn clockwise.
+        {"turned-png.png", [](auto& P) { WritePngFile(P, 80, 120, LeftRight(Red, Blue), {.Orientation = 6}); }, Red,
+         Blue},
+        {"turned-tif.tif", [](auto& P) { WriteTiff(P, 80, 120, LeftRight(Red, Blue), {.Orientation = 6}); }, Red, Blue},
+        {"turned-webp.webp", [](auto& P) { WriteWebp(P, 80, 120, LeftRight(Red, Blue), {.Orientation = 6}); }, Red,
+         Blue},
+        {"turned-heic.heic",
+         [](auto& P) { ASSERT_TRUE(WriteHeif(P, 80, 120, LeftRight(Red, Blue), {.Orientation = 6})); }, Red, Blue},
+        // Transparent: the top half shows the paper.
+        {"clear-top.png",
+         [](auto& P) { WritePngFile(P, 80, 120, LeftRight(Red, Blue), {.LeftTransparent = true, .Orientation = 6}); },
+         {255, 255, 255},
+         Blue},
     };
     std::vector<std::string> Sources;
     std::vector<std::vector<std::uint8_t>> Before;
@@ -149,7 +166,8 @@ TEST_F(PictureCommand, EveryKindOfPictureBecomesACheckedPdfWithItsColours) {
     const Result R = Convert(Sources);
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
-    EXPECT_NE(R.Out.find("7 converted, 0 failed, 0 skipped"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find(std::to_string(std::size(Cases)) + " converted, 0 failed, 0 skipped"), std::string::npos)
+        << R.Out;
     EXPECT_FALSE(fs::exists(Work_)) << "working folder left behind";
 
     for (std::size_t I = 0; I < std::size(Cases); ++I) {
@@ -214,13 +232,37 @@ TEST_F(PictureCommand, BadPicturesFailClearlyAndLeaveNoTarget) {
     WriteBytes(Path("zero.jpg"), {});
     std::ofstream(Path("text.jpg")) << "this is text\n";
     WriteHugeHeaderJpeg(Path("huge.jpg"), 20000, 20000);
-    for (const char* Name : {"cut", "zero", "text", "huge"}) {
+    // The first 60 % of a picture in every other format.
+    const auto Noise = [](int X, int Y, int, int) {
+        const unsigned H = (X * 73856093u) ^ (Y * 19349663u);
+        return Rgb{static_cast<std::uint8_t>(H >> 3), static_cast<std::uint8_t>(H >> 11),
+                   static_cast<std::uint8_t>(H >> 19)};
+    };
+    const std::pair<const char*, std::function<void(const std::string&)>> Others[] = {
+        {"cut.png", [&](auto& P) { WritePngFile(P, 64, 48, Noise); }},
+        {"cut.bmp", [&](auto& P) { WriteBmp(P, 64, 48, Noise); }},
+        {"cut.tif", [&](auto& P) { WriteTiff(P, 64, 48, Noise, {.RowsPerStrip = 4}); }},
+        {"cut.gif", [&](auto& P) { WriteGif(P, 64, 48, Noise); }},
+        {"cut.webp", [&](auto& P) { WriteWebp(P, 64, 48, Noise); }},
+        {"cut.heic", [&](auto& P) { ASSERT_TRUE(WriteHeif(P, 64, 48, Noise)); }},
+    };
+    // A FIFO nobody writes to: opening it must not wait for a writer.
+    ASSERT_EQ(::mkfifo(Path("pipe.jpg").c_str(), 0600), 0);
+    std::vector<std::string> Names = {"cut.jpg", "zero.jpg", "text.jpg", "huge.jpg", "pipe.jpg"};
+    for (const auto& [Name, Write] : Others) {
+        Write(Path(Name));
+        auto Bytes = ReadBytes(Path(Name));
+        Bytes.resize(Bytes.size() * 6 / 10);
+        WriteBytes(Path(Name), Bytes);
+        Names.push_back(Name);
+    }
+    for (const std::string& Name : Names) {
         SCOPED_TRACE(Name);
-        const Result R = Convert({Path(std::string(Name) + ".jpg")});
+        const Result R = Convert({Path(Name)});
         EXPECT_EQ(R.ExitCode, 1);
-        EXPECT_NE(R.Err.find(Path(std::string(Name) + ".jpg")), std::string::npos) << R.Err;
+        EXPECT_NE(R.Err.find(Path(Name)), std::string::npos) << R.Err;
         EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << "one clear message: " << R.Err;
-        EXPECT_FALSE(fs::exists(Path(std::string(Name) + ".pdf")));
+        EXPECT_FALSE(fs::exists(fs::path(Path(Name)).replace_extension(".pdf")));
     }
     EXPECT_FALSE(fs::exists(Work_));
 
@@ -240,7 +282,8 @@ TEST_F(PictureCommand, UsageErrorsAndHelp) {
     EXPECT_FALSE(fs::exists(Path("a.pdf")));
     const Result Help = Convert({"--help"});
     EXPECT_EQ(Help.ExitCode, 0);
-    for (const char* Text : {"--paper", "A4|A3|A2", "--output", "--author", "--open", "--yes"})
+    for (const char* Text :
+         {"--paper", "A4|A3|A2", "--output", "--author", "--open", "--yes", "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF"})
         EXPECT_NE(Help.Out.find(Text), std::string::npos) << Text;
 }
 

@@ -1,5 +1,6 @@
 #include "StandInXdgOpen.h"
-#include "support/PictureFixtures.h"
+#include "support/PdfTestSupport.h"
+#include "support/PictureFormatFixtures.h"
 
 #include "convert/PictureDriver.h"
 #include "pdf/PdfDocument.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -150,6 +152,57 @@ TEST_F(PictureDriver, FailureLeavesNoTargetAndNoWorkingFile) {
     WriteJpeg(Path("ok.jpg"), 10, 10, Solid({0, 0, 0}));
     EXPECT_ANY_THROW(ConvertPictureToPDF(0, Path("ok.jpg"), Path("no-such-folder/out.pdf"), Context_));
     EXPECT_TRUE(fs::is_empty(Context_.WorkFolder));
+}
+
+TEST_F(PictureDriver, HundredMegapixelPngConverts) {
+    // 10000 x 10000 pixels in a few hundred kilobytes: read row by row, never whole.
+    WriteBandedPng(Path("big.png"), 10000, 10000, {255, 0, 0}, {0, 0, 255});
+    EXPECT_LT(fs::file_size(Path("big.png")), 1u << 20);
+    TPDFDocument Document;
+    Document.SetFileName(Path("unused.pdf"));
+    Document.BeginDoc();
+    const PictureFit Fit = FitPictureToPage(Path("big.png"), Path("work.jpg"), *Document.CurrentPage());
+    Document.Abort();
+    EXPECT_EQ(Fit.ScaledWidth, 595);
+    EXPECT_EQ(Fit.ScaledHeight, 595);
+    const Picture P = PictureDecoder(Path("work.jpg")).Decode(595, 595);
+    ASSERT_EQ(P.Width, 595);
+    EXPECT_GT(P.Rgb[(100 * 595 + 300) * 3], 200);     // red above
+    EXPECT_GT(P.Rgb[(500 * 595 + 300) * 3 + 2], 200); // blue below
+}
+
+TEST_F(PictureDriver, GrayPicturesBecomeGrayImagesAndColourOnesStayColour) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Write;
+        const char* ColourSpace;
+        const char* Listed; // pdfimages -list: colour and components
+    };
+    const auto Paint = TopBottom({40, 40, 40}, {220, 220, 220});
+    const FormatOptions Gray{.Gray = true};
+    const Case Cases[] = {
+        {"gray.jpg", [&](auto& P) { WriteJpeg(P, 300, 200, Paint, {JpegKind::Gray}); }, "/DeviceGray", "gray 1"},
+        {"gray.png", [&](auto& P) { WritePngFile(P, 300, 200, Paint, Gray); }, "/DeviceGray", "gray 1"},
+        {"gray.tif", [&](auto& P) { WriteTiff(P, 300, 200, Paint, Gray); }, "/DeviceGray", "gray 1"},
+        {"colour.jpg", [&](auto& P) { WriteJpeg(P, 300, 200, Paint); }, "/DeviceRGB", "rgb 3"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Write(Path(C.Name));
+        const std::string Target = Path(std::string(C.Name) + ".pdf");
+        ConvertPictureToPDF(0, Path(C.Name), Target, Context_);
+        EXPECT_NE(ReadText(Target).find(std::string("/ColorSpace ") + C.ColourSpace), std::string::npos);
+        ASSERT_EQ(test::RunProgram({"pdfimages", "-list", Target}, Path("list.txt")), 0);
+        // "page num type width height color comp ...", the image on the third line.
+        std::istringstream List(ReadText(Path("list.txt")));
+        std::string Line;
+        for (int I = 0; I < 3; ++I) std::getline(List, Line);
+        std::istringstream Fields(Line);
+        std::string Page, Num, Type, Width, Height, Colour, Components;
+        Fields >> Page >> Num >> Type >> Width >> Height >> Colour >> Components;
+        EXPECT_EQ(Width + "x" + Height, "842x561");
+        EXPECT_EQ(Colour + " " + Components, C.Listed) << Line;
+    }
 }
 
 TEST_F(PictureDriver, OpensTheResultOnlyWhenAsked) {

@@ -105,6 +105,9 @@ TEST(Image, BadFilesGiveAClearErrorAndChangeNothing) {
     WriteFile(Dir.File("bitmap.jpg"), "BM\x36\x00\x00\x00");
     WriteFile(Dir.File("cut.jpg"), Good.substr(0, 30));
     WriteFile(Dir.File("soi-only.jpg"), "\xFF\xD8");
+    // An intact header, then half the picture data: every reader would fail on the page.
+    WriteFile(Dir.File("cut-after-header.jpg"),
+              Good.substr(0, Good.size() - (Good.size() - Good.find("\xFF\xDA")) / 2));
     std::filesystem::create_directory(Dir.File("folder.jpg"));
     const struct {
         const char* File;
@@ -117,6 +120,7 @@ TEST(Image, BadFilesGiveAClearErrorAndChangeNothing) {
         {"bitmap.jpg", " is not a JPEG picture."},
         {"cut.jpg", " is damaged: its JPEG header is cut short."},
         {"soi-only.jpg", " is damaged: its JPEG header is cut short."},
+        {"cut-after-header.jpg", " is damaged: its JPEG data ends early, so the picture is incomplete."},
     };
     TPDFDocument Doc(FixedTime);
     Quiet(Doc);

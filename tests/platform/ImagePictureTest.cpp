@@ -1,4 +1,4 @@
-#include "support/PictureFixtures.h"
+#include "support/PictureFormatFixtures.h"
 
 #include "platform/image/ExifOrientation.h"
 #include "platform/image/JpegEncoder.h"
@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 using namespace vellora;
@@ -21,7 +23,9 @@ constexpr Rgb Red{255, 0, 0};
 constexpr Rgb Blue{0, 0, 255};
 
 ::testing::AssertionResult Near(const Picture& P, int X, int Y, Rgb Want, int Tolerance = 40) {
-    const std::uint8_t* Px = &P.Rgb[(static_cast<std::size_t>(Y) * P.Width + X) * 3];
+    // A gray picture's one sample stands for all three.
+    const std::uint8_t* At = &P.Rgb[(static_cast<std::size_t>(Y) * P.Width + X) * P.Channels];
+    const std::uint8_t Px[3] = {At[0], At[P.Channels == 3 ? 1 : 0], At[P.Channels == 3 ? 2 : 0]};
     if (std::abs(Px[0] - Want.r) <= Tolerance && std::abs(Px[1] - Want.g) <= Tolerance &&
         std::abs(Px[2] - Want.b) <= Tolerance)
         return ::testing::AssertionSuccess();
@@ -46,19 +50,36 @@ TEST_F(Pictures, DecodesEveryKindWithItsColours) {
         const char* Name;
         std::function<void(const std::string&)> Write;
         PictureFormat Format;
+        int Channels;
         Rgb Left, Right;
     };
-    const Rgb GrayRed{76, 76, 76}, GrayBlue{29, 29, 29};
+    const Rgb GrayRed{76, 76, 76}, GrayBlue{29, 29, 29}, Dark{40, 40, 40}, Light{200, 200, 200};
+    const FormatOptions Gray{.Gray = true}, Interlaced{.Interlaced = true}, Lossless{.Lossless = true};
+    const auto Paint = LeftRight(Red, Blue);
+    const auto GrayPaint = LeftRight(Dark, Light);
     const Case Cases[] = {
-        {"colour.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Jpeg, Red, Blue},
-        {"gray.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Gray}); }, PictureFormat::Jpeg,
-         GrayRed, GrayBlue},
-        {"progressive.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::Progressive}); },
-         PictureFormat::Jpeg, Red, Blue},
-        {"cmyk.jpg", [](auto& P) { WriteJpeg(P, 64, 48, LeftRight(Red, Blue), {JpegKind::AdobeCmyk}); },
-         PictureFormat::Jpeg, Red, Blue},
-        {"picture.png", [](auto& P) { WritePng(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Png, Red, Blue},
-        {"picture.bmp", [](auto& P) { WriteBmp(P, 64, 48, LeftRight(Red, Blue)); }, PictureFormat::Bmp, Red, Blue},
+        {"colour.jpg", [&](auto& P) { WriteJpeg(P, 64, 48, Paint); }, PictureFormat::Jpeg, 3, Red, Blue},
+        {"gray.jpg", [&](auto& P) { WriteJpeg(P, 64, 48, Paint, {JpegKind::Gray}); }, PictureFormat::Jpeg, 1, GrayRed,
+         GrayBlue},
+        {"progressive.jpg", [&](auto& P) { WriteJpeg(P, 64, 48, Paint, {JpegKind::Progressive}); }, PictureFormat::Jpeg,
+         3, Red, Blue},
+        {"cmyk.jpg", [&](auto& P) { WriteJpeg(P, 64, 48, Paint, {JpegKind::AdobeCmyk}); }, PictureFormat::Jpeg, 3, Red,
+         Blue},
+        {"picture.png", [&](auto& P) { WritePng(P, 64, 48, Paint); }, PictureFormat::Png, 3, Red, Blue},
+        {"gray.png", [&](auto& P) { WritePngFile(P, 64, 48, GrayPaint, Gray); }, PictureFormat::Png, 1, Dark, Light},
+        {"interlaced.png", [&](auto& P) { WritePngFile(P, 64, 48, Paint, Interlaced); }, PictureFormat::Png, 3, Red,
+         Blue},
+        {"picture.bmp", [&](auto& P) { WriteBmp(P, 64, 48, Paint); }, PictureFormat::Bmp, 3, Red, Blue},
+        {"gray.bmp", [&](auto& P) { WriteBmpFile(P, 64, 48, GrayPaint, Gray); }, PictureFormat::Bmp, 1, Dark, Light},
+        {"picture.tif", [&](auto& P) { WriteTiff(P, 64, 48, Paint, {.RowsPerStrip = 5}); }, PictureFormat::Tiff, 3, Red,
+         Blue},
+        {"gray.tif", [&](auto& P) { WriteTiff(P, 64, 48, GrayPaint, Gray); }, PictureFormat::Tiff, 1, Dark, Light},
+        {"tiled.tif", [&](auto& P) { WriteTiff(P, 64, 48, Paint, {.Tile = 16}); }, PictureFormat::Tiff, 3, Red, Blue},
+        {"picture.gif", [&](auto& P) { WriteGif(P, 64, 48, Paint); }, PictureFormat::Gif, 3, Red, Blue},
+        {"interlaced.gif", [&](auto& P) { WriteGif(P, 64, 48, Paint, Interlaced); }, PictureFormat::Gif, 3, Red, Blue},
+        {"lossy.webp", [&](auto& P) { WriteWebp(P, 64, 48, Paint); }, PictureFormat::Webp, 3, Red, Blue},
+        {"lossless.webp", [&](auto& P) { WriteWebp(P, 64, 48, Paint, Lossless); }, PictureFormat::Webp, 3, Red, Blue},
+        {"picture.heic", [&](auto& P) { ASSERT_TRUE(WriteHeif(P, 64, 48, Paint)); }, PictureFormat::Heif, 3, Red, Blue},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -67,11 +88,82 @@ TEST_F(Pictures, DecodesEveryKindWithItsColours) {
         EXPECT_EQ(Decoder.Info().Format, C.Format);
         EXPECT_EQ(Decoder.Info().Width, 64);
         EXPECT_EQ(Decoder.Info().Height, 48);
+        EXPECT_EQ(Decoder.Info().Channels, C.Channels);
         const Picture P = Decoder.Decode(64, 48);
         ASSERT_EQ(P.Width, 64);
         ASSERT_EQ(P.Height, 48);
+        ASSERT_EQ(P.Channels, C.Channels);
         EXPECT_TRUE(Near(P, 10, 24, C.Left));
         EXPECT_TRUE(Near(P, 54, 24, C.Right));
+        // Scaled on the way in, to a size of another shape.
+        const Picture Small = Decoder.DecodeToSize(16, 20);
+        ASSERT_EQ(Small.Width, 16);
+        ASSERT_EQ(Small.Height, 20);
+        EXPECT_TRUE(Near(Small, 2, 10, C.Left));
+        EXPECT_TRUE(Near(Small, 13, 10, C.Right));
+    }
+}
+
+TEST_F(Pictures, EveryFormatsOrientationTurnsThePictureUpright) {
+    // Stored 80 x 40, red on the left and blue on the right. Turned a quarter
+    // clockwise (6) it shows 40 x 80, red above blue; upside down (3), blue on the left.
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&, int)> Write;
+    };
+    const auto Paint = LeftRight(Red, Blue);
+    const Case Cases[] = {
+        {"o.jpg",
+         [&](auto& P, int O) {
+             WriteJpeg(P, 80, 40, Paint, {JpegKind::Colour, O});
+         }},
+        {"o.png", [&](auto& P, int O) { WritePngFile(P, 80, 40, Paint, {.Orientation = O}); }},
+        {"o.tif", [&](auto& P, int O) { WriteTiff(P, 80, 40, Paint, {.Orientation = O}); }},
+        {"o.webp", [&](auto& P, int O) { WriteWebp(P, 80, 40, Paint, {.Orientation = O}); }},
+        {"o.heic", [&](auto& P, int O) { ASSERT_TRUE(WriteHeif(P, 80, 40, Paint, {.Orientation = O})); }},
+    };
+    for (const auto& C : Cases) {
+        for (const int Orientation : {6, 3}) {
+            SCOPED_TRACE(std::string(C.Name) + " orientation " + std::to_string(Orientation));
+            const std::string File = Path(std::to_string(Orientation) + C.Name);
+            C.Write(File, Orientation);
+            const PictureDecoder Decoder(File);
+            const bool Turned = Orientation == 6;
+            EXPECT_EQ(Decoder.Info().Width, Turned ? 40 : 80);
+            EXPECT_EQ(Decoder.Info().Height, Turned ? 80 : 40);
+            const Picture P = Decoder.DecodeToSize(Turned ? 20 : 40, Turned ? 40 : 20);
+            ASSERT_EQ(P.Width, Turned ? 20 : 40);
+            EXPECT_TRUE(Near(P, Turned ? 10 : 5, Turned ? 5 : 10, Turned ? Red : Blue));
+            EXPECT_TRUE(Near(P, Turned ? 10 : 35, Turned ? 35 : 10, Turned ? Blue : Red));
+        }
+    }
+}
+
+TEST_F(Pictures, TransparentPartsShowWhitePaperInEveryFormat) {
+    const FormatOptions Clear{.LeftTransparent = true};
+    const FormatOptions ClearInterlaced{.LeftTransparent = true, .Interlaced = true};
+    const FormatOptions ClearGray{.Gray = true, .LeftTransparent = true};
+    const std::pair<const char*, std::function<void(const std::string&)>> Cases[] = {
+        {"alpha.png", [](auto& P) { WriteHalfTransparentPng(P, 40, 20, Blue); }},
+        {"alpha-gray.png",
+         [&](auto& P) {
+             WritePngFile(P, 40, 20, Solid({0, 0, 0}), ClearGray);
+         }},
+        {"alpha-interlaced.png", [&](auto& P) { WritePngFile(P, 40, 20, Solid(Blue), ClearInterlaced); }},
+        {"alpha.bmp", [&](auto& P) { WriteBmpFile(P, 40, 20, Solid(Blue), Clear); }},
+        {"alpha.tif", [&](auto& P) { WriteTiff(P, 40, 20, Solid(Blue), Clear); }},
+        {"alpha.gif", [&](auto& P) { WriteGif(P, 40, 20, Solid(Blue), Clear); }},
+        {"alpha.webp",
+         [&](auto& P) { WriteWebp(P, 40, 20, Solid(Blue), {.LeftTransparent = true, .Lossless = true}); }},
+        {"alpha.heic", [&](auto& P) { ASSERT_TRUE(WriteHeif(P, 40, 20, Solid(Blue), Clear)); }},
+    };
+    for (const auto& [Name, Write] : Cases) {
+        SCOPED_TRACE(Name);
+        Write(Path(Name));
+        const Picture P = PictureDecoder(Path(Name)).Decode(40, 20);
+        const bool Gray = P.Channels == 1;
+        EXPECT_TRUE(Near(P, 5, 10, {255, 255, 255}, 8));
+        EXPECT_TRUE(Near(P, 35, 10, Gray ? Rgb{0, 0, 0} : Blue, 30));
     }
 }
 
@@ -147,7 +239,32 @@ TEST(ExifOrientation, MalformedSegmentsMeanUpright) {
     EXPECT_EQ(ReadExifOrientation(Wild.data(), Wild.size()), 1);
 }
 
-TEST_F(Pictures, UnreadableFilesFailWithTheirName) {
+// Colours that compress badly, so that every format's picture data is long.
+Rgb Noise(int X, int Y, int, int) {
+    const unsigned H = (static_cast<unsigned>(X) * 73856093u) ^ (static_cast<unsigned>(Y) * 19349663u);
+    return {static_cast<std::uint8_t>(H * 2654435761u >> 24), static_cast<std::uint8_t>(H >> 8),
+            static_cast<std::uint8_t>(H * 40503u >> 16)};
+}
+
+// The first Keep parts in a thousand of the file.
+void CutTo(const std::string& File, int Keep) {
+    auto Bytes = ReadBytes(File);
+    Bytes.resize(Bytes.size() * Keep / 1000);
+    WriteBytes(File, Bytes);
+}
+
+// The frame header's precision byte (the first byte after an SOFn marker's length).
+void SetJpegPrecision(const std::string& File, std::uint8_t Bits) {
+    auto Bytes = ReadBytes(File);
+    for (std::size_t I = 2; I + 4 < Bytes.size(); ++I)
+        if (Bytes[I] == 0xFF && (Bytes[I + 1] == 0xC0 || Bytes[I + 1] == 0xC2)) {
+            Bytes[I + 4] = Bits;
+            break;
+        }
+    WriteBytes(File, Bytes);
+}
+
+TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
     struct Case {
         const char* Name;
         std::function<void(const std::string&)> Write;
@@ -156,10 +273,49 @@ TEST_F(Pictures, UnreadableFilesFailWithTheirName) {
     const Case Cases[] = {
         {"empty.jpg", [](auto& P) { WriteBytes(P, {}); }, "is empty"},
         {"text.jpg", [](auto& P) { std::ofstream(P) << "just some text, not a picture\n"; },
-         "is not a JPEG, PNG or BMP"},
-        {"cut.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 700); }, "ends early"},
-        {"header-only.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 20); }, "not a readable JPEG"},
-        {"huge.jpg", [](auto& P) { WriteHugeHeaderJpeg(P, 20000, 20000); }, "ends early"},
+         "is not a JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF picture"},
+        {"header-only.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 20); }, "ends early"},
+        {"huge.jpg", [](auto& P) { WriteHugeHeaderJpeg(P, 20000, 20000); }, "is damaged"},
+        {"twelve-bit.jpg",
+         [](auto& P) {
+             WriteJpeg(P, 16, 16, Solid(Red));
+             SetJpegPrecision(P, 12);
+         },
+         "more than 8 bits per colour"},
+        {"huge-progressive.jpg",
+         [](auto& P) {
+             // Its coefficients alone would take 20000 x 20000 x 3 x 2 bytes.
+             WriteJpeg(P, 16, 16, Solid(Red), {JpegKind::Progressive});
+             auto Bytes = ReadBytes(P);
+             for (std::size_t I = 0; I + 8 < Bytes.size(); ++I)
+                 if (Bytes[I] == 0xFF && Bytes[I + 1] == 0xC2) {
+                     Bytes[I + 5] = Bytes[I + 7] = 20000 >> 8;
+                     Bytes[I + 6] = Bytes[I + 8] = 20000 & 0xFF;
+                     break;
+                 }
+             WriteBytes(P, Bytes);
+         },
+         "progressive JPEG picture too large"},
+        {"huge.png",
+         [](auto& P) {
+             // A valid header for 100000 x 100000 pixels and no picture data.
+             WritePngFile(P, 1, 1, Solid(Red));
+             auto Bytes = ReadBytes(P);
+             for (int I = 0; I < 4; ++I)
+                 Bytes[16 + I] = Bytes[20 + I] = static_cast<std::uint8_t>(100000 >> (24 - 8 * I));
+             const std::uint32_t Crc = static_cast<std::uint32_t>(crc32(0, &Bytes[12], 17));
+             for (int I = 0; I < 4; ++I) Bytes[29 + I] = static_cast<std::uint8_t>(Crc >> (24 - 8 * I));
+             WriteBytes(P, Bytes);
+         },
+         "too large to convert (100000 x 100000 pixels)"},
+        {"rle.bmp",
+         [](auto& P) {
+             WriteBmpFile(P, 8, 8, Solid(Red), {.Gray = true});
+             auto Bytes = ReadBytes(P);
+             Bytes[30] = 1; // RLE8
+             WriteBytes(P, Bytes);
+         },
+         "run-length compressed BMP"},
         {"drawing.wmf",
          [](auto& P) {
              WriteBytes(P, {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0});
@@ -173,33 +329,112 @@ TEST_F(Pictures, UnreadableFilesFailWithTheirName) {
              WriteBytes(P, Emf);
          },
          "WMF/EMF"},
-        {"cut.png",
+        {"missing.jpg", [](auto&) {}, "cannot be opened"},
+        {"folder.jpg", [](auto& P) { fs::create_directory(P); }, "is not a regular file"},
+        {"fifo.jpg", [](auto& P) { ASSERT_EQ(::mkfifo(P.c_str(), 0600), 0); }, "is not a regular file"},
+        // Every format cut short, in its header and in its picture data.
+        {"cut.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 700); }, "ends early"},
+        {"cut-header.png",
          [](auto& P) {
              WriteBytes(P, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
          },
-         "not a readable"},
-        {"missing.jpg", [](auto&) {}, "cannot be opened"},
+         "ends early"},
+        {"cut.png",
+         [](auto& P) {
+             WritePngFile(P, 64, 48, Noise);
+             CutTo(P, 600);
+         },
+         "ends early"},
+        {"cut-interlaced.png",
+         [](auto& P) {
+             WritePngFile(P, 64, 48, Noise, {.Interlaced = true});
+             CutTo(P, 600);
+         },
+         "ends early"},
+        {"cut.bmp",
+         [](auto& P) {
+             WriteBmp(P, 64, 48, Noise);
+             CutTo(P, 600);
+         },
+         "ends early"},
+        {"cut.tif",
+         [](auto& P) {
+             WriteTiff(P, 64, 48, Noise, {.RowsPerStrip = 4});
+             CutTo(P, 600);
+         },
+         "ends early"},
+        {"cut.gif",
+         [](auto& P) {
+             WriteGif(P, 64, 48, Noise);
+             CutTo(P, 600);
+         },
+         "ends early"},
+        {"cut.webp",
+         [](auto& P) {
+             WriteWebp(P, 64, 48, Noise);
+             CutTo(P, 600);
+         },
+         "ends early"},
+        {"cut.heic",
+         [](auto& P) {
+             ASSERT_TRUE(WriteHeif(P, 64, 48, Noise));
+             CutTo(P, 600);
+         },
+         "ends early"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         const std::string File = Path(C.Name);
         C.Write(File);
         try {
-            PictureDecoder(File).Decode(595, 842);
+            PictureDecoder(File).DecodeToSize(595, 842);
             ADD_FAILURE() << "no error";
         } catch (const EPictureError& E) {
             const std::string Message = E.what();
-            EXPECT_NE(Message.find(File), std::string::npos) << Message;
+            EXPECT_EQ(Message.rfind("\"" + File + "\" ", 0), 0u) << Message;
             EXPECT_NE(Message.find(C.Says), std::string::npos) << Message;
+            EXPECT_EQ(Message.back(), '.') << Message;
+            EXPECT_EQ(Message.find('\n'), std::string::npos) << Message;
         }
     }
 }
 
-TEST_F(Pictures, TransparentPngIsShownOnWhite) {
-    WriteHalfTransparentPng(Path("alpha.png"), 40, 20, Blue);
-    const Picture P = PictureDecoder(Path("alpha.png")).Decode(40, 20);
-    EXPECT_TRUE(Near(P, 5, 10, {255, 255, 255}, 0));
-    EXPECT_TRUE(Near(P, 35, 10, Blue, 0));
+Picture GrayRow(std::vector<std::uint8_t> Samples, int Height = 1) {
+    Picture P;
+    P.Width = static_cast<int>(Samples.size());
+    P.Height = Height;
+    P.Channels = 1;
+    for (int Y = 0; Y < Height; ++Y) P.Rgb.insert(P.Rgb.end(), Samples.begin(), Samples.end());
+    return P;
+}
+
+TEST(Resampler, ShrinkingAveragesTheCoveredAreaExactly) {
+    // 3 -> 2: each output pixel covers one and a half source pixels.
+    EXPECT_EQ(ResizePicture(GrayRow({0, 90, 255}), 2, 1).Rgb, (std::vector<std::uint8_t>{30, 200}));
+    EXPECT_EQ(ResizePicture(GrayRow({0, 255, 0, 255}), 2, 1).Rgb, (std::vector<std::uint8_t>{128, 128}));
+    // Down as well as across, on a checkerboard of single pixels: no pattern survives.
+    Picture Board;
+    Board.Width = Board.Height = 99;
+    for (int Y = 0; Y < 99; ++Y)
+        for (int X = 0; X < 99; ++X) Board.Rgb.insert(Board.Rgb.end(), 3, (X + Y) % 2 ? 255 : 0);
+    const Picture Small = ResizePicture(Board, 10, 7);
+    for (std::uint8_t V : Small.Rgb) EXPECT_NEAR(V, 128, 4);
+    // Picture sides that do not divide: every row and column still weighs the same.
+    const Picture Flat = ResizePicture(GrayRow(std::vector<std::uint8_t>(997, 77), 613), 13, 11);
+    for (std::uint8_t V : Flat.Rgb) EXPECT_EQ(V, 77);
+}
+
+TEST(Resampler, EnlargingKeepsEdgesAndFlatAreas) {
+    const Picture Big = ResizePicture(GrayRow({10, 10, 200, 200}, 2), 16, 3);
+    ASSERT_EQ(Big.Channels, 1);
+    EXPECT_EQ(Big.Rgb[0], 10);
+    EXPECT_EQ(Big.Rgb[15], 200);
+    // The step stays in the middle; the cubic's small overshoot beside it is all.
+    EXPECT_LT(Big.Rgb[6], 105);
+    EXPECT_GT(Big.Rgb[9], 105);
+    for (std::uint8_t V : Big.Rgb) EXPECT_TRUE(V <= 215) << int(V);
+    const Picture One = ResizePicture(GrayRow({42}), 5, 4);
+    for (std::uint8_t V : One.Rgb) EXPECT_EQ(V, 42);
 }
 
 TEST_F(Pictures, ResizedAndEncodedPictureKeepsSizeAndColours) {

@@ -20,11 +20,13 @@ int ReadExifOrientation(const std::uint8_t* Data, std::size_t Size) {
     return Value >= 1 && Value <= 8 ? Value : 1;
 }
 
-Picture ApplyOrientation(const Picture& Stored, int Orientation) {
+Picture ApplyOrientation(Picture Stored, int Orientation) {
     if (Orientation < 2 || Orientation > 8) return Stored;
     const int W = Stored.Width;
     const int H = Stored.Height;
+    const std::size_t C = static_cast<std::size_t>(Stored.Channels);
     Picture Shown;
+    Shown.Channels = Stored.Channels;
     Shown.Width = SwapsSides(Orientation) ? H : W;
     Shown.Height = SwapsSides(Orientation) ? W : H;
     Shown.Rgb.resize(Stored.Rgb.size());
@@ -56,9 +58,9 @@ Picture ApplyOrientation(const Picture& Stored, int Orientation) {
                 Ty = W - 1 - X;
                 break; // needs a quarter turn anticlockwise
             }
-            const std::size_t From = (static_cast<std::size_t>(Y) * W + X) * 3;
-            const std::size_t To = (static_cast<std::size_t>(Ty) * Shown.Width + Tx) * 3;
-            std::memcpy(&Shown.Rgb[To], &Stored.Rgb[From], 3);
+            const std::size_t From = (static_cast<std::size_t>(Y) * W + X) * C;
+            const std::size_t To = (static_cast<std::size_t>(Ty) * Shown.Width + Tx) * C;
+            std::memcpy(&Shown.Rgb[To], &Stored.Rgb[From], C);
         }
     }
     return Shown;

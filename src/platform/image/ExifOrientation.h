@@ -7,7 +7,8 @@
 
 namespace vellora {
 
-// The EXIF orientation (1 to 8) held in the payload of a JPEG APP1 segment; 1
+// The EXIF orientation (1 to 8) held in the payload of a JPEG APP1 segment ("Exif",
+// two zero bytes, then the TIFF structure, as PNG, WebP and HEIF also carry it); 1
 // (upright) when the segment is not EXIF, has no orientation or a value out of range.
 int ReadExifOrientation(const std::uint8_t* Data, std::size_t Size);
 
@@ -17,6 +18,6 @@ inline bool SwapsSides(int Orientation) {
 }
 
 // The picture as it is meant to be seen: turned and mirrored as the orientation says.
-Picture ApplyOrientation(const Picture& Stored, int Orientation);
+Picture ApplyOrientation(Picture Stored, int Orientation);
 
 } // namespace vellora

@@ -17,14 +17,15 @@ bool Encode(jpeg_compress_struct& C, JpegErrorJump& Errors, const Picture& Sourc
     jpeg_stdio_dest(&C, Out);
     C.image_width = static_cast<JDIMENSION>(Source.Width);
     C.image_height = static_cast<JDIMENSION>(Source.Height);
-    C.input_components = 3;
-    C.in_color_space = JCS_RGB;
+    // A gray picture stays gray: one component, which a PDF shows as DeviceGray.
+    C.input_components = Source.Channels;
+    C.in_color_space = Source.Channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&C);
     jpeg_set_quality(&C, Quality, TRUE);
     jpeg_start_compress(&C, TRUE);
     while (C.next_scanline < C.image_height) {
-        JSAMPROW Row =
-            const_cast<JSAMPLE*>(Source.Rgb.data()) + static_cast<std::size_t>(C.next_scanline) * Source.Width * 3;
+        JSAMPROW Row = const_cast<JSAMPLE*>(Source.Rgb.data()) +
+                       static_cast<std::size_t>(C.next_scanline) * Source.Width * Source.Channels;
         jpeg_write_scanlines(&C, &Row, 1);
     }
     jpeg_finish_compress(&C);
@@ -34,8 +35,8 @@ bool Encode(jpeg_compress_struct& C, JpegErrorJump& Errors, const Picture& Sourc
 } // namespace
 
 void EncodeJpeg(const Picture& Source, int Quality, std::FILE* Out, const std::string& Name) {
-    if (Source.Width < 1 || Source.Height < 1 ||
-        Source.Rgb.size() != static_cast<std::size_t>(Source.Width) * Source.Height * 3)
+    if (Source.Width < 1 || Source.Height < 1 || (Source.Channels != 1 && Source.Channels != 3) ||
+        Source.Rgb.size() != static_cast<std::size_t>(Source.Width) * Source.Height * Source.Channels)
         throw EPictureError("\"" + Name + "\": nothing to write (empty picture)");
     jpeg_compress_struct C;
     JpegErrorJump Errors;

@@ -7,8 +7,8 @@
 
 namespace vellora {
 
-// Writes the picture as a baseline JPEG (YCbCr, 4:2:0) at the given quality to an
-// open file; Name only appears in error messages.
+// Writes the picture as a baseline JPEG (colour: YCbCr, 4:2:0; gray: one component)
+// at the given quality to an open file; Name only appears in error messages.
 void EncodeJpeg(const Picture& Source, int Quality, std::FILE* Out, const std::string& Name);
 
 } // namespace vellora

@@ -53,6 +53,38 @@ HeaderResult ReadHeader(const std::uint8_t* Data, std::size_t Size, HeaderErrorM
     return Result;
 }
 
+// Whether the data runs on to an end-of-image marker. Segments are skipped by their
+// lengths (so a thumbnail's own end marker inside an APP segment does not count) and
+// entropy-coded data byte by byte: inside it 0xFF is always followed by 0x00 or a
+// restart marker, so the first other marker found there is a real one.
+bool ReachesEndOfImage(const std::uint8_t* Data, std::size_t Size) {
+    std::size_t At = 2; // past the start-of-image marker
+    while (At + 1 < Size) {
+        if (Data[At] != 0xFF) {
+            const void* Next = std::memchr(Data + At, 0xFF, Size - At);
+            if (!Next) return false;
+            At = static_cast<std::size_t>(static_cast<const std::uint8_t*>(Next) - Data);
+            continue;
+        }
+        const std::uint8_t Marker = Data[At + 1];
+        if (Marker == 0xD9) return true;
+        if (Marker == 0xFF) { // fill byte
+            ++At;
+            continue;
+        }
+        // Stuffed zero, restart markers, TEM and a stray start of image stand alone.
+        if (Marker == 0x00 || Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD8)) {
+            At += 2;
+            continue;
+        }
+        if (At + 4 > Size) return false;
+        const std::size_t Length = static_cast<std::size_t>(Data[At + 2]) << 8 | Data[At + 3];
+        if (Length < 2) return false;
+        At += 2 + Length;
+    }
+    return false;
+}
+
 } // namespace
 
 JpegInfo ReadJpegInfo(const std::uint8_t* Data, std::size_t Size, const std::string& SourceName) {
@@ -68,6 +100,10 @@ JpegInfo ReadJpegInfo(const std::uint8_t* Data, std::size_t Size, const std::str
         if (Errors.SawEndOfData) throw EJpegError(Quoted + " is damaged: its JPEG header is cut short.");
         throw EJpegError(Quoted + " is not a readable JPEG picture: " + Errors.Errors.Message + ".");
     }
+    // A file cut short after an intact header would be embedded, and no reader could
+    // show its page.
+    if (!ReachesEndOfImage(Data, Size))
+        throw EJpegError(Quoted + " is damaged: its JPEG data ends early, so the picture is incomplete.");
     const JpegInfo& Info = Result.Info;
     if (Info.Width <= 0 || Info.Height <= 0)
         throw EJpegError(Quoted + " is damaged: its JPEG header gives no picture size.");

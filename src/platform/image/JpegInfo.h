@@ -27,8 +27,8 @@ struct JpegInfo {
 
 // Reads the header of the JPEG data in [Data, Data + Size). SourceName only appears
 // in error messages. Raises EJpegError for empty data, data that is not JPEG, a
-// header cut short, and pictures a PDF reader could not show (component counts
-// other than 1, 3 or 4).
+// header cut short, data that ends before its end-of-image marker, and pictures a PDF reader could not show (component
+// counts other than 1, 3 or 4).
 JpegInfo ReadJpegInfo(const std::uint8_t* Data, std::size_t Size, const std::string& SourceName);
 
 } // namespace vellora

@@ -8,10 +8,12 @@
 
 namespace vellora {
 
-// A decoded picture: 8-bit RGB, rows top to bottom, no padding.
+// A decoded picture: 8-bit samples, rows top to bottom, no padding. Channels is 3
+// (red, green, blue) or 1 (gray); Rgb holds Width × Height × Channels samples.
 struct Picture {
     int Width = 0;
     int Height = 0;
+    int Channels = 3;
     std::vector<std::uint8_t> Rgb;
 };
 
