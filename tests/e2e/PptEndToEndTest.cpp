@@ -288,9 +288,9 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
         bool Hangs;
     };
     const Case Cases[] = {
-        {"text.ppt", "text.ppt cannot be opened as a PowerPoint presentation", false},
-        {"corrupt.ppt", "corrupt.ppt cannot be opened as a PowerPoint presentation", false},
-        {"protected.ppt", "protected.ppt cannot be opened as a PowerPoint presentation", false},
+        {"text.ppt", "text.ppt is not a PowerPoint presentation", false},
+        {"corrupt.ppt", "corrupt.ppt is damaged", false},
+        {"protected.ppt", "protected.ppt is password-protected", false},
         {"corrupt.ppt", "did not start within 2 seconds", true},
     };
     for (const Case& C : Cases) {

@@ -29,7 +29,7 @@ std::vector<std::string> Matches(const std::string& Text, const std::string& Pat
     return Out;
 }
 
-// A grey rendering of one page at 72 pixels per inch, one pixel per point.
+// A grey rendering of one page, at 72 pixels per inch unless asked otherwise.
 struct Gray {
     int Width = 0, Height = 0;
     std::string Pixels;
@@ -42,10 +42,10 @@ struct Gray {
     }
 };
 
-Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
+Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page, int Resolution = 72) {
     const std::string Prefix = Dir.File("render");
-    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", "72", "-f", std::to_string(Page), "-l", std::to_string(Page),
-                          "-singlefile", Pdf, Prefix}),
+    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", std::to_string(Resolution), "-f", std::to_string(Page), "-l",
+                          std::to_string(Page), "-singlefile", Pdf, Prefix}),
               0);
     const std::string Bytes = ReadFile(Prefix + ".pgm");
     std::smatch M;
@@ -58,6 +58,29 @@ Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
     EXPECT_EQ(G.Pixels.size(), static_cast<std::size_t>(G.Width) * G.Height);
     return G;
 }
+
+// The placement lines ("1 0 0 1 X Y cm" and "W 0 0 H 0 0 cm") of every picture.
+std::vector<std::string> Placements(const std::string& Pdf) {
+    return Matches(ReadFile(Pdf), "(1 0 0 1 [-0-9.]+ [-0-9.]+ cm\r\n[0-9.]+ 0 0 [0-9.]+ 0 0 cm)");
+}
+
+// Sends the office a kill when the conversion has made its first step: the office
+// failing in the middle of a document, as it may on a file it cannot cope with.
+class KillingProgress final : public IProgress {
+public:
+    explicit KillingProgress(LibreOfficeBridge& Office) : Office_(Office) {}
+    void ProgressStart(int) override {}
+    bool ProgressStep(int) override {
+        if (!Killed_ && Office_.OfficePid() > 0) ::kill(Office_.OfficePid(), SIGKILL);
+        Killed_ = true;
+        return false;
+    }
+    void ProgressEnd() override {}
+
+private:
+    LibreOfficeBridge& Office_;
+    bool Killed_ = false;
+};
 
 class WordToPdfTest : public ::testing::Test {
 protected:
@@ -156,6 +179,44 @@ TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
     const Gray Fourth = RenderPage(Dir_, Target, 4);
     EXPECT_EQ(Fourth.Ink(0, 0, 595, 85), 0);
     EXPECT_GT(Fourth.Ink(72, 88, 250, 115), 0.04);
+}
+
+// A document in another format than .doc, made from the same flat source by the
+// office, converts to the same pages and placements as its .doc twin.
+TEST_F(WordToPdfTest, EveryTextFormatConvertsLikeItsDocTwin) {
+    const std::string Doc = Dir_.File("twin.pdf");
+    ASSERT_EQ(ConvertWord(Source_, Doc, false).Status, ConversionStatus::Converted);
+    const auto Expected = Placements(Doc);
+    ASSERT_EQ(Expected.size(), 4u);
+    for (const char* Twin : {"word-sections.docx", "word-sections.rtf", "word-sections.odt"}) {
+        SCOPED_TRACE(Twin);
+        const std::string Source = Dir_.File(Twin), Target = Source + ".pdf";
+        fs::copy_file(OfficeFixtures + Twin, Source);
+        const ConversionOutcome Out = ConvertWord(Source, Target, false);
+        ASSERT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
+        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+        EXPECT_EQ(Placements(Target), Expected);
+    }
+}
+
+// The office failing in the middle of a document fails that document with a
+// message naming it and the office; the next document converts with a new office.
+TEST_F(WordToPdfTest, TheOfficeFailingOnADocumentFailsOnlyThatDocument) {
+    const auto Own = StartTestOffice(Dir_.File("own-office") + "/");
+    Context_.Office = Own.get();
+    KillingProgress Killer(*Own);
+    Context_.Progress = &Killer;
+    const std::string Target = Dir_.File("killed.pdf");
+    const ConversionOutcome Failed = ConvertWord(Source_, Target, false);
+    EXPECT_EQ(Failed.Status, ConversionStatus::Failed);
+    EXPECT_TRUE(Failed.Message.starts_with("The office ended unexpectedly while ")) << Failed.Message;
+    EXPECT_NE(Failed.Message.find(Source_), std::string::npos) << Failed.Message;
+    EXPECT_FALSE(fs::exists(Target));
+
+    Context_.Progress = nullptr;
+    const ConversionOutcome Next = ConvertWord(Source_, Dir_.File("next.pdf"), false);
+    EXPECT_EQ(Next.Status, ConversionStatus::Converted) << Next.Message;
+    EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("next.pdf")), "");
 }
 
 // Files that are no readable Word document fail with a clear message, leave no

@@ -96,8 +96,26 @@ TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
     EXPECT_FALSE(fs::exists(OfficeFixtures + ".~lock.slides7.ppt#"));
 }
 
-TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
+// Whatever presentation format the office detects opens: the twins of slides7.ppt
+// made from its flat source by the office's export filters, and that source.
+TEST_F(OfficeBridgeTest, OpensEveryPresentationFormat) {
+    for (const char* Twin : {"slides7.pptx", "slides7.odp", "slides7.fodp"}) {
+        SCOPED_TRACE(Twin);
+        auto Presentation = Bridge->OpenPresentation(OfficeFixtures + Twin);
+        ASSERT_EQ(Presentation->SlideCount(), 7);
+        const std::string Jpeg = Scratch + "twin.jpg";
+        Presentation->ExportSlide(7, Jpeg, 220, 165);
+        EXPECT_EQ(JpegSize(Jpeg), std::make_pair(220, 165));
+        fs::remove(Jpeg);
+    }
+}
+
+// What is no presentation the office can read is refused with one sentence naming
+// the file and the cause, and the office stays usable.
+TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationSayingWhy) {
     WriteAll(Scratch + "text.ppt", "This is plain text, not a presentation.\n");
+    WriteAll(Scratch + "empty.ppt", "");
+    WriteAll(Scratch + "sheet.ppt", FlatSpreadsheet);
     std::string Corrupt = ReadAll(OfficeFixtures + "slides1.ppt");
     Corrupt.resize(Corrupt.size() / 8);
     for (std::size_t I = 512; I < Corrupt.size(); I += 7) Corrupt[I] = static_cast<char>(I * 31);
@@ -106,16 +124,25 @@ TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
         std::string Path, Says;
     };
     const Case Cases[] = {
-        {Scratch + "text.ppt", "text.ppt"},
-        {Scratch + "corrupt.ppt", "corrupt.ppt"},
-        {OfficeFixtures + "slides-protected.ppt", "slides-protected.ppt"},
-        {OfficeFixtures + "word-sections.doc", "word-sections.doc"},
-        {Scratch + "missing.ppt", "no such file"},
+        {Scratch + "text.ppt", " is not a PowerPoint presentation"},
+        {Scratch + "sheet.ppt", " is not a PowerPoint presentation"},
+        {Scratch + "empty.ppt", " is empty, not a PowerPoint presentation"},
+        {Scratch + "corrupt.ppt", " is damaged"},
+        {OfficeFixtures + "slides-protected.ppt", " is password-protected"},
+        {OfficeFixtures + "slides-protected.pptx", " is password-protected"},
+        {OfficeFixtures + "word-sections.doc", " is a text document, not a PowerPoint presentation"},
+        {OfficeFixtures + "word-sections.docx", " is a text document, not a PowerPoint presentation"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Path);
-        ExpectOfficeError([&] { Bridge->OpenPresentation(C.Path); }, C.Says);
+        try {
+            Bridge->OpenPresentation(C.Path);
+            ADD_FAILURE() << "opened";
+        } catch (const OfficeError& E) {
+            EXPECT_TRUE(std::string(E.what()).starts_with(C.Path + C.Says)) << E.what();
+        }
     }
+    ExpectOfficeError([&] { Bridge->OpenPresentation(Scratch + "missing.ppt"); }, "missing.ppt");
     EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
 }
 

@@ -53,11 +53,15 @@ public:
 class IOfficeBridge {
 public:
     virtual ~IOfficeBridge() = default;
-    // Opens Path hidden and read-only; throws OfficeError when it is not a
-    // presentation the office can read.
+    // Opens Path hidden and read-only, whichever presentation format it holds
+    // (PowerPoint 4 to 2003, PowerPoint 2007 and later, OpenDocument); throws
+    // OfficeError when it is not a presentation the office can read (damaged,
+    // password-protected, another kind), or the office fails on it.
     virtual std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) = 0;
-    // Opens Path hidden and read-only; throws OfficeError when it is not a Word
-    // document the office can read (damaged, password-protected, another kind).
+    // Opens Path hidden and read-only, whichever text format it holds (Word 2 to
+    // 2003, Word 2007 and later, RTF, OpenDocument text); throws OfficeError when
+    // it is not a Word document the office can read (damaged, password-protected,
+    // another kind), or the office fails on it.
     // Not every stand-in handles text documents, hence the refusing default.
     virtual std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) {
         throw OfficeError("This office bridge cannot open " + Path + " as a text document");

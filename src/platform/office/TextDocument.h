@@ -25,7 +25,10 @@ class ITextDocument {
 public:
     virtual ~ITextDocument() = default;
     virtual int PageCount() = 0;
-    // Set-up of the page style that applies to page Index.
+    // Set-up of page Index as laid out: its own size, and the margins of the page
+    // style that applies to it. A blank page the layout inserts (so that a section
+    // starts on an odd page, say) has the size it was given and the margins of the
+    // page after it when that has the same size, else none.
     virtual TextPageSetup PageSetup(int Index) = 0;
     // Page Index's text area (inside its margins) as exactly Width x Height pixels
     // (each side 1..MaxPagePictureSide).

@@ -7,11 +7,9 @@
 #include <sstream>
 #include <thread>
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
@@ -120,26 +118,14 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
 }
 
-Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Path, const std::string& FilterName) {
-    std::error_code Ec;
-    if (!fs::is_regular_file(Path, Ec)) throw OfficeError("Cannot open " + Path + ": no such file");
-    css::uno::Sequence<css::beans::PropertyValue> Properties(5);
-    auto* P = Properties.getArray();
-    P[0].Name = "Hidden";
-    P[0].Value <<= true;
-    P[1].Name = "ReadOnly";
-    P[1].Value <<= true;
-    P[2].Name = "MacroExecutionMode";
-    P[2].Value <<= sal_Int16(0); // never run macros
-    P[3].Name = "UpdateDocMode";
-    P[3].Value <<= sal_Int16(0); // never update links
-    P[4].Name = "FilterName";
-    P[4].Value <<= ToOUString(FilterName);
-    const auto Url = FileUrl(Path);
-    return Guarded("opening " + Path, [&] {
-        Reference<css::frame::XComponentLoader> Loader(Desktop_, UNO_QUERY_THROW);
-        return Loader->loadComponentFromURL(Url, "_blank", 0, Properties);
-    });
+bool UnoConnection::Responds() {
+    if (!Alive()) return false;
+    try {
+        Guarded("checking that it still runs", [&] { return Context_->getServiceManager(); });
+        return true;
+    } catch (const OfficeError&) {
+        return false;
+    }
 }
 
 void UnoConnection::CloseQuietly(const Reference<css::lang::XComponent>& Document) {
