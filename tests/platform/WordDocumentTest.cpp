@@ -92,24 +92,37 @@ TEST_F(WordDocumentTest, MirroredPagesSwapTheirSideMargins) {
     EXPECT_FLOAT_EQ(Doc->PageSetup(1).RightMargin, 36);
     EXPECT_FLOAT_EQ(Doc->PageSetup(2).LeftMargin, 36);
     EXPECT_FLOAT_EQ(Doc->PageSetup(2).RightMargin, 108);
-    // Each text area starts with its page's text.
-    for (int I = 1; I <= 2; ++I) EXPECT_GT(Ink(Doc->TextAreaPicture(I, 451, 698), 0, 0, 60, 16), 0.05) << I;
+    // Each text area starts with its page's text, a 20-point band (18 pixels at
+    // this size) in from the picture's edges.
+    for (int I = 1; I <= 2; ++I) {
+        const Picture P = Doc->TextAreaPicture(I, 451, 698);
+        EXPECT_GT(Ink(P, 18, 18, 78, 34), 0.05) << I;
+        EXPECT_EQ(Ink(P, 0, 0, 451, 16), 0) << I;
+        EXPECT_EQ(Ink(P, 0, 0, 16, 698), 0) << I;
+    }
 }
 
-// The text-area picture holds the page's text from its top-left corner; the whole-page
-// picture has the margins around it. Both come out at exactly the asked size.
+// The text-area picture holds the page's text 20 points in from its top-left
+// corner, what the band around the text area shows being blank margin here; the
+// whole-page picture has the margins around it. Both come out at exactly the asked
+// size.
 TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
     auto Doc = Bridge->OpenTextDocument(Copy("word-sections.doc", "pictures.doc"));
+    // The text area of 451.3 x 697.9 points with its band is 491.3 x 737.9 points:
+    // about one pixel a point at this size.
     const Picture Text = Doc->TextAreaPicture(1, 481, 744);
     ASSERT_EQ(Text.Width, 481);
     ASSERT_EQ(Text.Height, 744);
-    // First line ("PAGEONE ...") starts at the area's top-left; the lower half is blank.
-    EXPECT_GT(Ink(Text, 0, 0, 200, 20), 0.05);
+    // First line ("PAGEONE ...") starts at the text area's top-left; the band and
+    // the lower half are blank.
+    EXPECT_GT(Ink(Text, 20, 20, 220, 40), 0.05);
+    EXPECT_EQ(Ink(Text, 0, 0, 481, 18), 0);
+    EXPECT_EQ(Ink(Text, 0, 0, 18, 744), 0);
     EXPECT_EQ(Ink(Text, 0, 400, 481, 744), 0);
 
     const Picture Landscape = Doc->TextAreaPicture(3, 600, 400);
     EXPECT_EQ(Landscape.Width, 600);
-    EXPECT_GT(Ink(Landscape, 0, 0, 300, 25), 0.02);
+    EXPECT_GT(Ink(Landscape, 15, 15, 300, 40), 0.02);
 
     const Picture Whole = Doc->PagePicture(1, 460, 643);
     ASSERT_EQ(Whole.Width, 460);
@@ -121,6 +134,24 @@ TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
 
     EXPECT_THROW(Doc->TextAreaPicture(1, 0, 10), OfficeError);
     EXPECT_THROW(Doc->PagePicture(9, 10, 10), OfficeError);
+}
+
+// Margins narrower than the band: the band reaches past the page's edge, and that
+// part of the picture is blank, so the text area still starts 20 points in.
+TEST_F(WordDocumentTest, TheBandPastANarrowMarginIsBlank) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-edges.doc", "edges.doc"));
+    ASSERT_EQ(Doc->PageCount(), 3);
+    const TextPageSetup S = Doc->PageSetup(3);
+    EXPECT_FLOAT_EQ(S.LeftMargin, 10);
+    EXPECT_FLOAT_EQ(S.TopMargin, 10);
+    // One pixel a point: the page's edge lies 10 pixels in, the text area's (and
+    // its black bar's) 20.
+    const int W = static_cast<int>(S.PageWidth - 20 + 40), H = static_cast<int>(S.PageHeight - 20 + 40);
+    const Picture P = Doc->TextAreaPicture(3, W, H);
+    EXPECT_EQ(Ink(P, 0, 0, W, 19), 0);
+    EXPECT_EQ(Ink(P, 0, 0, 19, H), 0);
+    EXPECT_GT(Ink(P, 21, 21, 100, 40), 0.95);
+    EXPECT_GT(Ink(P, W - 100, 21, W - 21, 40), 0.95);
 }
 
 // A blank page the layout inserts (a section that must start on a right page,
@@ -154,7 +185,7 @@ TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
         }
         EXPECT_EQ(Ink(Doc->TextAreaPicture(2, 400, 700), 0, 0, 400, 700), 0);
         EXPECT_EQ(Ink(Doc->PagePicture(2, 300, 420), 0, 0, 300, 420), 0);
-        EXPECT_GT(Ink(Doc->TextAreaPicture(3, 415, 770), 0, 0, 200, 20), 0.02);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(3, 415, 770), 20, 20, 200, 40), 0.02);
     }
 }
 
@@ -183,11 +214,11 @@ TEST_F(WordDocumentTest, OpensEveryTextFormat) {
             EXPECT_FLOAT_EQ(S.BottomMargin, E.BottomMargin) << I;
             EXPECT_EQ(S.Landscape, E.Landscape) << I;
         }
-        EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 0, 0, 200, 20), 0.05);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
     }
     auto Old = Bridge->OpenTextDocument(Copy("word6.doc", "word6.doc"));
     EXPECT_EQ(Old->PageCount(), 1);
-    EXPECT_GT(Ink(Old->TextAreaPicture(1, 481, 744), 0, 0, 200, 20), 0.02);
+    EXPECT_GT(Ink(Old->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.02);
 }
 
 // A comment makes the view build a window the -nogui office lacks, which used to
@@ -196,7 +227,7 @@ TEST_F(WordDocumentTest, ADocumentWithACommentOpensAndTheOfficeLivesOn) {
     auto Doc = Bridge->OpenTextDocument(Copy("word-comment.doc", "comment.doc"));
     const int Office = Bridge->OfficePid();
     ASSERT_EQ(Doc->PageCount(), 1);
-    EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 0, 0, 200, 20), 0.05);
+    EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
     Doc.reset();
     EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "next.doc"))->PageCount(), 4);
     EXPECT_EQ(Bridge->OfficePid(), Office);

@@ -84,8 +84,11 @@ public:
 
     Picture TextAreaPicture(int Index, int Width, int Height) override {
         const TextPageSetup S = PageSetup(Index);
-        const PageArea Area{S.LeftMargin, S.TopMargin, S.PageWidth - S.LeftMargin - S.RightMargin,
-                            S.PageHeight - S.TopMargin - S.BottomMargin};
+        // What lies beyond the page's edge comes out blank, so the text area keeps
+        // its place in the picture however narrow the margins.
+        const PageArea Area{S.LeftMargin - TextAreaBand, S.TopMargin - TextAreaBand,
+                            S.PageWidth - S.LeftMargin - S.RightMargin + 2 * TextAreaBand,
+                            S.PageHeight - S.TopMargin - S.BottomMargin + 2 * TextAreaBand};
         return Render(Index, Area, Width, Height);
     }
 
