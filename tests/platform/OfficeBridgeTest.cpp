@@ -1,5 +1,6 @@
 // The real office bridge against our own LibreOffice process.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -57,6 +58,19 @@ bool NoRunFolders(const std::string& Root) {
     for (const auto& E : fs::directory_iterator(Root, Ec))
         if (E.path().filename().string().starts_with("run-")) return false;
     return true;
+}
+
+// Whether an ordinary child of ours may have a network namespace of its own here
+// (not in a chroot, nor where user namespaces are off).
+bool SystemAllowsNetworkNamespaces() {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const bool Allowed = ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+        ::_exit(Allowed ? 0 : 1);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
 // One office shared by the tests that only open and export.
@@ -144,6 +158,32 @@ TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationSayingWhy) {
     }
     ExpectOfficeError([&] { Bridge->OpenPresentation(Scratch + "missing.ppt"); }, "missing.ppt");
     EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+}
+
+// Offline, the office runs in a network namespace of its own where the system
+// allows one; where it does not, it runs all the same.
+TEST(OfficeProcessTest, TheOfficeRunsWithoutANetworkWhereTheSystemAllows) {
+    const std::string Scratch = FreshFolder("netns");
+    struct Case {
+        bool Offline, Namespace;
+    };
+    for (const Case C : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(C.Offline ? "offline" : "online") + (C.Namespace ? ", namespace" : ""));
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        Options.Offline = C.Offline;
+        Options.OwnNetworkNamespace = C.Namespace;
+        LibreOfficeBridge Bridge(Options);
+        EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+        const std::string Ours = fs::read_symlink("/proc/self/ns/net").string();
+        const std::string Its = fs::read_symlink("/proc/" + std::to_string(Bridge.OfficePid()) + "/ns/net").string();
+        if (C.Offline && C.Namespace && SystemAllowsNetworkNamespaces())
+            EXPECT_NE(Its, Ours);
+        else
+            EXPECT_EQ(Its, Ours);
+    }
+    if (!SystemAllowsNetworkNamespaces()) GTEST_SKIP() << "this system allows no network namespace; checked the rest";
+    fs::remove_all(Scratch);
 }
 
 TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {

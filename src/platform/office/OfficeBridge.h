@@ -29,6 +29,15 @@ struct OfficeOptions {
     std::chrono::milliseconds StartTimeout{60000};
     // Longest wait for any single call (open, export, close).
     std::chrono::milliseconds CallTimeout{60000};
+    // Documents may point at the network (linked pictures and objects, templates,
+    // fonts). Offline, the office's profile is set so that it fetches nothing by
+    // URL, and it runs in a network namespace of its own, without any network,
+    // where the system lets an ordinary process have one (silently without it
+    // where not). Off only for tests that need a control.
+    bool Offline = true;
+    // Whether Offline also uses the namespace; the profile's settings alone keep
+    // the office off the network.
+    bool OwnNetworkNamespace = true;
 };
 
 // The default options, with VELLORA_OFFICE_TIMEOUT (whole seconds, 1..3600) setting

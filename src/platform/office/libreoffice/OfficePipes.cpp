@@ -51,9 +51,10 @@ bool ParseRow(const std::string& Row, UnixSocket& Socket) {
     return true;
 }
 
-// Every path-bound Unix socket the system knows, or nothing when /proc cannot tell.
-bool ReadUnixSockets(std::vector<UnixSocket>& Sockets) {
-    std::ifstream In("/proc/net/unix");
+// Every path-bound Unix socket of a network namespace (ours, or that of the
+// process whose /proc folder is given), or nothing when /proc cannot tell.
+bool ReadUnixSockets(std::vector<UnixSocket>& Sockets, const std::string& Proc = "/proc/self") {
+    std::ifstream In(Proc + "/net/unix");
     if (!In) return false;
     std::string Row;
     if (!std::getline(In, Row)) return false; // the header
@@ -101,7 +102,8 @@ std::vector<std::string> ListeningPipesOf(pid_t Pid) {
     if (Pid <= 0) return Paths;
     const auto Inodes = SocketInodesOf(Pid);
     std::vector<UnixSocket> Sockets;
-    if (Inodes.empty() || !ReadUnixSockets(Sockets)) return Paths;
+    // The office may run in a network namespace of its own, which lists its sockets.
+    if (Inodes.empty() || !ReadUnixSockets(Sockets, "/proc/" + std::to_string(Pid))) return Paths;
     for (const auto& Socket : Sockets)
         if (Socket.Listening && Inodes.contains(Socket.Inode) && IsOurPipePath(Socket.Path) &&
             std::find(Paths.begin(), Paths.end(), Socket.Path) == Paths.end())

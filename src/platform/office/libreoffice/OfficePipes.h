@@ -27,7 +27,8 @@ void RecordPipes(const std::string& File, const std::vector<std::string>& Paths)
 std::vector<std::string> RecordedPipes(const std::string& File);
 
 // Unlinks each path recorded in File that is still ours by name, still a socket
-// and held by no live process; anything else is left alone. A path still held is
+// and held by no live process of our network namespace (so stop the office
+// first: it may have one of its own); anything else is left alone. A path still held is
 // looked at again until Patience has passed (a process just killed lets go soon).
 void RemoveRecordedPipes(const std::string& File, std::chrono::milliseconds Patience = {});
 

@@ -1,6 +1,8 @@
 #include "platform/office/libreoffice/OfficeProcess.h"
 
+#include "platform/office/libreoffice/NetworkNamespace.h"
 #include "platform/office/libreoffice/OfficePipes.h"
+#include "platform/office/libreoffice/OfficeProfile.h"
 #include "platform/system/PrivateFolder.h"
 
 #include <fcntl.h>
@@ -66,38 +68,6 @@ std::string FileUrl(const std::string& Path) {
         }
     }
     return Url;
-}
-
-// The installed office's version ("7.4"); a profile that records it skips the
-// graphics self-tests an unknown profile runs on every start.
-std::string InstalledOfficeVersion() {
-    std::ifstream In(VELLORA_LO_PROGRAM_DIR "/../share/registry/main.xcd", std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    const std::string Text = All.str();
-    const std::string Key = "<prop oor:name=\"ooSetupVersion\">";
-    auto At = Text.find(Key);
-    if (At == std::string::npos) return {};
-    auto Open = Text.find("<value>", At);
-    auto Close = Open == std::string::npos ? Open : Text.find("</value>", Open);
-    if (Close == std::string::npos || Close - Open > 40) return {};
-    std::string Version = Text.substr(Open + 7, Close - Open - 7);
-    for (char C : Version)
-        if (!std::isdigit(static_cast<unsigned char>(C)) && C != '.') return {};
-    return Version;
-}
-
-void SeedProfile(const std::string& UserFolder) {
-    const std::string Version = InstalledOfficeVersion();
-    if (Version.empty()) return;
-    std::ofstream Out(UserFolder + "registrymodifications.xcu", std::ios::binary);
-    Out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-           "<item oor:path=\"/org.openoffice.Setup/Product\">"
-           "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>"
-        << Version << "</value></prop></item>\n</oor:items>\n";
 }
 
 std::string PipePath(const std::string& PipeName) {
@@ -176,13 +146,15 @@ void OfficeProcess::Start() {
     LockFd_ = ::open((Building + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (LockFd_ < 0 || ::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
         throw OfficeError("Cannot lock the office's private folder " + Building);
-    SeedProfile(Building + "profile/user/");
+    if (SeedProfile(Building + "profile/user/", Options_.Offline) != 0)
+        throw OfficeError("Cannot write the office's profile in " + Building);
     Folder_ = Options_.RootFolder + Leaf + "/";
     fs::rename(Building, Folder_, Ec);
     if (Ec) throw OfficeError("Cannot prepare the office's private folder " + Folder_ + ": " + Ec.message());
     PipeName_ = PipeNameFor(Leaf);
 
     if (!Watchdog_.joinable()) Watchdog_ = std::thread([this] { WatchdogLoop(); });
+    TryNamespace_ = Options_.Offline && Options_.OwnNetworkNamespace;
     Spawn();
 }
 
@@ -221,6 +193,11 @@ void OfficeProcess::Spawn() {
 
     const int Log = ::open((Folder_ + "office.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // The child tells through this pipe whether it got a network namespace; exec
+    // closes its end.
+    int Told[2] = {-1, -1};
+    const bool Isolate = TryNamespace_ && ::pipe2(Told, O_CLOEXEC) == 0;
+    const NetworkNamespacePlan Plan = PlanNetworkNamespace();
     const pid_t Parent = getpid();
     {
         std::lock_guard Lock(Mutex_);
@@ -236,6 +213,13 @@ void OfficeProcess::Spawn() {
         const pid_t Child = ::fork();
         if (Child == 0) {
             ::setpgid(0, 0);
+            if (Isolate) {
+                const NamespaceOutcome Outcome = EnterNetworkNamespace(Plan);
+                const char Byte = static_cast<char>(Outcome);
+                [[maybe_unused]] const ssize_t Ignored = ::write(Told[1], &Byte, 1);
+                if (Outcome == NamespaceOutcome::Broken) ::_exit(127);
+            }
+            // Set after the namespace, whose new credentials could clear it.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != Parent) ::_exit(127);
             if (Null >= 0) ::dup2(Null, 0);
@@ -274,9 +258,23 @@ void OfficeProcess::Spawn() {
     }
     if (Log >= 0) ::close(Log);
     if (Null >= 0) ::close(Null);
+    char Outcome = static_cast<char>(NamespaceOutcome::Refused);
+    if (Isolate) {
+        ::close(Told[1]);
+        while (ForkErrno == 0 && ::read(Told[0], &Outcome, 1) < 0 && errno == EINTR) {}
+        ::close(Told[0]);
+    }
     if (ForkErrno != 0) {
         Keeper_.join();
         throw OfficeError(std::string("Cannot start the office: ") + std::strerror(ForkErrno));
+    }
+    NetworkIsolated_ = Outcome == static_cast<char>(NamespaceOutcome::Entered);
+    if (Outcome == static_cast<char>(NamespaceOutcome::Broken)) {
+        // The child has ended; the profile's settings alone keep the office offline.
+        Keeper_.join();
+        TryNamespace_ = false;
+        Spawn();
+        return;
     }
     std::ofstream(Folder_ + "office.pid") << Pid();
 }
@@ -306,6 +304,10 @@ void OfficeProcess::Stop() {
         ::close(LockFd_);
         LockFd_ = -1;
     }
+}
+
+bool OfficeProcess::NetworkIsolated() const {
+    return NetworkIsolated_;
 }
 
 bool OfficeProcess::IsRunning() const {

@@ -36,6 +36,8 @@ public:
     void RecordPipes();
 
     bool IsRunning() const;
+    // Whether the office runs in a network namespace of its own.
+    bool NetworkIsolated() const;
     // Exit status as waitpid reports it; meaningful once IsRunning() is false.
     int ExitStatus() const;
     pid_t Pid() const;
@@ -74,6 +76,8 @@ private:
 
     OfficeOptions Options_;
     std::string Folder_; // ends with '/'
+    bool TryNamespace_ = true;
+    bool NetworkIsolated_ = false;
     std::string PipeName_;
     int LockFd_ = -1;
 
