@@ -207,6 +207,105 @@ TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
     fs::remove_all(Scratch);
 }
 
+// An office that dies while starting, after making its pipes in /tmp, leaves
+// neither behind: their names were known before it started.
+TEST(OfficeProcessTest, AFailedStartLeavesNoPipes) {
+    const std::string Scratch = FreshFolder("failed-start");
+    const std::string Script = Scratch + "dying-office";
+    // The real office, listening under another name so we never reach it, killed
+    // once it has made its pipes; its arguments and the pipes it had are noted.
+    WriteAll(Script, R"(#!/bin/bash
+dir=$(dirname "$0")
+echo "$@" > "$dir/args"
+args=()
+for a in "$@"; do
+  case $a in
+    --accept=pipe,name=*) name=${a#--accept=pipe,name=}; name=${name%%;*}-decoy
+                          a="--accept=pipe,name=$name;urp;StarOffice.ComponentContext" ;;
+  esac
+  args+=("$a")
+done
+decoy=/tmp/OSL_PIPE_$(id -u)_$name
+for attempt in 1 2 3; do
+  /usr/lib/libreoffice/program/soffice.bin "${args[@]}" &
+  office=$!
+  while kill -0 $office 2>/dev/null && [ ! -S "$decoy" ]; do sleep 0.05; done
+  [ -S "$decoy" ] && break
+done
+ls /tmp/OSL_PIPE_$(id -u)_SingleOfficeIPC_* > "$dir/pipes"
+kill -9 $office
+wait $office
+rm -f "$decoy"
+exit 3
+)");
+    fs::permissions(Script, fs::perms::owner_all);
+    OfficeOptions Options;
+    Options.Program = Script;
+    Options.RootFolder = Scratch + "office/";
+    {
+        LibreOfficeBridge Bridge(Options);
+        ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
+                          "ended while starting with exit code 3");
+    }
+    const std::string Args = ReadAll(Scratch + "args");
+    const auto From = Args.find("file://"), To = Args.find(' ', From);
+    ASSERT_NE(From, std::string::npos) << Args;
+    const std::string Pipe = SingleInstancePipePath(Args.substr(From, To - From));
+    EXPECT_NE(ReadAll(Scratch + "pipes").find(Pipe + "\n"), std::string::npos) << "the office never made " << Pipe;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Pipe))) << Pipe << " was left behind";
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
+// The office runs in other folders than ours and is told its paths as URLs: a
+// relative TMPDIR is made absolute first.
+TEST(OfficeProcessTest, ARelativeTmpdirIsMadeAbsolute) {
+    const std::string Scratch = FreshFolder("relative");
+    const fs::path Was = fs::current_path();
+    const char* OldTmp = std::getenv("TMPDIR");
+    const std::string Saved = OldTmp ? OldTmp : "";
+    fs::current_path(Scratch);
+    ::setenv("TMPDIR", "relative-tmp", 1);
+    fs::create_directories("relative-tmp");
+    OfficeOptions Options;
+    Options.Program = "/bin/true";
+    {
+        OfficeProcess Process(Options);
+        Process.Start();
+        EXPECT_TRUE(Process.PrivateFolder().starts_with(Scratch + "relative-tmp/vellora-office-"))
+            << Process.PrivateFolder();
+        Process.Stop();
+    }
+    if (OldTmp)
+        ::setenv("TMPDIR", Saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    fs::current_path(Was);
+    fs::remove_all(Scratch);
+}
+
+// A temporary folder the office's files cannot be written in is named in one
+// sentence that says so.
+TEST(OfficeProcessTest, AnUnwritableTmpdirIsReportedAsSuch) {
+    const char* OldTmp = std::getenv("TMPDIR");
+    const std::string Saved = OldTmp ? OldTmp : "";
+    // Even root may make no folder in /sys.
+    ::setenv("TMPDIR", "/sys", 1);
+    OfficeOptions Options;
+    Options.Program = "/bin/true";
+    LibreOfficeBridge Bridge(Options);
+    try {
+        Bridge.Start();
+        ADD_FAILURE() << "started";
+    } catch (const OfficeError& E) {
+        EXPECT_STREQ(E.what(), "Cannot start the office: the temporary folder /sys is not writable");
+    }
+    if (OldTmp)
+        ::setenv("TMPDIR", Saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 TEST(OfficeProcessTest, AnOfficeThatCannotRunIsReported) {
     const std::string Scratch = FreshFolder("missing");
     OfficeOptions Options;
@@ -349,6 +448,14 @@ TEST(OfficeProcessTest, TheOfficesPipesInTmpGoWithIt) {
         });
         EXPECT_NE(Single, Pipes.end()) << "the office's own pipe was not found";
         for (const auto& Pipe : Pipes) EXPECT_TRUE(IsSocket(Pipe)) << Pipe;
+        // The name known before the office started is the one it listens on.
+        const auto Listening = ListeningPipesOf(Bridge->OfficePid());
+        std::string RunFolder;
+        for (const auto& E : fs::directory_iterator(Options.RootFolder))
+            if (E.path().filename().string().starts_with("run-")) RunFolder = E.path().string();
+        EXPECT_NE(
+            std::find(Listening.begin(), Listening.end(), SingleInstancePipePath("file://" + RunFolder + "/profile")),
+            Listening.end());
 
         if (Killed) {
             const int Pid = Bridge->OfficePid();

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <rtl/digest.h>
+
 namespace vellora {
 
 namespace {
@@ -90,6 +92,23 @@ std::string OurPipePrefix() {
 }
 
 } // namespace
+
+std::string SingleInstancePipePath(const std::string& ProfileUrl) {
+    std::vector<sal_uInt8> Utf16;
+    for (const unsigned char C : ProfileUrl) {
+        Utf16.push_back(C);
+        Utf16.push_back(0);
+    }
+    sal_uInt8 Digest[RTL_DIGEST_LENGTH_MD5] = {};
+    rtl_digest_MD5(Utf16.data(), static_cast<sal_uInt32>(Utf16.size()), Digest, sizeof Digest);
+    static const char Hex[] = "0123456789abcdef";
+    std::string Name = OurPipePrefix() + "SingleOfficeIPC_";
+    for (const sal_uInt8 Byte : Digest) {
+        if (Byte >= 16) Name += Hex[Byte >> 4];
+        Name += Hex[Byte & 15];
+    }
+    return Name;
+}
 
 bool IsOurPipePath(const std::string& Path) {
     const std::string Prefix = OurPipePrefix();

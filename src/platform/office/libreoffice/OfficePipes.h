@@ -17,6 +17,12 @@ namespace vellora {
 // named OSL_PIPE_<our uid>_...; empty when /proc tells nothing.
 std::vector<std::string> ListeningPipesOf(pid_t Pid);
 
+// The pipe in /tmp through which an office keeps to one process per profile:
+// OSL_PIPE_<our uid>_SingleOfficeIPC_<MD5 of the UTF-16LE profile URL, exactly
+// as passed in -env:UserInstallation=, each byte in hex without zero padding>.
+// ProfileUrl is ASCII: a file URL with every other byte escaped.
+std::string SingleInstancePipePath(const std::string& ProfileUrl);
+
 // True for a path directly in /tmp named OSL_PIPE_<our uid>_<name>.
 bool IsOurPipePath(const std::string& Path);
 

@@ -4,15 +4,18 @@
 #include "platform/office/libreoffice/OfficePipes.h"
 #include "platform/office/libreoffice/OfficeProfile.h"
 #include "platform/system/PrivateFolder.h"
+#include "platform/system/ScopeExit.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -40,18 +43,41 @@ std::string ResolveProgram(const OfficeOptions& Options) {
     return VELLORA_LO_PROGRAM_DIR "/soffice.bin";
 }
 
-std::string ResolveRoot(const OfficeOptions& Options) {
-    std::string Root = Options.RootFolder;
-    if (Root.empty()) {
+// The temporary folder the user gave ($TMPDIR, else /tmp), made absolute: the
+// office runs in another folder than ours and gets its paths as URLs.
+std::string TempFolderOf(const OfficeOptions& Options) {
+    std::string Folder = Options.RootFolder;
+    if (Folder.empty()) {
         const char* Tmp = std::getenv("TMPDIR");
-        Root = std::string(Tmp && *Tmp ? Tmp : "/tmp");
-        if (Root.back() != '/') Root += '/';
-        // One per user: a shared /tmp must not let others plant links or read
-        // what the office writes about the documents.
-        Root += "vellora-office-" + std::to_string(getuid()) + "/";
+        Folder = Tmp && *Tmp ? Tmp : "/tmp";
     }
-    if (Root.back() != '/') Root += '/';
-    return Root;
+    std::error_code Ec;
+    const fs::path Absolute = fs::absolute(Folder, Ec);
+    if (!Ec) Folder = Absolute.lexically_normal().string();
+    while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+    return Folder;
+}
+
+std::string ResolveRoot(const OfficeOptions& Options) {
+    std::string Root = TempFolderOf(Options);
+    // One per user: a shared /tmp must not let others plant links or read what
+    // the office writes about the documents.
+    if (Options.RootFolder.empty()) Root += "/vellora-office-" + std::to_string(getuid());
+    return Root + "/";
+}
+
+// One sentence for a write that failed while preparing the office's start.
+OfficeError StartFailure(const std::string& TempFolder, int Error) {
+    switch (Error) {
+    case ENOSPC:
+    case EDQUOT: return OfficeError("Cannot start the office: the disk that holds " + TempFolder + " is full");
+    case EACCES:
+    case EPERM:
+    case EROFS: return OfficeError("Cannot start the office: the temporary folder " + TempFolder + " is not writable");
+    default:
+        return OfficeError("Cannot start the office: its files cannot be written in " + TempFolder + " (" +
+                           std::strerror(Error) + ")");
+    }
 }
 
 // file:// URL of an absolute path, every byte outside the unreserved set escaped.
@@ -103,6 +129,7 @@ std::string UniqueLeaf() {
 
 OfficeProcess::OfficeProcess(OfficeOptions Options) : Options_(std::move(Options)) {
     Options_.Program = ResolveProgram(Options_);
+    TempFolder_ = TempFolderOf(Options_);
     Options_.RootFolder = ResolveRoot(Options_);
 }
 
@@ -119,6 +146,8 @@ OfficeProcess::~OfficeProcess() {
 void OfficeProcess::Start() {
     Stop();
     const auto EnsureRoot = [this] {
+        // Made here first so that a full or read-only disk shows as such.
+        if (::mkdir(Options_.RootFolder.c_str(), 0700) != 0 && errno != EEXIST) throw StartFailure(TempFolder_, errno);
         try {
             EnsurePrivateFolder(Options_.RootFolder);
         } catch (const std::exception& E) {
@@ -135,27 +164,46 @@ void OfficeProcess::Start() {
     // mkdir makes it 0700 whatever the umask, and never recreates a root that
     // another run's Stop removed meanwhile with the umask's wider permissions.
     for (int Attempt = 1; ::mkdir(Building.c_str(), 0700) != 0; ++Attempt) {
-        if (errno != ENOENT || Attempt == 3)
-            throw OfficeError("Cannot create the office's private folder " + Building + ": " + std::strerror(errno));
+        if (errno != ENOENT || Attempt == 3) throw StartFailure(TempFolder_, errno);
         EnsureRoot();
     }
+    bool Built = false;
+    const ScopeExit Abandon([&] {
+        if (Built) return;
+        std::error_code Ignored;
+        fs::remove_all(Building, Ignored);
+        if (LockFd_ >= 0) ::close(LockFd_);
+        LockFd_ = -1;
+    });
     std::error_code Ec;
     fs::create_directories(Building + "profile/user", Ec);
     if (!Ec) fs::create_directories(Building + "tmp", Ec);
-    if (Ec) throw OfficeError("Cannot create the office's private folder " + Building + ": " + Ec.message());
+    if (Ec) throw StartFailure(TempFolder_, Ec.value());
     LockFd_ = ::open((Building + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (LockFd_ < 0 || ::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
+    if (LockFd_ < 0) throw StartFailure(TempFolder_, errno);
+    if (::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
         throw OfficeError("Cannot lock the office's private folder " + Building);
-    if (SeedProfile(Building + "profile/user/", Options_.Offline) != 0)
-        throw OfficeError("Cannot write the office's profile in " + Building);
+    if (const int Error = SeedProfile(Building + "profile/user/", Options_.Offline); Error != 0)
+        throw StartFailure(TempFolder_, Error);
     Folder_ = Options_.RootFolder + Leaf + "/";
     fs::rename(Building, Folder_, Ec);
-    if (Ec) throw OfficeError("Cannot prepare the office's private folder " + Folder_ + ": " + Ec.message());
+    if (Ec) {
+        Folder_.clear();
+        throw StartFailure(TempFolder_, Ec.value());
+    }
+    Built = true;
     PipeName_ = PipeNameFor(Leaf);
+    // Both pipes the office makes in /tmp are known before it starts, so even a
+    // start that fails leaves neither behind.
+    vellora::RecordPipes(PipeRecordIn(Folder_), {PipePath(PipeName_), SingleInstancePipePath(ProfileUrl())});
 
     if (!Watchdog_.joinable()) Watchdog_ = std::thread([this] { WatchdogLoop(); });
     TryNamespace_ = Options_.Offline && Options_.OwnNetworkNamespace;
     Spawn();
+}
+
+std::string OfficeProcess::ProfileUrl() const {
+    return FileUrl(Folder_ + "profile");
 }
 
 void OfficeProcess::Restart() {
@@ -168,7 +216,7 @@ void OfficeProcess::Spawn() {
     const std::string Program = Options_.Program;
     std::vector<std::string> Args = {
         Program,
-        "-env:UserInstallation=" + FileUrl(Folder_ + "profile"),
+        "-env:UserInstallation=" + ProfileUrl(),
         "--headless",
         "--invisible",
         "--nologo",
@@ -281,7 +329,10 @@ void OfficeProcess::Spawn() {
 
 void OfficeProcess::RecordPipes() {
     if (Folder_.empty()) return;
-    vellora::RecordPipes(PipeRecordIn(Folder_), ListeningPipesOf(Pid()));
+    auto Pipes = RecordedPipes(PipeRecordIn(Folder_));
+    for (auto& Pipe : ListeningPipesOf(Pid()))
+        if (std::find(Pipes.begin(), Pipes.end(), Pipe) == Pipes.end()) Pipes.push_back(std::move(Pipe));
+    vellora::RecordPipes(PipeRecordIn(Folder_), Pipes);
 }
 
 void OfficeProcess::KillGroup() {
@@ -308,6 +359,15 @@ void OfficeProcess::Stop() {
 
 bool OfficeProcess::NetworkIsolated() const {
     return NetworkIsolated_;
+}
+
+std::string OfficeProcess::StartTrouble() const {
+    struct statvfs Disk {};
+    if (::statvfs(Options_.RootFolder.c_str(), &Disk) != 0) return {};
+    // A new profile takes a few megabytes; without them the office cannot start.
+    constexpr unsigned long long Needed = 4ull << 20;
+    if (static_cast<unsigned long long>(Disk.f_bavail) * Disk.f_frsize >= Needed) return {};
+    return "Cannot start the office: the disk that holds " + TempFolder_ + " is full";
 }
 
 bool OfficeProcess::IsRunning() const {

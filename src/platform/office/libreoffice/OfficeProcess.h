@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,9 @@ public:
     bool IsRunning() const;
     // Whether the office runs in a network namespace of its own.
     bool NetworkIsolated() const;
+    // A sentence saying why the office could not start when the cause lies with
+    // its temporary folder (a full disk), or "".
+    std::string StartTrouble() const;
     // Exit status as waitpid reports it; meaningful once IsRunning() is false.
     int ExitStatus() const;
     pid_t Pid() const;
@@ -71,10 +75,13 @@ public:
 
 private:
     void Spawn();
+    std::string ProfileUrl() const;
     void KillGroup();
     void WatchdogLoop();
 
     OfficeOptions Options_;
+    // The folder the user knows as the temporary one ($TMPDIR), for messages.
+    std::string TempFolder_;
     std::string Folder_; // ends with '/'
     bool TryNamespace_ = true;
     bool NetworkIsolated_ = false;

@@ -86,6 +86,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
                     continue;
                 }
                 if (Watch.TimedOut()) break;
+                if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty()) throw OfficeError(Trouble);
                 std::string Message = "The office (" + Process_->Options().Program + ") ended while starting";
                 if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
                 const std::string Tail = LogTail(Process_->PrivateFolder());
@@ -95,6 +96,8 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
             if (std::chrono::steady_clock::now() >= Until) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (const std::string Trouble = Process_->StartTrouble(); !Context_.is() && !Trouble.empty())
+            throw OfficeError(Trouble);
         if (!Context_.is())
             throw OfficeError("The office (" + Process_->Options().Program + ") did not start within " +
                               Seconds(Limit) + " seconds; it was stopped");
