@@ -186,6 +186,45 @@ TEST(OfficeProcessTest, TheOfficeRunsWithoutANetworkWhereTheSystemAllows) {
     fs::remove_all(Scratch);
 }
 
+// A long batch stays in bounded memory: the office starts anew before the next
+// document once it has opened enough documents or grown past the memory limit,
+// but never while a document of it is open.
+TEST(OfficeProcessTest, TheOfficeIsRecycledBetweenDocuments) {
+    const std::string Scratch = FreshFolder("recycle");
+    struct Case {
+        const char* Name;
+        int AfterDocuments;
+        std::size_t AboveBytes;
+    };
+    for (const Case C : {Case{"after two documents", 2, std::size_t{1} << 40}, Case{"above one byte", 1000, 1}}) {
+        SCOPED_TRACE(C.Name);
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        Options.RecycleAfterDocuments = C.AfterDocuments;
+        Options.RecycleAboveBytes = C.AboveBytes;
+        LibreOfficeBridge Bridge(Options);
+        std::vector<int> Pids;
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+            Pids.push_back(Bridge.OfficePid());
+        }
+        if (C.AfterDocuments == 2)
+            EXPECT_TRUE(Pids[0] == Pids[1] && Pids[1] != Pids[2]) << Pids[0] << " " << Pids[1] << " " << Pids[2];
+        else
+            EXPECT_TRUE(Pids[0] != Pids[1] && Pids[1] != Pids[2]) << Pids[0] << " " << Pids[1] << " " << Pids[2];
+        for (const int Pid : Pids) EXPECT_TRUE(Pid == Bridge.OfficePid() || !ProcessAlive(Pid)) << Pid;
+
+        // An open document keeps its office, whatever the limits say.
+        auto Open = Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt");
+        const int Holding = Bridge.OfficePid();
+        EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt")->SlideCount(), 4);
+        EXPECT_EQ(Bridge.OfficePid(), Holding);
+        EXPECT_EQ(Open->SlideCount(), 1);
+    }
+    EXPECT_TRUE(NoRunFolders(Scratch + "office/"));
+    fs::remove_all(Scratch);
+}
+
 TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
     const std::string Scratch = FreshFolder("hang");
     const std::string Script = Scratch + "hanging-office";

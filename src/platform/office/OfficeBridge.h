@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,11 @@ struct OfficeOptions {
     // Whether Offline also uses the namespace; the profile's settings alone keep
     // the office off the network.
     bool OwnNetworkNamespace = true;
+    // Long batches stay in bounded memory: the office is started anew before the
+    // next document once its resident memory passes RecycleAboveBytes, or after
+    // RecycleAfterDocuments documents. Never while a document is open.
+    std::size_t RecycleAboveBytes = std::size_t{1} << 30;
+    int RecycleAfterDocuments = 100;
 };
 
 // The default options, with VELLORA_OFFICE_TIMEOUT (whole seconds, 1..3600) setting

@@ -83,7 +83,7 @@ private:
 } // namespace
 
 std::unique_ptr<IPresentation> LibreOfficeBridge::OpenPresentation(const std::string& Path) {
-    UnoConnection& Connection = this->Connection();
+    UnoConnection& Connection = ConnectionForNextDocument();
     const auto Document = OpenDocument(Connection, Path, DocumentFamily::Presentation);
     try {
         return std::make_unique<LibreOfficePresentation>(Connection_, Path, Document);

@@ -258,7 +258,7 @@ private:
 } // namespace
 
 std::unique_ptr<ITextDocument> LibreOfficeBridge::OpenTextDocument(const std::string& Path) {
-    UnoConnection& Connection = this->Connection();
+    UnoConnection& Connection = ConnectionForNextDocument();
     const auto Document = OpenDocument(Connection, Path, DocumentFamily::Text);
     try {
         return std::make_unique<LibreOfficeTextDocument>(Connection_, Path, Document);

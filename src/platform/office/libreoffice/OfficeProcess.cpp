@@ -357,6 +357,23 @@ void OfficeProcess::Stop() {
     }
 }
 
+std::size_t OfficeProcess::ResidentBytes() const {
+    const pid_t Office = Pid();
+    if (!IsRunning() || Office <= 0) return 0;
+    std::ifstream In("/proc/" + std::to_string(Office) + "/status");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        if (!Line.starts_with("VmRSS:")) continue;
+        // "VmRSS:    123456 kB"
+        char* End = nullptr;
+        errno = 0;
+        const unsigned long long Kilobytes = std::strtoull(Line.c_str() + 6, &End, 10);
+        if (errno != 0 || End == Line.c_str() + 6 || Kilobytes > (std::size_t(-1) >> 10)) return 0;
+        return static_cast<std::size_t>(Kilobytes) << 10;
+    }
+    return 0;
+}
+
 bool OfficeProcess::NetworkIsolated() const {
     return NetworkIsolated_;
 }

@@ -37,6 +37,8 @@ public:
     void RecordPipes();
 
     bool IsRunning() const;
+    // The running office's resident memory in bytes, or 0 when unknown.
+    std::size_t ResidentBytes() const;
     // Whether the office runs in a network namespace of its own.
     bool NetworkIsolated() const;
     // A sentence saying why the office could not start when the cause lies with
