@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 # Writes a password-protected office fixture from a flat ODF source:
-#   tools/make-protected-fixture.py doc SOURCE.fodt TARGET.doc PASSWORD
-#   tools/make-protected-fixture.py presentation SOURCE.fodp TARGET.ppt PASSWORD
+#   tools/make-protected-fixture.py doc|docx|odt SOURCE.fodt TARGET PASSWORD
+#   tools/make-protected-fixture.py presentation|pptx SOURCE.fodp TARGET PASSWORD
 # The committed fixtures (password "secret"):
-#   tests/fixtures/office/word-protected.doc from word-sections.fodt (kind doc)
-#   tests/fixtures/office/slides-protected.ppt from slides1.fodp (kind presentation)
+#   tests/fixtures/office/word-protected.doc, .docx, .odt from word-sections.fodt
+#   tests/fixtures/office/slides-protected.ppt (kind presentation) and
+#   slides-protected.pptx from slides1.fodp
 # The office's command line cannot store with a password, so this drives a private
 # LibreOffice instance over UNO (Debian package python3-uno; run with Debian's python3).
 # LibreOffice stores no password in .ppt (or .pptx) files, so a protected
@@ -13,10 +14,18 @@
 # nobody can type.
 import os, shutil, subprocess, sys, tempfile, time
 import uno
-from com.sun.star.beans import PropertyValue
+from com.sun.star.beans import NamedValue, PropertyValue
 
 # The office filter each kind is stored with.
-FILTERS = {"doc": "MS Word 97", "presentation": "impress8"}
+FILTERS = {
+    "doc": "MS Word 97",
+    "docx": "MS Word 2007 XML",
+    "odt": "writer8",
+    "presentation": "impress8",
+    "pptx": "Impress MS PowerPoint 2007 XML",
+}
+# The OOXML filters ignore a plain password; they encrypt with these.
+OOXML = {"docx", "pptx"}
 
 
 def prop(name, value):
@@ -25,9 +34,15 @@ def prop(name, value):
     return p
 
 
+def named(name, value):
+    n = NamedValue()
+    n.Name, n.Value = name, value
+    return n
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[1] not in FILTERS:
-        sys.exit("usage: make-protected-fixture.py doc|presentation SOURCE TARGET PASSWORD")
+        sys.exit("usage: make-protected-fixture.py doc|docx|odt|presentation|pptx SOURCE TARGET PASSWORD")
     kind = sys.argv[1]
     source, target, password = (os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4])
     private = tempfile.mkdtemp(prefix="protected-%s-" % kind)
@@ -58,8 +73,15 @@ def main():
             "com.sun.star.frame.Desktop", context)
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(source), "_blank", 0,
                                            (prop("Hidden", True),))
-        doc.storeToURL(uno.systemPathToFileUrl(target),
-                       (prop("FilterName", FILTERS[kind]), prop("Password", password)))
+        if kind in OOXML:
+            encryption = uno.Any("[]com.sun.star.beans.NamedValue",
+                                 (named("OOXPassword", password), named("CryptoType", "Standard")))
+            uno.invoke(doc, "storeToURL", (uno.systemPathToFileUrl(target), uno.Any(
+                "[]com.sun.star.beans.PropertyValue",
+                (prop("FilterName", FILTERS[kind]), prop("EncryptionData", encryption)))))
+        else:
+            doc.storeToURL(uno.systemPathToFileUrl(target),
+                           (prop("FilterName", FILTERS[kind]), prop("Password", password)))
         doc.close(True)
         try:
             desktop.terminate()

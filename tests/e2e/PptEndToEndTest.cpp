@@ -1,6 +1,8 @@
 // vellora-convert ppt against the real office, checked with real PDF readers.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,9 +290,9 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
         bool Hangs;
     };
     const Case Cases[] = {
-        {"text.ppt", "text.ppt cannot be opened as a PowerPoint presentation", false},
-        {"corrupt.ppt", "corrupt.ppt cannot be opened as a PowerPoint presentation", false},
-        {"protected.ppt", "protected.ppt cannot be opened as a PowerPoint presentation", false},
+        {"text.ppt", "text.ppt is not a PowerPoint presentation", false},
+        {"corrupt.ppt", "corrupt.ppt is damaged", false},
+        {"protected.ppt", "protected.ppt is password-protected", false},
         {"corrupt.ppt", "did not start within 2 seconds", true},
     };
     for (const Case& C : Cases) {
@@ -312,6 +314,55 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
         EXPECT_EQ(ProcessesMentioning(Hanging), 0);
         ExpectNothingLeft();
     }
+}
+
+// A full disk under TMPDIR when the office starts is named in one sentence. The
+// disk is a small tmpfs over the test's temporary folder, filled up, in a mount
+// namespace of the converter's own.
+TEST_F(PptEndToEndTest, AFullDiskIsReportedAsSuch) {
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp_ + "deck.ppt");
+    const std::string Disk = Tmp_ + "tmp";
+    const std::string Filler = Disk + "/filler", OutFile = Tmp_ + "stdout", ErrFile = Tmp_ + "stderr";
+    std::vector<std::string> Args = {ConverterProgram, "ppt", Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf"};
+    std::vector<std::string> Environment = ChildEnvironment(Env_);
+    const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Environment);
+    const std::string UidMap = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
+    const std::string GidMap = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
+    constexpr int NoNamespace = 77;
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const auto Put = [](const char* Path, const std::string& Text) {
+            const int Fd = ::open(Path, O_WRONLY);
+            const bool Done = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+            if (Fd >= 0) ::close(Fd);
+            return Done;
+        };
+        if (::unshare(CLONE_NEWNS) != 0 &&
+            (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !Put("/proc/self/setgroups", "deny") ||
+             !Put("/proc/self/uid_map", UidMap) || !Put("/proc/self/gid_map", GidMap)))
+            ::_exit(NoNamespace);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", Disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+            ::_exit(NoNamespace);
+        const int Fill = ::open(Filler.c_str(), O_WRONLY | O_CREAT, 0600);
+        static char Block[65536];
+        while (Fill >= 0 && ::write(Fill, Block, sizeof Block) > 0) {}
+        const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(Out, 1);
+        ::dup2(Err, 2);
+        ::execve(Argv[0], Argv.data(), Envp.data());
+        ::_exit(127);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    if (WIFEXITED(Status) && WEXITSTATUS(Status) == NoNamespace)
+        GTEST_SKIP() << "no mount namespace of its own for a small disk here";
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+    const std::string Err = ReadAll(ErrFile);
+    EXPECT_NE(Err.find("Cannot start the office: the disk that holds " + Disk + " is full"), std::string::npos) << Err;
+    EXPECT_FALSE(fs::exists(Tmp_ + "deck.pdf"));
+    EXPECT_EQ(ProcessesMentioning(Disk), 0);
 }
 
 TEST_F(PptEndToEndTest, RefusesSlideCountsAndColoursOutsideTheChoices) {

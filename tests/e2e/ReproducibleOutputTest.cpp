@@ -63,7 +63,7 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
         {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3"}), "cf547f0b0efe527ff3f942e08a17f5fd"},
         {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9"}), "638645613b651ddbdefdec1b795712ef"},
         {"word, text areas", With({"word", "report.doc", "--method", "clipboard", "--quality", "80"}),
-         "c4bbf949afe87ce3e99e34d566951a11"},
+         "aca0c38b1fd660d696d6d66358884ae8"},
         {"word, whole pages", With({"word", "report.doc", "--method", "screen"}), "4b048e5500f529713bc730b0b3daa5c2"},
     };
     for (const Case& C : Cases) {

@@ -29,10 +29,11 @@ std::vector<std::string> Matches(const std::string& Text, const std::string& Pat
     return Out;
 }
 
-// A grey rendering of one page at 72 pixels per inch, one pixel per point.
+// A grey rendering of one page, at 72 pixels per inch unless asked otherwise.
 struct Gray {
     int Width = 0, Height = 0;
     std::string Pixels;
+    bool Dark(int X, int Y) const { return static_cast<unsigned char>(Pixels[Y * Width + X]) < 128; }
     // Share of dark pixels in [X0, X1) x [Y0, Y1).
     double Ink(int X0, int Y0, int X1, int Y1) const {
         int Dark = 0, All = 0;
@@ -42,10 +43,10 @@ struct Gray {
     }
 };
 
-Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
+Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page, int Resolution = 72) {
     const std::string Prefix = Dir.File("render");
-    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", "72", "-f", std::to_string(Page), "-l", std::to_string(Page),
-                          "-singlefile", Pdf, Prefix}),
+    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", std::to_string(Resolution), "-f", std::to_string(Page), "-l",
+                          std::to_string(Page), "-singlefile", Pdf, Prefix}),
               0);
     const std::string Bytes = ReadFile(Prefix + ".pgm");
     std::smatch M;
@@ -58,6 +59,61 @@ Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
     EXPECT_EQ(G.Pixels.size(), static_cast<std::size_t>(G.Width) * G.Height);
     return G;
 }
+
+// Where the first black bar of a page lies, in points: its left, right, top and
+// bottom edges, measured on a rendering at Resolution pixels per inch.
+struct Edges {
+    double Left = -1, Right = -1, Top = -1, Bottom = -1;
+};
+
+Edges BarEdges(const Gray& Page, int Resolution) {
+    Edges E;
+    const double Scale = 72.0 / Resolution;
+    int Top = -1, Bottom = -1;
+    for (int Y = 0; Y < Page.Height; ++Y) {
+        int Run = 0;
+        for (int X = 0; X < Page.Width; ++X) Run += Page.Dark(X, Y);
+        if (Run > Page.Width / 4) {
+            if (Top < 0) Top = Y;
+            Bottom = Y;
+        } else if (Top >= 0) {
+            break;
+        }
+    }
+    if (Top < 0) return E;
+    const int Middle = (Top + Bottom) / 2;
+    int Left = 0, Right = Page.Width - 1;
+    while (Left < Page.Width && !Page.Dark(Left, Middle)) ++Left;
+    while (Right > 0 && !Page.Dark(Right, Middle)) --Right;
+    E.Left = Left * Scale;
+    E.Right = (Right + 1) * Scale;
+    E.Top = Top * Scale;
+    E.Bottom = (Bottom + 1) * Scale;
+    return E;
+}
+
+// The placement lines ("1 0 0 1 X Y cm" and "W 0 0 H 0 0 cm") of every picture.
+std::vector<std::string> Placements(const std::string& Pdf) {
+    return Matches(ReadFile(Pdf), "(1 0 0 1 [-0-9.]+ [-0-9.]+ cm\r\n[0-9.]+ 0 0 [0-9.]+ 0 0 cm)");
+}
+
+// Sends the office a kill when the conversion has made its first step: the office
+// failing in the middle of a document, as it may on a file it cannot cope with.
+class KillingProgress final : public IProgress {
+public:
+    explicit KillingProgress(LibreOfficeBridge& Office) : Office_(Office) {}
+    void ProgressStart(int) override {}
+    bool ProgressStep(int) override {
+        if (!Killed_ && Office_.OfficePid() > 0) ::kill(Office_.OfficePid(), SIGKILL);
+        Killed_ = true;
+        return false;
+    }
+    void ProgressEnd() override {}
+
+private:
+    LibreOfficeBridge& Office_;
+    bool Killed_ = false;
+};
 
 class WordToPdfTest : public ::testing::Test {
 protected:
@@ -134,28 +190,90 @@ TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
         EXPECT_FALSE(E.path().filename().string().starts_with(".~lock")) << E.path();
 }
 
-// The rendered PDF shows the document's text where its text area was drawn: the
-// first lines at the top-left of the picture, nothing in the margins.
+// The rendered PDF shows the document's text where the document's margins put it:
+// the picture is drawn 20 points above and left of the text area, and holds that
+// band around it.
 TEST_F(WordToPdfTest, RenderingShowsTheTextInTheTextArea) {
     const std::string Target = Dir_.File("render.pdf");
     ASSERT_EQ(ConvertWord(Source_, Target, false).Status, ConversionStatus::Converted);
     const Gray Page = RenderPage(Dir_, Target, 1);
     ASSERT_EQ(Page.Width, 595);
     ASSERT_EQ(Page.Height, 842);
-    // The picture spans (52, 52) to (543, 789); the text area inside it starts about
-    // 20 points in, and the page's first line ("PAGEONE ...") with it.
-    EXPECT_GT(Page.Ink(72, 72, 250, 95), 0.04);
+    // The page's first line ("PAGEONE ...") at the text area's top-left corner.
+    EXPECT_GT(Page.Ink(72, 72, 250, 92), 0.04);
     // Three numbered items below it, indented.
     EXPECT_GT(Page.Ink(90, 95, 250, 175), 0.02);
     // Margins and the lower page are blank.
-    EXPECT_EQ(Page.Ink(0, 0, 595, 50), 0);
-    EXPECT_EQ(Page.Ink(0, 0, 50, 842), 0);
+    EXPECT_EQ(Page.Ink(0, 0, 595, 70), 0);
+    EXPECT_EQ(Page.Ink(0, 0, 70, 842), 0);
     EXPECT_EQ(Page.Ink(0, 300, 595, 842), 0);
 
-    // The header page's picture starts below where its header stands.
+    // The header page's text starts at its 108-point top, below the header.
     const Gray Fourth = RenderPage(Dir_, Target, 4);
-    EXPECT_EQ(Fourth.Ink(0, 0, 595, 85), 0);
-    EXPECT_GT(Fourth.Ink(72, 88, 250, 115), 0.04);
+    EXPECT_EQ(Fourth.Ink(0, 92, 595, 106), 0);
+    EXPECT_GT(Fourth.Ink(72, 108, 250, 128), 0.04);
+}
+
+// The text area lands where the document's margins put it, within a point, on A4
+// and Letter pages with 72-point margins alike, and on a page with 10-point margins
+// (whose picture reaches past the page's edge). Each page starts with a black bar
+// as wide as its text area.
+TEST_F(WordToPdfTest, TheTextAreaKeepsItsPlaceAndSize) {
+    const std::string Source = Dir_.File("edges.doc");
+    fs::copy_file(OfficeFixtures + "word-edges.doc", Source);
+    const std::string Target = Dir_.File("edges.pdf");
+    ASSERT_EQ(ConvertWord(Source, Target, false).Status, ConversionStatus::Converted);
+    struct Case {
+        const char* Paper;
+        double Left, Right, Top;
+    };
+    const Case Cases[] = {{"A4", 72, 523.3, 72}, {"Letter", 72, 540, 72}, {"A4, 10-point margins", 10, 585.3, 10}};
+    constexpr int Resolution = 288;
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(Cases[I].Paper);
+        const Edges E = BarEdges(RenderPage(Dir_, Target, I + 1, Resolution), Resolution);
+        EXPECT_NEAR(E.Left, Cases[I].Left, 1.0);
+        EXPECT_NEAR(E.Right, Cases[I].Right, 1.0);
+        EXPECT_NEAR(E.Top, Cases[I].Top, 1.0);
+    }
+}
+
+// A document in another format than .doc, made from the same flat source by the
+// office, converts to the same pages and placements as its .doc twin.
+TEST_F(WordToPdfTest, EveryTextFormatConvertsLikeItsDocTwin) {
+    const std::string Doc = Dir_.File("twin.pdf");
+    ASSERT_EQ(ConvertWord(Source_, Doc, false).Status, ConversionStatus::Converted);
+    const auto Expected = Placements(Doc);
+    ASSERT_EQ(Expected.size(), 4u);
+    for (const char* Twin : {"word-sections.docx", "word-sections.rtf", "word-sections.odt"}) {
+        SCOPED_TRACE(Twin);
+        const std::string Source = Dir_.File(Twin), Target = Source + ".pdf";
+        fs::copy_file(OfficeFixtures + Twin, Source);
+        const ConversionOutcome Out = ConvertWord(Source, Target, false);
+        ASSERT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
+        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+        EXPECT_EQ(Placements(Target), Expected);
+    }
+}
+
+// The office failing in the middle of a document fails that document with a
+// message naming it and the office; the next document converts with a new office.
+TEST_F(WordToPdfTest, TheOfficeFailingOnADocumentFailsOnlyThatDocument) {
+    const auto Own = StartTestOffice(Dir_.File("own-office") + "/");
+    Context_.Office = Own.get();
+    KillingProgress Killer(*Own);
+    Context_.Progress = &Killer;
+    const std::string Target = Dir_.File("killed.pdf");
+    const ConversionOutcome Failed = ConvertWord(Source_, Target, false);
+    EXPECT_EQ(Failed.Status, ConversionStatus::Failed);
+    EXPECT_TRUE(Failed.Message.starts_with("The office ended unexpectedly while ")) << Failed.Message;
+    EXPECT_NE(Failed.Message.find(Source_), std::string::npos) << Failed.Message;
+    EXPECT_FALSE(fs::exists(Target));
+
+    Context_.Progress = nullptr;
+    const ConversionOutcome Next = ConvertWord(Source_, Dir_.File("next.pdf"), false);
+    EXPECT_EQ(Next.Status, ConversionStatus::Converted) << Next.Message;
+    EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("next.pdf")), "");
 }
 
 // Files that are no readable Word document fail with a clear message, leave no

@@ -1,5 +1,6 @@
 // The real office bridge against our own LibreOffice process.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -59,6 +60,19 @@ bool NoRunFolders(const std::string& Root) {
     return true;
 }
 
+// Whether an ordinary child of ours may have a network namespace of its own here
+// (not in a chroot, nor where user namespaces are off).
+bool SystemAllowsNetworkNamespaces() {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const bool Allowed = ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+        ::_exit(Allowed ? 0 : 1);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
 // One office shared by the tests that only open and export.
 class OfficeBridgeTest : public ::testing::Test {
 protected:
@@ -96,8 +110,26 @@ TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
     EXPECT_FALSE(fs::exists(OfficeFixtures + ".~lock.slides7.ppt#"));
 }
 
-TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
+// Whatever presentation format the office detects opens: the twins of slides7.ppt
+// made from its flat source by the office's export filters, and that source.
+TEST_F(OfficeBridgeTest, OpensEveryPresentationFormat) {
+    for (const char* Twin : {"slides7.pptx", "slides7.odp", "slides7.fodp"}) {
+        SCOPED_TRACE(Twin);
+        auto Presentation = Bridge->OpenPresentation(OfficeFixtures + Twin);
+        ASSERT_EQ(Presentation->SlideCount(), 7);
+        const std::string Jpeg = Scratch + "twin.jpg";
+        Presentation->ExportSlide(7, Jpeg, 220, 165);
+        EXPECT_EQ(JpegSize(Jpeg), std::make_pair(220, 165));
+        fs::remove(Jpeg);
+    }
+}
+
+// What is no presentation the office can read is refused with one sentence naming
+// the file and the cause, and the office stays usable.
+TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationSayingWhy) {
     WriteAll(Scratch + "text.ppt", "This is plain text, not a presentation.\n");
+    WriteAll(Scratch + "empty.ppt", "");
+    WriteAll(Scratch + "sheet.ppt", FlatSpreadsheet);
     std::string Corrupt = ReadAll(OfficeFixtures + "slides1.ppt");
     Corrupt.resize(Corrupt.size() / 8);
     for (std::size_t I = 512; I < Corrupt.size(); I += 7) Corrupt[I] = static_cast<char>(I * 31);
@@ -106,17 +138,91 @@ TEST_F(OfficeBridgeTest, RefusesWhatIsNotAReadablePresentationAndStaysUsable) {
         std::string Path, Says;
     };
     const Case Cases[] = {
-        {Scratch + "text.ppt", "text.ppt"},
-        {Scratch + "corrupt.ppt", "corrupt.ppt"},
-        {OfficeFixtures + "slides-protected.ppt", "slides-protected.ppt"},
-        {OfficeFixtures + "word-sections.doc", "word-sections.doc"},
-        {Scratch + "missing.ppt", "no such file"},
+        {Scratch + "text.ppt", " is not a PowerPoint presentation"},
+        {Scratch + "sheet.ppt", " is not a PowerPoint presentation"},
+        {Scratch + "empty.ppt", " is empty, not a PowerPoint presentation"},
+        {Scratch + "corrupt.ppt", " is damaged"},
+        {OfficeFixtures + "slides-protected.ppt", " is password-protected"},
+        {OfficeFixtures + "slides-protected.pptx", " is password-protected"},
+        {OfficeFixtures + "word-sections.doc", " is a text document, not a PowerPoint presentation"},
+        {OfficeFixtures + "word-sections.docx", " is a text document, not a PowerPoint presentation"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Path);
-        ExpectOfficeError([&] { Bridge->OpenPresentation(C.Path); }, C.Says);
+        try {
+            Bridge->OpenPresentation(C.Path);
+            ADD_FAILURE() << "opened";
+        } catch (const OfficeError& E) {
+            EXPECT_TRUE(std::string(E.what()).starts_with(C.Path + C.Says)) << E.what();
+        }
     }
+    ExpectOfficeError([&] { Bridge->OpenPresentation(Scratch + "missing.ppt"); }, "missing.ppt");
     EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+}
+
+// Offline, the office runs in a network namespace of its own where the system
+// allows one; where it does not, it runs all the same.
+TEST(OfficeProcessTest, TheOfficeRunsWithoutANetworkWhereTheSystemAllows) {
+    const std::string Scratch = FreshFolder("netns");
+    struct Case {
+        bool Offline, Namespace;
+    };
+    for (const Case C : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(C.Offline ? "offline" : "online") + (C.Namespace ? ", namespace" : ""));
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        Options.Offline = C.Offline;
+        Options.OwnNetworkNamespace = C.Namespace;
+        LibreOfficeBridge Bridge(Options);
+        EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+        const std::string Ours = fs::read_symlink("/proc/self/ns/net").string();
+        const std::string Its = fs::read_symlink("/proc/" + std::to_string(Bridge.OfficePid()) + "/ns/net").string();
+        if (C.Offline && C.Namespace && SystemAllowsNetworkNamespaces())
+            EXPECT_NE(Its, Ours);
+        else
+            EXPECT_EQ(Its, Ours);
+    }
+    if (!SystemAllowsNetworkNamespaces()) GTEST_SKIP() << "this system allows no network namespace; checked the rest";
+    fs::remove_all(Scratch);
+}
+
+// A long batch stays in bounded memory: the office starts anew before the next
+// document once it has opened enough documents or grown past the memory limit,
+// but never while a document of it is open.
+TEST(OfficeProcessTest, TheOfficeIsRecycledBetweenDocuments) {
+    const std::string Scratch = FreshFolder("recycle");
+    struct Case {
+        const char* Name;
+        int AfterDocuments;
+        std::size_t AboveBytes;
+    };
+    for (const Case C : {Case{"after two documents", 2, std::size_t{1} << 40}, Case{"above one byte", 1000, 1}}) {
+        SCOPED_TRACE(C.Name);
+        OfficeOptions Options;
+        Options.RootFolder = Scratch + "office/";
+        Options.RecycleAfterDocuments = C.AfterDocuments;
+        Options.RecycleAboveBytes = C.AboveBytes;
+        LibreOfficeBridge Bridge(Options);
+        std::vector<int> Pids;
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+            Pids.push_back(Bridge.OfficePid());
+        }
+        if (C.AfterDocuments == 2)
+            EXPECT_TRUE(Pids[0] == Pids[1] && Pids[1] != Pids[2]) << Pids[0] << " " << Pids[1] << " " << Pids[2];
+        else
+            EXPECT_TRUE(Pids[0] != Pids[1] && Pids[1] != Pids[2]) << Pids[0] << " " << Pids[1] << " " << Pids[2];
+        for (const int Pid : Pids) EXPECT_TRUE(Pid == Bridge.OfficePid() || !ProcessAlive(Pid)) << Pid;
+
+        // An open document keeps its office, whatever the limits say.
+        auto Open = Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt");
+        const int Holding = Bridge.OfficePid();
+        EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt")->SlideCount(), 4);
+        EXPECT_EQ(Bridge.OfficePid(), Holding);
+        EXPECT_EQ(Open->SlideCount(), 1);
+    }
+    EXPECT_TRUE(NoRunFolders(Scratch + "office/"));
+    fs::remove_all(Scratch);
 }
 
 TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
@@ -138,6 +244,105 @@ TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
     EXPECT_FALSE(ProcessAlive(Pid));
     EXPECT_TRUE(NoRunFolders(Options.RootFolder));
     fs::remove_all(Scratch);
+}
+
+// An office that dies while starting, after making its pipes in /tmp, leaves
+// neither behind: their names were known before it started.
+TEST(OfficeProcessTest, AFailedStartLeavesNoPipes) {
+    const std::string Scratch = FreshFolder("failed-start");
+    const std::string Script = Scratch + "dying-office";
+    // The real office, listening under another name so we never reach it, killed
+    // once it has made its pipes; its arguments and the pipes it had are noted.
+    WriteAll(Script, R"(#!/bin/bash
+dir=$(dirname "$0")
+echo "$@" > "$dir/args"
+args=()
+for a in "$@"; do
+  case $a in
+    --accept=pipe,name=*) name=${a#--accept=pipe,name=}; name=${name%%;*}-decoy
+                          a="--accept=pipe,name=$name;urp;StarOffice.ComponentContext" ;;
+  esac
+  args+=("$a")
+done
+decoy=/tmp/OSL_PIPE_$(id -u)_$name
+for attempt in 1 2 3; do
+  /usr/lib/libreoffice/program/soffice.bin "${args[@]}" &
+  office=$!
+  while kill -0 $office 2>/dev/null && [ ! -S "$decoy" ]; do sleep 0.05; done
+  [ -S "$decoy" ] && break
+done
+ls /tmp/OSL_PIPE_$(id -u)_SingleOfficeIPC_* > "$dir/pipes"
+kill -9 $office
+wait $office
+rm -f "$decoy"
+exit 3
+)");
+    fs::permissions(Script, fs::perms::owner_all);
+    OfficeOptions Options;
+    Options.Program = Script;
+    Options.RootFolder = Scratch + "office/";
+    {
+        LibreOfficeBridge Bridge(Options);
+        ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
+                          "ended while starting with exit code 3");
+    }
+    const std::string Args = ReadAll(Scratch + "args");
+    const auto From = Args.find("file://"), To = Args.find(' ', From);
+    ASSERT_NE(From, std::string::npos) << Args;
+    const std::string Pipe = SingleInstancePipePath(Args.substr(From, To - From));
+    EXPECT_NE(ReadAll(Scratch + "pipes").find(Pipe + "\n"), std::string::npos) << "the office never made " << Pipe;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Pipe))) << Pipe << " was left behind";
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
+// The office runs in other folders than ours and is told its paths as URLs: a
+// relative TMPDIR is made absolute first.
+TEST(OfficeProcessTest, ARelativeTmpdirIsMadeAbsolute) {
+    const std::string Scratch = FreshFolder("relative");
+    const fs::path Was = fs::current_path();
+    const char* OldTmp = std::getenv("TMPDIR");
+    const std::string Saved = OldTmp ? OldTmp : "";
+    fs::current_path(Scratch);
+    ::setenv("TMPDIR", "relative-tmp", 1);
+    fs::create_directories("relative-tmp");
+    OfficeOptions Options;
+    Options.Program = "/bin/true";
+    {
+        OfficeProcess Process(Options);
+        Process.Start();
+        EXPECT_TRUE(Process.PrivateFolder().starts_with(Scratch + "relative-tmp/vellora-office-"))
+            << Process.PrivateFolder();
+        Process.Stop();
+    }
+    if (OldTmp)
+        ::setenv("TMPDIR", Saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    fs::current_path(Was);
+    fs::remove_all(Scratch);
+}
+
+// A temporary folder the office's files cannot be written in is named in one
+// sentence that says so.
+TEST(OfficeProcessTest, AnUnwritableTmpdirIsReportedAsSuch) {
+    const char* OldTmp = std::getenv("TMPDIR");
+    const std::string Saved = OldTmp ? OldTmp : "";
+    // Even root may make no folder in /sys.
+    ::setenv("TMPDIR", "/sys", 1);
+    OfficeOptions Options;
+    Options.Program = "/bin/true";
+    LibreOfficeBridge Bridge(Options);
+    try {
+        Bridge.Start();
+        ADD_FAILURE() << "started";
+    } catch (const OfficeError& E) {
+        EXPECT_STREQ(E.what(), "Cannot start the office: the temporary folder /sys is not writable");
+    }
+    if (OldTmp)
+        ::setenv("TMPDIR", Saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(OfficeProcessTest, AnOfficeThatCannotRunIsReported) {
@@ -282,6 +487,14 @@ TEST(OfficeProcessTest, TheOfficesPipesInTmpGoWithIt) {
         });
         EXPECT_NE(Single, Pipes.end()) << "the office's own pipe was not found";
         for (const auto& Pipe : Pipes) EXPECT_TRUE(IsSocket(Pipe)) << Pipe;
+        // The name known before the office started is the one it listens on.
+        const auto Listening = ListeningPipesOf(Bridge->OfficePid());
+        std::string RunFolder;
+        for (const auto& E : fs::directory_iterator(Options.RootFolder))
+            if (E.path().filename().string().starts_with("run-")) RunFolder = E.path().string();
+        EXPECT_NE(
+            std::find(Listening.begin(), Listening.end(), SingleInstancePipePath("file://" + RunFolder + "/profile")),
+            Listening.end());
 
         if (Killed) {
             const int Pid = Bridge->OfficePid();

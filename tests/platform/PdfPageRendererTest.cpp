@@ -127,6 +127,30 @@ TEST_F(PdfPageRendererTest, RendersAnAreaAtAnExactPixelSize) {
     EXPECT_TRUE(IsWhite(Corner, 100, 298));
 }
 
+// An area reaching past the page's edges: what lies beyond them is blank paper, and
+// the page keeps its place in the picture.
+TEST_F(PdfPageRendererTest, RendersWhatLiesPastThePageAsBlankPaper) {
+    PdfPageRenderer R(Pdf_);
+    // 400 x 200 points around the 200 x 100 page, one pixel per point: the page
+    // spans columns 100..299 and rows 50..149, its square 150..199 and 100..149.
+    const Picture B = R.Render(1, {-100, -50, 400, 200}, 400, 200);
+    ASSERT_EQ(B.Width, 400);
+    ASSERT_EQ(B.Height, 200);
+    struct Probe {
+        int X, Y;
+        bool Black;
+    };
+    for (const Probe P : {Probe{175, 125, true}, Probe{151, 101, true}, Probe{198, 148, true}, Probe{120, 125, false},
+                          Probe{50, 125, false}, Probe{350, 125, false}, Probe{175, 25, false}, Probe{175, 175, false},
+                          Probe{0, 0, false}, Probe{399, 199, false}})
+        EXPECT_TRUE(P.Black ? IsBlack(B, P.X, P.Y) : IsWhite(B, P.X, P.Y)) << P.X << "," << P.Y;
+    // Scaled and only partly past an edge, the same.
+    const Picture Half = R.Render(1, {25, 50, 100, 100}, 50, 50);
+    EXPECT_TRUE(IsBlack(Half, 20, 10));
+    EXPECT_TRUE(IsWhite(Half, 20, 40));
+    EXPECT_TRUE(IsWhite(Half, 5, 10));
+}
+
 TEST_F(PdfPageRendererTest, RefusesUnreadableFiles) {
     const std::string Truncated = MakePdf({{200, 100, ""}}).substr(0, 30);
     const std::string Paths[] = {
@@ -153,10 +177,11 @@ TEST_F(PdfPageRendererTest, RefusesPagesAreasAndSizesOutOfBounds) {
     EXPECT_THROW(R.Render(3, {0, 0, 10, 10}, 10, 10), PdfRenderError);
     EXPECT_THROW(R.Render(-1, {0, 0, 10, 10}, 10, 10), PdfRenderError);
     const PageArea BadAreas[] = {
-        {-5, 0, 10, 10},
-        {0, -5, 10, 10},
-        {150, 0, 60, 10},
-        {0, 60, 10, 50},
+        // Missing the page altogether.
+        {-20, 0, 10, 10},
+        {0, -20, 10, 20},
+        {200, 0, 60, 10},
+        {0, 100, 10, 50},
         {0, 0, 0, 10},
         {0, 0, 10, -1},
         {0, 0, std::numeric_limits<double>::quiet_NaN(), 10},

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,24 +92,37 @@ TEST_F(WordDocumentTest, MirroredPagesSwapTheirSideMargins) {
     EXPECT_FLOAT_EQ(Doc->PageSetup(1).RightMargin, 36);
     EXPECT_FLOAT_EQ(Doc->PageSetup(2).LeftMargin, 36);
     EXPECT_FLOAT_EQ(Doc->PageSetup(2).RightMargin, 108);
-    // Each text area starts with its page's text.
-    for (int I = 1; I <= 2; ++I) EXPECT_GT(Ink(Doc->TextAreaPicture(I, 451, 698), 0, 0, 60, 16), 0.05) << I;
+    // Each text area starts with its page's text, a 20-point band (18 pixels at
+    // this size) in from the picture's edges.
+    for (int I = 1; I <= 2; ++I) {
+        const Picture P = Doc->TextAreaPicture(I, 451, 698);
+        EXPECT_GT(Ink(P, 18, 18, 78, 34), 0.05) << I;
+        EXPECT_EQ(Ink(P, 0, 0, 451, 16), 0) << I;
+        EXPECT_EQ(Ink(P, 0, 0, 16, 698), 0) << I;
+    }
 }
 
-// The text-area picture holds the page's text from its top-left corner; the whole-page
-// picture has the margins around it. Both come out at exactly the asked size.
+// The text-area picture holds the page's text 20 points in from its top-left
+// corner, what the band around the text area shows being blank margin here; the
+// whole-page picture has the margins around it. Both come out at exactly the asked
+// size.
 TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
     auto Doc = Bridge->OpenTextDocument(Copy("word-sections.doc", "pictures.doc"));
+    // The text area of 451.3 x 697.9 points with its band is 491.3 x 737.9 points:
+    // about one pixel a point at this size.
     const Picture Text = Doc->TextAreaPicture(1, 481, 744);
     ASSERT_EQ(Text.Width, 481);
     ASSERT_EQ(Text.Height, 744);
-    // First line ("PAGEONE ...") starts at the area's top-left; the lower half is blank.
-    EXPECT_GT(Ink(Text, 0, 0, 200, 20), 0.05);
+    // First line ("PAGEONE ...") starts at the text area's top-left; the band and
+    // the lower half are blank.
+    EXPECT_GT(Ink(Text, 20, 20, 220, 40), 0.05);
+    EXPECT_EQ(Ink(Text, 0, 0, 481, 18), 0);
+    EXPECT_EQ(Ink(Text, 0, 0, 18, 744), 0);
     EXPECT_EQ(Ink(Text, 0, 400, 481, 744), 0);
 
     const Picture Landscape = Doc->TextAreaPicture(3, 600, 400);
     EXPECT_EQ(Landscape.Width, 600);
-    EXPECT_GT(Ink(Landscape, 0, 0, 300, 25), 0.02);
+    EXPECT_GT(Ink(Landscape, 15, 15, 300, 40), 0.02);
 
     const Picture Whole = Doc->PagePicture(1, 460, 643);
     ASSERT_EQ(Whole.Width, 460);
@@ -120,6 +134,103 @@ TEST_F(WordDocumentTest, PicturesPagesAtTheAskedSize) {
 
     EXPECT_THROW(Doc->TextAreaPicture(1, 0, 10), OfficeError);
     EXPECT_THROW(Doc->PagePicture(9, 10, 10), OfficeError);
+}
+
+// Margins narrower than the band: the band reaches past the page's edge, and that
+// part of the picture is blank, so the text area still starts 20 points in.
+TEST_F(WordDocumentTest, TheBandPastANarrowMarginIsBlank) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-edges.doc", "edges.doc"));
+    ASSERT_EQ(Doc->PageCount(), 3);
+    const TextPageSetup S = Doc->PageSetup(3);
+    EXPECT_FLOAT_EQ(S.LeftMargin, 10);
+    EXPECT_FLOAT_EQ(S.TopMargin, 10);
+    // One pixel a point: the page's edge lies 10 pixels in, the text area's (and
+    // its black bar's) 20.
+    const int W = static_cast<int>(S.PageWidth - 20 + 40), H = static_cast<int>(S.PageHeight - 20 + 40);
+    const Picture P = Doc->TextAreaPicture(3, W, H);
+    EXPECT_EQ(Ink(P, 0, 0, W, 19), 0);
+    EXPECT_EQ(Ink(P, 0, 0, 19, H), 0);
+    EXPECT_GT(Ink(P, 21, 21, 100, 40), 0.95);
+    EXPECT_GT(Ink(P, W - 100, 21, W - 21, 40), 0.95);
+}
+
+// A blank page the layout inserts (a section that must start on a right page,
+// after a landscape page) has a size of its own, that of the page after it, and
+// that page's margins; its pictures are blank.
+TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
+    for (const char* Fixture : {"word-blank-page.doc", "word-blank-page.fodt"}) {
+        SCOPED_TRACE(Fixture);
+        auto Doc = Bridge->OpenTextDocument(Copy(Fixture, std::string("blank-") + Fixture));
+        ASSERT_EQ(Doc->PageCount(), 3);
+        struct Expected {
+            float W, H, L, T, R, B;
+            bool Landscape;
+        };
+        const Expected Pages[] = {
+            {841.9f, 595.3f, 72, 72, 72, 72, true},
+            {595.3f, 841.9f, 108, 36, 72, 36, false},
+            {595.3f, 841.9f, 108, 36, 72, 36, false},
+        };
+        for (int I = 1; I <= 3; ++I) {
+            SCOPED_TRACE("page " + std::to_string(I));
+            const TextPageSetup S = Doc->PageSetup(I);
+            const Expected& E = Pages[I - 1];
+            EXPECT_FLOAT_EQ(S.PageWidth, E.W);
+            EXPECT_FLOAT_EQ(S.PageHeight, E.H);
+            EXPECT_FLOAT_EQ(S.LeftMargin, E.L);
+            EXPECT_FLOAT_EQ(S.TopMargin, E.T);
+            EXPECT_FLOAT_EQ(S.RightMargin, E.R);
+            EXPECT_FLOAT_EQ(S.BottomMargin, E.B);
+            EXPECT_EQ(S.Landscape, E.Landscape);
+        }
+        EXPECT_EQ(Ink(Doc->TextAreaPicture(2, 400, 700), 0, 0, 400, 700), 0);
+        EXPECT_EQ(Ink(Doc->PagePicture(2, 300, 420), 0, 0, 300, 420), 0);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(3, 415, 770), 20, 20, 200, 40), 0.02);
+    }
+}
+
+// Every text format the office detects opens as the same document: the twins of
+// word-sections.doc, made from its flat source by the office's export filters,
+// lay out into the same pages. Word 6 and 95 files (read, never written, by the
+// office) open too.
+TEST_F(WordDocumentTest, OpensEveryTextFormat) {
+    std::vector<TextPageSetup> Expected;
+    {
+        auto Doc = Bridge->OpenTextDocument(Copy("word-sections.doc", "twin.doc"));
+        for (int I = 1; I <= Doc->PageCount(); ++I) Expected.push_back(Doc->PageSetup(I));
+    }
+    ASSERT_EQ(Expected.size(), 4u);
+    for (const char* Twin : {"word-sections.docx", "word-sections.rtf", "word-sections.odt", "word-sections.fodt"}) {
+        SCOPED_TRACE(Twin);
+        auto Doc = Bridge->OpenTextDocument(Copy(Twin, std::string("twin-") + Twin));
+        ASSERT_EQ(Doc->PageCount(), 4);
+        for (int I = 1; I <= 4; ++I) {
+            const TextPageSetup S = Doc->PageSetup(I), &E = Expected[static_cast<std::size_t>(I - 1)];
+            EXPECT_FLOAT_EQ(S.PageWidth, E.PageWidth) << I;
+            EXPECT_FLOAT_EQ(S.PageHeight, E.PageHeight) << I;
+            EXPECT_FLOAT_EQ(S.LeftMargin, E.LeftMargin) << I;
+            EXPECT_FLOAT_EQ(S.TopMargin, E.TopMargin) << I;
+            EXPECT_FLOAT_EQ(S.RightMargin, E.RightMargin) << I;
+            EXPECT_FLOAT_EQ(S.BottomMargin, E.BottomMargin) << I;
+            EXPECT_EQ(S.Landscape, E.Landscape) << I;
+        }
+        EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
+    }
+    auto Old = Bridge->OpenTextDocument(Copy("word6.doc", "word6.doc"));
+    EXPECT_EQ(Old->PageCount(), 1);
+    EXPECT_GT(Ink(Old->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.02);
+}
+
+// A comment makes the view build a window the -nogui office lacks, which used to
+// abort it; the document opens and the office lives on.
+TEST_F(WordDocumentTest, ADocumentWithACommentOpensAndTheOfficeLivesOn) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-comment.doc", "comment.doc"));
+    const int Office = Bridge->OfficePid();
+    ASSERT_EQ(Doc->PageCount(), 1);
+    EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
+    Doc.reset();
+    EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "next.doc"))->PageCount(), 4);
+    EXPECT_EQ(Bridge->OfficePid(), Office);
 }
 
 TEST_F(WordDocumentTest, LeavesTheSourceUntouchedAndUnlocked) {
@@ -138,33 +249,45 @@ TEST_F(WordDocumentTest, LeavesTheSourceUntouchedAndUnlocked) {
         EXPECT_FALSE(E.path().filename().string().starts_with(".~lock")) << E.path();
 }
 
-// Files that are no readable Word document are refused with a message naming them,
-// and the office stays usable for the next document.
-TEST_F(WordDocumentTest, RefusesWhatIsNoWordDocument) {
+// Files that are no readable Word document are refused with one sentence naming
+// them and the cause (never a path of the office's own), and the office stays
+// usable for the next document.
+TEST_F(WordDocumentTest, RefusesWhatIsNoWordDocumentSayingWhy) {
     const std::string Good = ReadAll(OfficeFixtures + "word-sections.doc");
     std::mt19937 Random(6);
     std::string Noise(8192, '\0');
     for (auto& C : Noise) C = static_cast<char>(Random());
     fs::create_directories(Scratch + "docs");
     struct Case {
-        std::string Name, Bytes;
+        std::string Name, Bytes, Says;
     };
     const Case Cases[] = {
-        {"corrupt.doc", OverwrittenAfterHeader(Good)},
-        {"truncated.doc", Good.substr(0, Good.size() / 3)},
-        {"random.doc", Noise},
-        {"empty.doc", ""},
-        {"presentation.doc", FlatPresentation},
-        {"slides.doc", ReadAll(OfficeFixtures + "slides1.ppt")},
-        {"protected.doc", ReadAll(OfficeFixtures + "word-protected.doc")},
+        {"corrupt.doc", OverwrittenAfterHeader(Good), " is damaged"},
+        {"truncated.doc", Good.substr(0, Good.size() / 3), " is damaged"},
+        {"random.doc", Noise, " is not a Word document"},
+        {"text.doc", "Plain text, one line of it.\n", " is not a Word document"},
+        {"sheet.doc", FlatSpreadsheet, " is not a Word document"},
+        {"empty.doc", "", " is empty, not a Word document"},
+        {"presentation.doc", FlatPresentation, " is a presentation, not a Word document"},
+        {"slides.doc", ReadAll(OfficeFixtures + "slides1.ppt"), " is a presentation, not a Word document"},
+        {"protected.doc", ReadAll(OfficeFixtures + "word-protected.doc"), " is password-protected"},
+        {"protected.docx", ReadAll(OfficeFixtures + "word-protected.docx"), " is password-protected"},
+        {"protected.odt", ReadAll(OfficeFixtures + "word-protected.odt"), " is password-protected"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         const std::string Path = Scratch + "docs/" + C.Name;
         WriteAll(Path, C.Bytes);
-        ExpectOfficeError([&] { Bridge->OpenTextDocument(Path); }, Path);
+        try {
+            Bridge->OpenTextDocument(Path);
+            ADD_FAILURE() << "opened";
+        } catch (const OfficeError& E) {
+            const std::string Message = E.what();
+            EXPECT_TRUE(Message.starts_with(Path + C.Says)) << Message;
+            EXPECT_EQ(Message.find("vellora-office"), std::string::npos) << Message;
+        }
     }
-    EXPECT_THROW(Bridge->OpenTextDocument(Scratch + "docs/missing.doc"), OfficeError);
+    ExpectOfficeError([&] { Bridge->OpenTextDocument(Scratch + "docs/missing.doc"); }, "missing.doc");
     EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "after.doc"))->PageCount(), 4);
 }
 

@@ -128,4 +128,16 @@ inline const std::string FlatPresentation =
     "<office:presentation><draw:page draw:name=\"S1\"/></office:presentation></office:body>"
     "</office:document>";
 
+// A one-cell spreadsheet in flat OpenDocument XML: a document of a kind the
+// converter does not take.
+inline const std::string FlatSpreadsheet =
+    "<?xml version=\"1.0\"?><office:document "
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+    "<office:spreadsheet><table:table table:name=\"Sheet1\"><table:table-row><table:table-cell>"
+    "<text:p>42</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
+    "</office:body></office:document>";
+
 } // namespace vellora::test

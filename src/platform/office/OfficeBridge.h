@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,20 @@ struct OfficeOptions {
     std::chrono::milliseconds StartTimeout{60000};
     // Longest wait for any single call (open, export, close).
     std::chrono::milliseconds CallTimeout{60000};
+    // Documents may point at the network (linked pictures and objects, templates,
+    // fonts). Offline, the office's profile is set so that it fetches nothing by
+    // URL, and it runs in a network namespace of its own, without any network,
+    // where the system lets an ordinary process have one (silently without it
+    // where not). Off only for tests that need a control.
+    bool Offline = true;
+    // Whether Offline also uses the namespace; the profile's settings alone keep
+    // the office off the network.
+    bool OwnNetworkNamespace = true;
+    // Long batches stay in bounded memory: the office is started anew before the
+    // next document once its resident memory passes RecycleAboveBytes, or after
+    // RecycleAfterDocuments documents. Never while a document is open.
+    std::size_t RecycleAboveBytes = std::size_t{1} << 30;
+    int RecycleAfterDocuments = 100;
 };
 
 // The default options, with VELLORA_OFFICE_TIMEOUT (whole seconds, 1..3600) setting
@@ -53,11 +68,15 @@ public:
 class IOfficeBridge {
 public:
     virtual ~IOfficeBridge() = default;
-    // Opens Path hidden and read-only; throws OfficeError when it is not a
-    // presentation the office can read.
+    // Opens Path hidden and read-only, whichever presentation format it holds
+    // (PowerPoint 4 to 2003, PowerPoint 2007 and later, OpenDocument); throws
+    // OfficeError when it is not a presentation the office can read (damaged,
+    // password-protected, another kind), or the office fails on it.
     virtual std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) = 0;
-    // Opens Path hidden and read-only; throws OfficeError when it is not a Word
-    // document the office can read (damaged, password-protected, another kind).
+    // Opens Path hidden and read-only, whichever text format it holds (Word 2 to
+    // 2003, Word 2007 and later, RTF, OpenDocument text); throws OfficeError when
+    // it is not a Word document the office can read (damaged, password-protected,
+    // another kind), or the office fails on it.
     // Not every stand-in handles text documents, hence the refusing default.
     virtual std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) {
         throw OfficeError("This office bridge cannot open " + Path + " as a text document");

@@ -7,6 +7,10 @@ namespace vellora {
 // The largest side, in pixels, of a page picture the office gives.
 constexpr int MaxPagePictureSide = 20000;
 
+// The band, in points, that a text-area picture shows around the text area on
+// every side; a page's picture is placed that much above and left of its margins.
+constexpr float TextAreaBand = 20;
+
 // One page's set-up in points. The margins are those of a Word page: the text
 // area inside them excludes the header and the footer.
 struct TextPageSetup {
@@ -25,10 +29,16 @@ class ITextDocument {
 public:
     virtual ~ITextDocument() = default;
     virtual int PageCount() = 0;
-    // Set-up of the page style that applies to page Index.
+    // Set-up of page Index as laid out: its own size, and the margins of the page
+    // style that applies to it. A blank page the layout inserts (so that a section
+    // starts on an odd page, say) has the size it was given and the margins of the
+    // page after it when that has the same size, else none.
     virtual TextPageSetup PageSetup(int Index) = 0;
-    // Page Index's text area (inside its margins) as exactly Width x Height pixels
-    // (each side 1..MaxPagePictureSide).
+    // Page Index's text area (inside its margins) with a band of TextAreaBand
+    // points around it on every side, as exactly Width x Height pixels (each side
+    // 1..MaxPagePictureSide), each axis scaled on its own. Where the band reaches
+    // past the page's edge the picture is blank, so the text area always lies
+    // TextAreaBand points in from the picture's edges.
     virtual Picture TextAreaPicture(int Index, int Width, int Height) = 0;
     // The whole of page Index as exactly Width x Height pixels.
     virtual Picture PagePicture(int Index, int Width, int Height) = 0;

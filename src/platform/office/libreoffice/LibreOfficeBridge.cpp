@@ -38,6 +38,7 @@ UnoConnection& LibreOfficeBridge::Connection() {
     Connection_.reset();
     if (!Process_) Process_ = std::make_shared<OfficeProcess>(Options_);
     Process_->Start();
+    DocumentsOpened_ = 0;
     try {
         Connection_ = std::make_shared<UnoConnection>(Process_);
     } catch (...) {
@@ -45,6 +46,17 @@ UnoConnection& LibreOfficeBridge::Connection() {
         throw;
     }
     return *Connection_;
+}
+
+UnoConnection& LibreOfficeBridge::ConnectionForNextDocument() {
+    // Only the bridge holds the connection when no document of it is open.
+    const bool Idle = Connection_ && Connection_.use_count() == 1 && Process_ && Process_->IsRunning();
+    if (Idle &&
+        (DocumentsOpened_ >= Options_.RecycleAfterDocuments || Process_->ResidentBytes() > Options_.RecycleAboveBytes))
+        Shutdown();
+    UnoConnection& Live = Connection();
+    ++DocumentsOpened_;
+    return Live;
 }
 
 void LibreOfficeBridge::Start() {

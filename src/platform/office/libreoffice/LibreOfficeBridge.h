@@ -12,7 +12,8 @@ class UnoConnection;
 
 // The real office bridge: our own LibreOffice process, started on first use,
 // reused for every document until Shutdown (or destruction), started anew when
-// an earlier call had to kill it. Not thread-safe: one conversion at a time.
+// an earlier call had to kill it, or between documents once it has grown too big
+// or old (OfficeOptions). Not thread-safe: one conversion at a time.
 class LibreOfficeBridge final : public IOfficeBridge {
 public:
     explicit LibreOfficeBridge(OfficeOptions Options = {});
@@ -31,8 +32,16 @@ public:
     // The running office's process id, or -1; for tests and diagnostics.
     int OfficePid() const;
 
+    // How many documents the running office has been asked to open.
+    int DocumentsOpened() const { return DocumentsOpened_; }
+
 private:
+    // The connection for opening one more document: the running office, or a new
+    // one when none runs or the running one is due to be recycled.
+    UnoConnection& ConnectionForNextDocument();
+
     OfficeOptions Options_;
+    int DocumentsOpened_ = 0;
     std::shared_ptr<OfficeProcess> Process_;
     std::shared_ptr<UnoConnection> Connection_;
 };

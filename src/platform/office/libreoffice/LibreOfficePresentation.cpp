@@ -6,8 +6,8 @@
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
 
+#include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -15,11 +15,7 @@ namespace vellora {
 namespace {
 
 using css::uno::Reference;
-using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
-
-constexpr char PresentationFilter[] = "MS PowerPoint 97";
-constexpr char PresentationService[] = "com.sun.star.presentation.PresentationDocument";
 
 class LibreOfficePresentation final : public IPresentation {
 public:
@@ -87,30 +83,14 @@ private:
 } // namespace
 
 std::unique_ptr<IPresentation> LibreOfficeBridge::OpenPresentation(const std::string& Path) {
-    std::error_code Ec;
-    if (!std::filesystem::is_regular_file(Path, Ec)) throw OfficeError("Cannot open " + Path + ": no such file");
-    UnoConnection& Connection = this->Connection();
-    Reference<css::lang::XComponent> Document;
+    UnoConnection& Connection = ConnectionForNextDocument();
+    const auto Document = OpenDocument(Connection, Path, DocumentFamily::Presentation);
     try {
-        Document = Connection.LoadHidden(Path, PresentationFilter);
-    } catch (const OfficeError& E) {
-        if (Connection.Process().IsRunning())
-            throw OfficeError(Path + " cannot be opened as a PowerPoint presentation: it is damaged, "
-                                     "password-protected or not a presentation");
+        return std::make_unique<LibreOfficePresentation>(Connection_, Path, Document);
+    } catch (...) {
+        Connection.CloseQuietly(Document);
         throw;
     }
-    if (!Document.is())
-        throw OfficeError(Path + " cannot be opened as a PowerPoint presentation: it is damaged, "
-                                 "password-protected or not a presentation");
-    const bool IsPresentation = Connection.Guarded("checking " + Path, [&] {
-        Reference<css::lang::XServiceInfo> Info(Document, UNO_QUERY);
-        return Info.is() && Info->supportsService(PresentationService);
-    });
-    if (!IsPresentation) {
-        Connection.CloseQuietly(Document);
-        throw OfficeError(Path + " is not a PowerPoint presentation");
-    }
-    return std::make_unique<LibreOfficePresentation>(Connection_, Path, Document);
 }
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -9,7 +10,6 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
@@ -17,6 +17,7 @@
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
 #include "platform/office/TextDocument.h"
+#include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
 #include "platform/office/libreoffice/UnoConnection.h"
@@ -25,16 +26,21 @@ namespace vellora {
 namespace {
 
 using css::uno::Reference;
-using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
-
-constexpr char WordFilter[] = "MS Word 97";
-constexpr char TextDocumentService[] = "com.sun.star.text.TextDocument";
 
 // The office measures in 1/100 mm, Word in twips (1/20 point); rounding to whole
 // twips gives Word's own figures (A4 is 595.3 x 841.9 points).
 float HundredthMmToPoints(sal_Int32 Value) {
     return static_cast<float>(std::lround(Value * 1440.0 / 2540.0)) / 20.0f;
+}
+
+float PointsToTwips(double Points) {
+    return static_cast<float>(std::lround(Points * 20.0)) / 20.0f;
+}
+
+// A page style's size and the laid-out page's differ by more than rounding.
+bool SizesDiffer(float Width, float Height, const PageSizePoints& Page) {
+    return std::abs(Width - Page.Width) > 1.0 || std::abs(Height - Page.Height) > 1.0;
 }
 
 template <class T>
@@ -56,26 +62,19 @@ public:
     LibreOfficeTextDocument(std::shared_ptr<UnoConnection> Connection, std::string Path,
                             Reference<css::lang::XComponent> Document)
         : Connection_(std::move(Connection)), Path_(std::move(Path)), Document_(std::move(Document)) {
-        Connection_->Guarded("laying out " + Path_, [&] {
-            Reference<css::frame::XModel> Model(Document_, UNO_QUERY_THROW);
-            Reference<css::text::XTextViewCursorSupplier> Supplier(Model->getCurrentController(), UNO_QUERY_THROW);
-            Cursor_.set(Supplier->getViewCursor(), UNO_QUERY_THROW);
-            Reference<css::style::XStyleFamiliesSupplier> Families(Document_, UNO_QUERY_THROW);
-            PageStyles_.set(Families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
-            Cursor_->jumpToLastPage();
-            PageCount_ = Cursor_->getPage();
-        });
-        if (PageCount_ < 1) throw OfficeError(Path_ + " has no pages");
+        Connection_->Guarded("laying out " + Path_, [&] { ReadLayout(); });
+        if (Pages_.empty()) throw OfficeError(Path_ + " has no pages");
+        ExportPages();
     }
     ~LibreOfficeTextDocument() override { Close(); }
 
-    int PageCount() override { return PageCount_; }
+    int PageCount() override { return static_cast<int>(Pages_.size()); }
 
     TextPageSetup PageSetup(int Index) override {
         CheckIndex(Index);
         const TextPageSetup Setup =
             Connection_->Guarded("reading the page set-up of page " + std::to_string(Index) + " of " + Path_,
-                                 [&] { return ReadPageSetup(Index); });
+                                 [&] { return LaidOutSetup(Index); });
         if (Setup.PageWidth <= Setup.LeftMargin + Setup.RightMargin ||
             Setup.PageHeight <= Setup.TopMargin + Setup.BottomMargin)
             throw OfficeError("Page " + std::to_string(Index) + " of " + Path_ +
@@ -85,14 +84,17 @@ public:
 
     Picture TextAreaPicture(int Index, int Width, int Height) override {
         const TextPageSetup S = PageSetup(Index);
-        const PageArea Area{S.LeftMargin, S.TopMargin, S.PageWidth - S.LeftMargin - S.RightMargin,
-                            S.PageHeight - S.TopMargin - S.BottomMargin};
+        // What lies beyond the page's edge comes out blank, so the text area keeps
+        // its place in the picture however narrow the margins.
+        const PageArea Area{S.LeftMargin - TextAreaBand, S.TopMargin - TextAreaBand,
+                            S.PageWidth - S.LeftMargin - S.RightMargin + 2 * TextAreaBand,
+                            S.PageHeight - S.TopMargin - S.BottomMargin + 2 * TextAreaBand};
         return Render(Index, Area, Width, Height);
     }
 
     Picture PagePicture(int Index, int Width, int Height) override {
         CheckIndex(Index);
-        const PageSizePoints Size = Renderer().PageSize(Index);
+        const PageSizePoints Size = Renderer_->PageSize(Index);
         return Render(Index, PageArea{0, 0, Size.Width, Size.Height}, Width, Height);
     }
 
@@ -103,26 +105,77 @@ public:
             std::filesystem::remove(PdfPath_, Ignored);
             PdfPath_.clear();
         }
-        Cursor_.clear();
         PageStyles_.clear();
         if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
     }
 
 private:
+    // A page as laid out: the page style that applies to it, or none for a blank
+    // page the layout inserted (before an odd or even page, say), which the view
+    // cursor cannot reach.
+    struct LaidOutPage {
+        std::optional<rtl::OUString> Style;
+    };
+
     void CheckIndex(int Index) const {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        if (Index < 1 || Index > PageCount_)
+        const int Count = static_cast<int>(Pages_.size());
+        if (Index < 1 || Index > Count)
             throw OfficeError("Page " + std::to_string(Index) + " does not exist in " + Path_ + " (" +
-                              std::to_string(PageCount_) + " pages)");
+                              std::to_string(Count) + " pages)");
     }
 
-    TextPageSetup ReadPageSetup(int Index) {
-        Cursor_->jumpToPage(static_cast<sal_Int16>(Index));
-        Reference<css::beans::XPropertySet> CursorProperties(Cursor_, UNO_QUERY_THROW);
-        const auto StyleName = Get<rtl::OUString>(CursorProperties, "PageStyleName");
-        Reference<css::beans::XPropertySet> Style(PageStyles_->getByName(StyleName), UNO_QUERY_THROW);
+    void ReadLayout() {
+        Reference<css::frame::XModel> Model(Document_, UNO_QUERY_THROW);
+        Reference<css::text::XTextViewCursorSupplier> Supplier(Model->getCurrentController(), UNO_QUERY_THROW);
+        Reference<css::text::XPageCursor> Cursor(Supplier->getViewCursor(), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> CursorProperties(Cursor, UNO_QUERY_THROW);
+        Reference<css::style::XStyleFamiliesSupplier> Families(Document_, UNO_QUERY_THROW);
+        PageStyles_.set(Families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+        Cursor->jumpToLastPage();
+        const int Count = Cursor->getPage();
+        Pages_.assign(static_cast<std::size_t>(std::max(Count, 0)), {});
+        for (int I = 1; I <= Count; ++I) {
+            if (!Cursor->jumpToPage(static_cast<sal_Int16>(I)) || Cursor->getPage() != I) continue;
+            Pages_[static_cast<std::size_t>(I - 1)].Style = Get<rtl::OUString>(CursorProperties, "PageStyleName");
+        }
+    }
 
+    // Page pictures come from one PDF export of the whole document; its pages are
+    // the pages as laid out, blank ones included.
+    void ExportPages() {
+        const std::string Target =
+            Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
+        const auto Url = UnoConnection::FileUrl(Target);
+        PdfPath_ = Target;
+        Connection_->Guarded("exporting the pages of " + Path_, [&] {
+            // Blank pages the layout inserts must stay, or page numbers would shift.
+            css::uno::Sequence<css::beans::PropertyValue> Data(1);
+            Data.getArray()[0].Name = "IsSkipEmptyPages";
+            Data.getArray()[0].Value <<= false;
+            css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
+            auto* P = Descriptor.getArray();
+            P[0].Name = "FilterName";
+            P[0].Value <<= rtl::OUString("writer_pdf_Export");
+            P[1].Name = "FilterData";
+            P[1].Value <<= Data;
+            Reference<css::frame::XStorable> Storable(Document_, UNO_QUERY_THROW);
+            Storable->storeToURL(Url, Descriptor);
+        });
+        try {
+            Renderer_ = std::make_unique<PdfPageRenderer>(Target);
+        } catch (const PdfRenderError&) {
+            throw OfficeError("The office's export of the pages of " + Path_ + " cannot be read");
+        }
+        if (Renderer_->PageCount() != PageCount())
+            throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) + " pages of " + Path_ +
+                              " but laid out " + std::to_string(PageCount()));
+    }
+
+    // Page Index's size and margins as its page style gives them, in Word's terms.
+    TextPageSetup StyleSetup(const rtl::OUString& StyleName, int Index) {
+        Reference<css::beans::XPropertySet> Style(PageStyles_->getByName(StyleName), UNO_QUERY_THROW);
         sal_Int32 Left = Get<sal_Int32>(Style, "LeftMargin");
         sal_Int32 Right = Get<sal_Int32>(Style, "RightMargin");
         sal_Int32 Top = Get<sal_Int32>(Style, "TopMargin");
@@ -144,46 +197,47 @@ private:
         Setup.TopMargin = HundredthMmToPoints(Top);
         Setup.RightMargin = HundredthMmToPoints(Right);
         Setup.BottomMargin = HundredthMmToPoints(Bottom);
-        Setup.Landscape = Get<bool>(Style, "IsLandscape");
         return Setup;
     }
 
-    // Page pictures come from one PDF export of the whole document, made on first use.
-    const PdfPageRenderer& Renderer() {
-        if (Renderer_) return *Renderer_;
-        const std::string Target =
-            Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
-        const auto Url = UnoConnection::FileUrl(Target);
-        PdfPath_ = Target;
-        Connection_->Guarded("exporting the pages of " + Path_, [&] {
-            // Blank pages the layout inserts must stay, or page numbers would shift.
-            css::uno::Sequence<css::beans::PropertyValue> Data(1);
-            Data.getArray()[0].Name = "IsSkipEmptyPages";
-            Data.getArray()[0].Value <<= false;
-            css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
-            auto* P = Descriptor.getArray();
-            P[0].Name = "FilterName";
-            P[0].Value <<= rtl::OUString("writer_pdf_Export");
-            P[1].Name = "FilterData";
-            P[1].Value <<= Data;
-            Reference<css::frame::XStorable> Storable(Document_, UNO_QUERY_THROW);
-            Storable->storeToURL(Url, Descriptor);
-        });
-        try {
-            Renderer_ = std::make_unique<PdfPageRenderer>(Target);
-        } catch (const PdfRenderError& E) {
-            throw OfficeError("The office's page export of " + Path_ + " is unusable: " + E.what());
+    // Page Index as laid out: the size of its exported page, the margins of its
+    // page style; landscape when wider than high, as Word has it (some formats
+    // carry no orientation flag of their own). A blank page borrows the margins of
+    // the next page (else the one before) when that has the same size, as the
+    // office sizes it after the page that follows; otherwise it has none.
+    TextPageSetup LaidOutSetup(int Index) {
+        TextPageSetup Setup = LaidOutSize(Index);
+        Setup.Landscape = Setup.PageWidth > Setup.PageHeight;
+        return Setup;
+    }
+
+    TextPageSetup LaidOutSize(int Index) {
+        const PageSizePoints Page = Renderer_->PageSize(Index);
+        const auto& Style = Pages_[static_cast<std::size_t>(Index - 1)].Style;
+        if (Style) {
+            TextPageSetup Setup = StyleSetup(*Style, Index);
+            if (SizesDiffer(Setup.PageWidth, Setup.PageHeight, Page)) {
+                Setup.PageWidth = PointsToTwips(Page.Width);
+                Setup.PageHeight = PointsToTwips(Page.Height);
+            }
+            return Setup;
         }
-        if (Renderer_->PageCount() != PageCount_)
-            throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) + " pages of " + Path_ +
-                              " but laid out " + std::to_string(PageCount_));
-        return *Renderer_;
+        std::optional<rtl::OUString> Neighbour;
+        for (int I = Index + 1; I <= PageCount() && !Neighbour; ++I) Neighbour = Pages_[std::size_t(I - 1)].Style;
+        for (int I = Index - 1; I >= 1 && !Neighbour; --I) Neighbour = Pages_[std::size_t(I - 1)].Style;
+        if (Neighbour) {
+            const TextPageSetup Setup = StyleSetup(*Neighbour, Index);
+            if (!SizesDiffer(Setup.PageWidth, Setup.PageHeight, Page)) return Setup;
+        }
+        TextPageSetup Bare;
+        Bare.PageWidth = PointsToTwips(Page.Width);
+        Bare.PageHeight = PointsToTwips(Page.Height);
+        return Bare;
     }
 
     Picture Render(int Index, const PageArea& Area, int Width, int Height) {
-        const PdfPageRenderer& Pages = Renderer();
         try {
-            return Pages.Render(Index, Area, Width, Height);
+            return Renderer_->Render(Index, Area, Width, Height);
         } catch (const PdfRenderError& E) {
             throw OfficeError(std::string("Cannot picture page ") + std::to_string(Index) + " of " + Path_ + ": " +
                               E.what());
@@ -195,9 +249,8 @@ private:
     std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
-    Reference<css::text::XPageCursor> Cursor_;
     Reference<css::container::XNameAccess> PageStyles_;
-    int PageCount_ = 0;
+    std::vector<LaidOutPage> Pages_;
     std::string PdfPath_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
 };
@@ -205,28 +258,8 @@ private:
 } // namespace
 
 std::unique_ptr<ITextDocument> LibreOfficeBridge::OpenTextDocument(const std::string& Path) {
-    // The office turns an empty file into a new, empty document instead of refusing it.
-    std::error_code Ec;
-    if (std::filesystem::is_regular_file(Path, Ec) && std::filesystem::file_size(Path, Ec) == 0 && !Ec)
-        throw OfficeError(Path + " is empty, not a Word document");
-    UnoConnection& Connection = this->Connection();
-    Reference<css::lang::XComponent> Document;
-    try {
-        Document = Connection.LoadHidden(Path, WordFilter);
-    } catch (const OfficeError& E) {
-        if (Connection.Process().IsRunning())
-            throw OfficeError(Path + " cannot be opened as a Word document (damaged, "
-                                     "password-protected or of another kind)");
-        throw;
-    }
-    const bool IsText = Document.is() && Connection.Guarded("checking " + Path, [&] {
-        Reference<css::lang::XServiceInfo> Info(Document, UNO_QUERY);
-        return Info.is() && Info->supportsService(TextDocumentService);
-    });
-    if (!IsText) {
-        Connection.CloseQuietly(Document);
-        throw OfficeError(Path + " is not a Word document");
-    }
+    UnoConnection& Connection = ConnectionForNextDocument();
+    const auto Document = OpenDocument(Connection, Path, DocumentFamily::Text);
     try {
         return std::make_unique<LibreOfficeTextDocument>(Connection_, Path, Document);
     } catch (...) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <rtl/digest.h>
+
 namespace vellora {
 
 namespace {
@@ -51,9 +53,10 @@ bool ParseRow(const std::string& Row, UnixSocket& Socket) {
     return true;
 }
 
-// Every path-bound Unix socket the system knows, or nothing when /proc cannot tell.
-bool ReadUnixSockets(std::vector<UnixSocket>& Sockets) {
-    std::ifstream In("/proc/net/unix");
+// Every path-bound Unix socket of a network namespace (ours, or that of the
+// process whose /proc folder is given), or nothing when /proc cannot tell.
+bool ReadUnixSockets(std::vector<UnixSocket>& Sockets, const std::string& Proc = "/proc/self") {
+    std::ifstream In(Proc + "/net/unix");
     if (!In) return false;
     std::string Row;
     if (!std::getline(In, Row)) return false; // the header
@@ -90,6 +93,23 @@ std::string OurPipePrefix() {
 
 } // namespace
 
+std::string SingleInstancePipePath(const std::string& ProfileUrl) {
+    std::vector<sal_uInt8> Utf16;
+    for (const unsigned char C : ProfileUrl) {
+        Utf16.push_back(C);
+        Utf16.push_back(0);
+    }
+    sal_uInt8 Digest[RTL_DIGEST_LENGTH_MD5] = {};
+    rtl_digest_MD5(Utf16.data(), static_cast<sal_uInt32>(Utf16.size()), Digest, sizeof Digest);
+    static const char Hex[] = "0123456789abcdef";
+    std::string Name = OurPipePrefix() + "SingleOfficeIPC_";
+    for (const sal_uInt8 Byte : Digest) {
+        if (Byte >= 16) Name += Hex[Byte >> 4];
+        Name += Hex[Byte & 15];
+    }
+    return Name;
+}
+
 bool IsOurPipePath(const std::string& Path) {
     const std::string Prefix = OurPipePrefix();
     if (!Path.starts_with(Prefix) || Path.size() == Prefix.size() || Path.size() > 107) return false;
@@ -101,7 +121,8 @@ std::vector<std::string> ListeningPipesOf(pid_t Pid) {
     if (Pid <= 0) return Paths;
     const auto Inodes = SocketInodesOf(Pid);
     std::vector<UnixSocket> Sockets;
-    if (Inodes.empty() || !ReadUnixSockets(Sockets)) return Paths;
+    // The office may run in a network namespace of its own, which lists its sockets.
+    if (Inodes.empty() || !ReadUnixSockets(Sockets, "/proc/" + std::to_string(Pid))) return Paths;
     for (const auto& Socket : Sockets)
         if (Socket.Listening && Inodes.contains(Socket.Inode) && IsOurPipePath(Socket.Path) &&
             std::find(Paths.begin(), Paths.end(), Socket.Path) == Paths.end())

@@ -1,17 +1,22 @@
 #include "platform/office/libreoffice/OfficeProcess.h"
 
+#include "platform/office/libreoffice/NetworkNamespace.h"
 #include "platform/office/libreoffice/OfficePipes.h"
+#include "platform/office/libreoffice/OfficeProfile.h"
 #include "platform/system/Interrupts.h"
 #include "platform/system/PrivateFolder.h"
+#include "platform/system/ScopeExit.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -40,18 +45,41 @@ std::string ResolveProgram(const OfficeOptions& Options) {
     return VELLORA_LO_PROGRAM_DIR "/soffice.bin";
 }
 
-std::string ResolveRoot(const OfficeOptions& Options) {
-    std::string Root = Options.RootFolder;
-    if (Root.empty()) {
+// The temporary folder the user gave ($TMPDIR, else /tmp), made absolute: the
+// office runs in another folder than ours and gets its paths as URLs.
+std::string TempFolderOf(const OfficeOptions& Options) {
+    std::string Folder = Options.RootFolder;
+    if (Folder.empty()) {
         const char* Tmp = std::getenv("TMPDIR");
-        Root = std::string(Tmp && *Tmp ? Tmp : "/tmp");
-        if (Root.back() != '/') Root += '/';
-        // One per user: a shared /tmp must not let others plant links or read
-        // what the office writes about the documents.
-        Root += "vellora-office-" + std::to_string(getuid()) + "/";
+        Folder = Tmp && *Tmp ? Tmp : "/tmp";
     }
-    if (Root.back() != '/') Root += '/';
-    return Root;
+    std::error_code Ec;
+    const fs::path Absolute = fs::absolute(Folder, Ec);
+    if (!Ec) Folder = Absolute.lexically_normal().string();
+    while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+    return Folder;
+}
+
+std::string ResolveRoot(const OfficeOptions& Options) {
+    std::string Root = TempFolderOf(Options);
+    // One per user: a shared /tmp must not let others plant links or read what
+    // the office writes about the documents.
+    if (Options.RootFolder.empty()) Root += "/vellora-office-" + std::to_string(getuid());
+    return Root + "/";
+}
+
+// One sentence for a write that failed while preparing the office's start.
+OfficeError StartFailure(const std::string& TempFolder, int Error) {
+    switch (Error) {
+    case ENOSPC:
+    case EDQUOT: return OfficeError("Cannot start the office: the disk that holds " + TempFolder + " is full");
+    case EACCES:
+    case EPERM:
+    case EROFS: return OfficeError("Cannot start the office: the temporary folder " + TempFolder + " is not writable");
+    default:
+        return OfficeError("Cannot start the office: its files cannot be written in " + TempFolder + " (" +
+                           std::strerror(Error) + ")");
+    }
 }
 
 // file:// URL of an absolute path, every byte outside the unreserved set escaped.
@@ -68,38 +96,6 @@ std::string FileUrl(const std::string& Path) {
         }
     }
     return Url;
-}
-
-// The installed office's version ("7.4"); a profile that records it skips the
-// graphics self-tests an unknown profile runs on every start.
-std::string InstalledOfficeVersion() {
-    std::ifstream In(VELLORA_LO_PROGRAM_DIR "/../share/registry/main.xcd", std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    const std::string Text = All.str();
-    const std::string Key = "<prop oor:name=\"ooSetupVersion\">";
-    auto At = Text.find(Key);
-    if (At == std::string::npos) return {};
-    auto Open = Text.find("<value>", At);
-    auto Close = Open == std::string::npos ? Open : Text.find("</value>", Open);
-    if (Close == std::string::npos || Close - Open > 40) return {};
-    std::string Version = Text.substr(Open + 7, Close - Open - 7);
-    for (char C : Version)
-        if (!std::isdigit(static_cast<unsigned char>(C)) && C != '.') return {};
-    return Version;
-}
-
-void SeedProfile(const std::string& UserFolder) {
-    const std::string Version = InstalledOfficeVersion();
-    if (Version.empty()) return;
-    std::ofstream Out(UserFolder + "registrymodifications.xcu", std::ios::binary);
-    Out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-           "<item oor:path=\"/org.openoffice.Setup/Product\">"
-           "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>"
-        << Version << "</value></prop></item>\n</oor:items>\n";
 }
 
 std::string PipePath(const std::string& PipeName) {
@@ -135,6 +131,7 @@ std::string UniqueLeaf() {
 
 OfficeProcess::OfficeProcess(OfficeOptions Options) : Options_(std::move(Options)) {
     Options_.Program = ResolveProgram(Options_);
+    TempFolder_ = TempFolderOf(Options_);
     Options_.RootFolder = ResolveRoot(Options_);
 }
 
@@ -151,6 +148,8 @@ OfficeProcess::~OfficeProcess() {
 void OfficeProcess::Start() {
     Stop();
     const auto EnsureRoot = [this] {
+        // Made here first so that a full or read-only disk shows as such.
+        if (::mkdir(Options_.RootFolder.c_str(), 0700) != 0 && errno != EEXIST) throw StartFailure(TempFolder_, errno);
         try {
             EnsurePrivateFolder(Options_.RootFolder);
         } catch (const std::exception& E) {
@@ -167,25 +166,46 @@ void OfficeProcess::Start() {
     // mkdir makes it 0700 whatever the umask, and never recreates a root that
     // another run's Stop removed meanwhile with the umask's wider permissions.
     for (int Attempt = 1; ::mkdir(Building.c_str(), 0700) != 0; ++Attempt) {
-        if (errno != ENOENT || Attempt == 3)
-            throw OfficeError("Cannot create the office's private folder " + Building + ": " + std::strerror(errno));
+        if (errno != ENOENT || Attempt == 3) throw StartFailure(TempFolder_, errno);
         EnsureRoot();
     }
+    bool Built = false;
+    const ScopeExit Abandon([&] {
+        if (Built) return;
+        std::error_code Ignored;
+        fs::remove_all(Building, Ignored);
+        if (LockFd_ >= 0) ::close(LockFd_);
+        LockFd_ = -1;
+    });
     std::error_code Ec;
     fs::create_directories(Building + "profile/user", Ec);
     if (!Ec) fs::create_directories(Building + "tmp", Ec);
-    if (Ec) throw OfficeError("Cannot create the office's private folder " + Building + ": " + Ec.message());
+    if (Ec) throw StartFailure(TempFolder_, Ec.value());
     LockFd_ = ::open((Building + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (LockFd_ < 0 || ::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
+    if (LockFd_ < 0) throw StartFailure(TempFolder_, errno);
+    if (::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
         throw OfficeError("Cannot lock the office's private folder " + Building);
-    SeedProfile(Building + "profile/user/");
+    if (const int Error = SeedProfile(Building + "profile/user/", Options_.Offline); Error != 0)
+        throw StartFailure(TempFolder_, Error);
     Folder_ = Options_.RootFolder + Leaf + "/";
     fs::rename(Building, Folder_, Ec);
-    if (Ec) throw OfficeError("Cannot prepare the office's private folder " + Folder_ + ": " + Ec.message());
+    if (Ec) {
+        Folder_.clear();
+        throw StartFailure(TempFolder_, Ec.value());
+    }
+    Built = true;
     PipeName_ = PipeNameFor(Leaf);
+    // Both pipes the office makes in /tmp are known before it starts, so even a
+    // start that fails leaves neither behind.
+    vellora::RecordPipes(PipeRecordIn(Folder_), {PipePath(PipeName_), SingleInstancePipePath(ProfileUrl())});
 
     if (!Watchdog_.joinable()) Watchdog_ = std::thread([this] { WatchdogLoop(); });
+    TryNamespace_ = Options_.Offline && Options_.OwnNetworkNamespace;
     Spawn();
+}
+
+std::string OfficeProcess::ProfileUrl() const {
+    return FileUrl(Folder_ + "profile");
 }
 
 void OfficeProcess::Restart() {
@@ -198,7 +218,7 @@ void OfficeProcess::Spawn() {
     const std::string Program = Options_.Program;
     std::vector<std::string> Args = {
         Program,
-        "-env:UserInstallation=" + FileUrl(Folder_ + "profile"),
+        "-env:UserInstallation=" + ProfileUrl(),
         "--headless",
         "--invisible",
         "--nologo",
@@ -223,6 +243,11 @@ void OfficeProcess::Spawn() {
 
     const int Log = ::open((Folder_ + "office.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // The child tells through this pipe whether it got a network namespace; exec
+    // closes its end.
+    int Told[2] = {-1, -1};
+    const bool Isolate = TryNamespace_ && ::pipe2(Told, O_CLOEXEC) == 0;
+    const NetworkNamespacePlan Plan = PlanNetworkNamespace();
     const pid_t Parent = getpid();
     {
         std::lock_guard Lock(Mutex_);
@@ -242,6 +267,13 @@ void OfficeProcess::Spawn() {
             sigemptyset(&NoSignals);
             ::sigprocmask(SIG_SETMASK, &NoSignals, nullptr);
             ::setpgid(0, 0);
+            if (Isolate) {
+                const NamespaceOutcome Outcome = EnterNetworkNamespace(Plan);
+                const char Byte = static_cast<char>(Outcome);
+                [[maybe_unused]] const ssize_t Ignored = ::write(Told[1], &Byte, 1);
+                if (Outcome == NamespaceOutcome::Broken) ::_exit(127);
+            }
+            // Set after the namespace, whose new credentials could clear it.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != Parent) ::_exit(127);
             if (Null >= 0) ::dup2(Null, 0);
@@ -280,9 +312,23 @@ void OfficeProcess::Spawn() {
     }
     if (Log >= 0) ::close(Log);
     if (Null >= 0) ::close(Null);
+    char Outcome = static_cast<char>(NamespaceOutcome::Refused);
+    if (Isolate) {
+        ::close(Told[1]);
+        while (ForkErrno == 0 && ::read(Told[0], &Outcome, 1) < 0 && errno == EINTR) {}
+        ::close(Told[0]);
+    }
     if (ForkErrno != 0) {
         Keeper_.join();
         throw OfficeError(std::string("Cannot start the office: ") + std::strerror(ForkErrno));
+    }
+    NetworkIsolated_ = Outcome == static_cast<char>(NamespaceOutcome::Entered);
+    if (Outcome == static_cast<char>(NamespaceOutcome::Broken)) {
+        // The child has ended; the profile's settings alone keep the office offline.
+        Keeper_.join();
+        TryNamespace_ = false;
+        Spawn();
+        return;
     }
     std::ofstream(Folder_ + "office.pid") << Pid();
     CleanUpOnInterrupt();
@@ -314,7 +360,10 @@ void OfficeProcess::CleanUpOnInterrupt() {
 
 void OfficeProcess::RecordPipes() {
     if (Folder_.empty()) return;
-    vellora::RecordPipes(PipeRecordIn(Folder_), ListeningPipesOf(Pid()));
+    auto Pipes = RecordedPipes(PipeRecordIn(Folder_));
+    for (auto& Pipe : ListeningPipesOf(Pid()))
+        if (std::find(Pipes.begin(), Pipes.end(), Pipe) == Pipes.end()) Pipes.push_back(std::move(Pipe));
+    vellora::RecordPipes(PipeRecordIn(Folder_), Pipes);
 }
 
 void OfficeProcess::KillGroup() {
@@ -339,6 +388,36 @@ void OfficeProcess::Stop() {
         ::close(LockFd_);
         LockFd_ = -1;
     }
+}
+
+std::size_t OfficeProcess::ResidentBytes() const {
+    const pid_t Office = Pid();
+    if (!IsRunning() || Office <= 0) return 0;
+    std::ifstream In("/proc/" + std::to_string(Office) + "/status");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        if (!Line.starts_with("VmRSS:")) continue;
+        // "VmRSS:    123456 kB"
+        char* End = nullptr;
+        errno = 0;
+        const unsigned long long Kilobytes = std::strtoull(Line.c_str() + 6, &End, 10);
+        if (errno != 0 || End == Line.c_str() + 6 || Kilobytes > (std::size_t(-1) >> 10)) return 0;
+        return static_cast<std::size_t>(Kilobytes) << 10;
+    }
+    return 0;
+}
+
+bool OfficeProcess::NetworkIsolated() const {
+    return NetworkIsolated_;
+}
+
+std::string OfficeProcess::StartTrouble() const {
+    struct statvfs Disk {};
+    if (::statvfs(Options_.RootFolder.c_str(), &Disk) != 0) return {};
+    // A new profile takes a few megabytes; without them the office cannot start.
+    constexpr unsigned long long Needed = 4ull << 20;
+    if (static_cast<unsigned long long>(Disk.f_bavail) * Disk.f_frsize >= Needed) return {};
+    return "Cannot start the office: the disk that holds " + TempFolder_ + " is full";
 }
 
 bool OfficeProcess::IsRunning() const {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,13 @@ public:
     void RecordPipes();
 
     bool IsRunning() const;
+    // The running office's resident memory in bytes, or 0 when unknown.
+    std::size_t ResidentBytes() const;
+    // Whether the office runs in a network namespace of its own.
+    bool NetworkIsolated() const;
+    // A sentence saying why the office could not start when the cause lies with
+    // its temporary folder (a full disk), or "".
+    std::string StartTrouble() const;
     // Exit status as waitpid reports it; meaningful once IsRunning() is false.
     int ExitStatus() const;
     pid_t Pid() const;
@@ -71,6 +79,7 @@ public:
 
 private:
     void Spawn();
+    std::string ProfileUrl() const;
     void KillGroup();
     // Registers the stopping of the office and the removal of its folder for an
     // interruption of the program (Ctrl-C); Stop takes them back.
@@ -78,7 +87,11 @@ private:
     void WatchdogLoop();
 
     OfficeOptions Options_;
+    // The folder the user knows as the temporary one ($TMPDIR), for messages.
+    std::string TempFolder_;
     std::string Folder_; // ends with '/'
+    bool TryNamespace_ = true;
+    bool NetworkIsolated_ = false;
     std::string PipeName_;
     int LockFd_ = -1;
 

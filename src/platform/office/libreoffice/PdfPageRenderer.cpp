@@ -21,10 +21,29 @@ struct QuietPoppler {
     QuietPoppler() { poppler::set_debug_error_function(IgnorePopplerMessage, nullptr); }
 };
 
-std::unique_ptr<poppler::page> LoadPage(const poppler::document& Document, int Index, const std::string& Path) {
+std::unique_ptr<poppler::page> LoadPage(const poppler::document& Document, int Index) {
     std::unique_ptr<poppler::page> Page(Document.create_page(Index - 1));
-    if (!Page) throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path + " cannot be read");
+    if (!Page) throw PdfRenderError("Page " + std::to_string(Index) + " cannot be read");
     return Page;
+}
+
+// Of a picture Pixels long whose first pixel lies at Start on a page Extent pixels
+// long (both at the rendering's resolution): the pixels that show the page.
+struct Span {
+    int First = 0;     // first such pixel of the picture
+    int Count = 0;     // how many
+    int PageStart = 0; // where the first lies on the page
+};
+
+Span OnPage(double Start, int Pixels, double Extent) {
+    const long Origin = std::lround(Start);
+    const long Begin = std::clamp(-Origin, 0L, static_cast<long>(Pixels));
+    const long End = std::clamp(std::lround(Extent - Start), 0L, static_cast<long>(Pixels));
+    Span S;
+    S.First = static_cast<int>(Begin);
+    S.Count = static_cast<int>(std::max(0L, End - Begin));
+    S.PageStart = static_cast<int>(Origin + Begin);
+    return S;
 }
 
 PageSizePoints DisplayedSize(const poppler::page& Page) {
@@ -51,13 +70,12 @@ int PdfPageRenderer::PageCount() const {
 
 void PdfPageRenderer::CheckIndex(int Index) const {
     if (Index < 1 || Index > PageCount())
-        throw PdfRenderError("Page " + std::to_string(Index) + " is outside 1.." + std::to_string(PageCount()) +
-                             " in " + Path_);
+        throw PdfRenderError("Page " + std::to_string(Index) + " is outside 1.." + std::to_string(PageCount()));
 }
 
 PageSizePoints PdfPageRenderer::PageSize(int Index) const {
     CheckIndex(Index);
-    return DisplayedSize(*LoadPage(*Document_, Index, Path_));
+    return DisplayedSize(*LoadPage(*Document_, Index));
 }
 
 Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const {
@@ -65,14 +83,14 @@ Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
     if (PixelWidth < 1 || PixelHeight < 1 || PixelWidth > MaxSide || PixelHeight > MaxSide)
         throw PdfRenderError("Picture size " + std::to_string(PixelWidth) + " x " + std::to_string(PixelHeight) +
                              " is outside 1.." + std::to_string(MaxSide));
-    const auto Page = LoadPage(*Document_, Index, Path_);
+    const auto Page = LoadPage(*Document_, Index);
     const PageSizePoints Size = DisplayedSize(*Page);
-    constexpr double Slack = 0.5;
+    const std::string Where = "page " + std::to_string(Index);
     const bool Finite =
         std::isfinite(Area.X) && std::isfinite(Area.Y) && std::isfinite(Area.Width) && std::isfinite(Area.Height);
-    if (!Finite || Area.Width <= 0 || Area.Height <= 0 || Area.X < -Slack || Area.Y < -Slack ||
-        Area.X + Area.Width > Size.Width + Slack || Area.Y + Area.Height > Size.Height + Slack)
-        throw PdfRenderError("The area to render lies outside page " + std::to_string(Index) + " of " + Path_);
+    if (!Finite || Area.Width <= 0 || Area.Height <= 0 || Area.X >= Size.Width || Area.Y >= Size.Height ||
+        Area.X + Area.Width <= 0 || Area.Y + Area.Height <= 0)
+        throw PdfRenderError("The area to render lies outside " + Where);
 
     // One resolution per axis makes the area exactly PixelWidth x PixelHeight.
     const double XRes = PixelWidth * 72.0 / Area.Width;
@@ -81,36 +99,41 @@ Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
     // size would put the page's far edge beyond what the renderer can address.
     const double PageWidthPixels = std::floor(Size.Width * XRes / 72.0);
     const double PageHeightPixels = std::floor(Size.Height * YRes / 72.0);
-    if (!(PageWidthPixels <= MaxPageSide && PageHeightPixels <= MaxPageSide))
-        throw PdfRenderError("The area to render on page " + std::to_string(Index) + " of " + Path_ +
-                             " is too small for " + std::to_string(PixelWidth) + " x " + std::to_string(PixelHeight) +
-                             " pixels");
+    if (!(PageWidthPixels <= MaxPageSide && PageHeightPixels <= MaxPageSide) ||
+        std::abs(Area.X * XRes / 72.0) > MaxPageSide || std::abs(Area.Y * YRes / 72.0) > MaxPageSide)
+        throw PdfRenderError("The area to render on " + Where + " is too small for " + std::to_string(PixelWidth) +
+                             " x " + std::to_string(PixelHeight) + " pixels");
+    // The picture's columns and rows that show the page; the rest is blank paper.
+    const Span Columns = OnPage(Area.X * XRes / 72.0, PixelWidth, Size.Width * XRes / 72.0);
+    const Span Rows = OnPage(Area.Y * YRes / 72.0, PixelHeight, Size.Height * YRes / 72.0);
+    if (Columns.Count < 1 || Rows.Count < 1) throw PdfRenderError("The area to render lies outside " + Where);
     // The slice is kept inside the page so rounding never makes poppler clip it.
-    const int PageW = std::max(PixelWidth, static_cast<int>(PageWidthPixels));
-    const int PageH = std::max(PixelHeight, static_cast<int>(PageHeightPixels));
-    const int Left = std::clamp(static_cast<int>(std::lround(Area.X * XRes / 72.0)), 0, PageW - PixelWidth);
-    const int Top = std::clamp(static_cast<int>(std::lround(Area.Y * YRes / 72.0)), 0, PageH - PixelHeight);
+    const int PageW = std::max(Columns.Count, static_cast<int>(PageWidthPixels));
+    const int PageH = std::max(Rows.Count, static_cast<int>(PageHeightPixels));
+    const int Left = std::clamp(Columns.PageStart, 0, PageW - Columns.Count);
+    const int Top = std::clamp(Rows.PageStart, 0, PageH - Rows.Count);
 
     poppler::page_renderer Renderer;
     Renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing |
                               poppler::page_renderer::text_hinting);
     Renderer.set_paper_color(0xffffffff);
     Renderer.set_image_format(poppler::image::format_argb32);
-    const poppler::image Image = Renderer.render_page(Page.get(), XRes, YRes, Left, Top, PixelWidth, PixelHeight);
-    if (!Image.is_valid() || Image.format() != poppler::image::format_argb32 || Image.width() != PixelWidth ||
-        Image.height() != PixelHeight)
-        throw PdfRenderError("Page " + std::to_string(Index) + " of " + Path_ + " could not be rendered at " +
+    const poppler::image Image = Renderer.render_page(Page.get(), XRes, YRes, Left, Top, Columns.Count, Rows.Count);
+    if (!Image.is_valid() || Image.format() != poppler::image::format_argb32 || Image.width() != Columns.Count ||
+        Image.height() != Rows.Count)
+        throw PdfRenderError("Page " + std::to_string(Index) + " could not be rendered at " +
                              std::to_string(PixelWidth) + " x " + std::to_string(PixelHeight));
 
     Picture Out;
     Out.Width = PixelWidth;
     Out.Height = PixelHeight;
-    Out.Rgb.resize(static_cast<std::size_t>(PixelWidth) * PixelHeight * 3);
+    Out.Rgb.assign(static_cast<std::size_t>(PixelWidth) * PixelHeight * 3, 0xff);
     const char* Data = Image.const_data();
-    std::uint8_t* Dest = Out.Rgb.data();
-    for (int Row = 0; Row < PixelHeight; ++Row) {
+    for (int Row = 0; Row < Rows.Count; ++Row) {
         const char* Source = Data + static_cast<std::ptrdiff_t>(Row) * Image.bytes_per_row();
-        for (int Col = 0; Col < PixelWidth; ++Col) {
+        std::uint8_t* Dest =
+            Out.Rgb.data() + (static_cast<std::size_t>(Rows.First + Row) * PixelWidth + Columns.First) * 3;
+        for (int Col = 0; Col < Columns.Count; ++Col) {
             // Native-endian 0xAARRGGBB words; the paper is opaque, so alpha is dropped.
             std::uint32_t Argb;
             std::memcpy(&Argb, Source + Col * 4, 4);

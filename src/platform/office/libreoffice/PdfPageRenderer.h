@@ -51,7 +51,9 @@ public:
     // Size of page Index (1-based) as displayed, in points.
     PageSizePoints PageSize(int Index) const;
     // Renders Area of page Index into a PixelWidth x PixelHeight bitmap. The area
-    // must lie on the page (half a point of slack for rounded margins).
+    // may reach past the page's edges, which come out as blank paper; one that
+    // misses the page altogether is refused. Messages name no file: the caller
+    // knows whose pages these are.
     Picture Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const;
 
 private:

@@ -7,11 +7,9 @@
 #include <sstream>
 #include <thread>
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
@@ -88,6 +86,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
                     continue;
                 }
                 if (Watch.TimedOut()) break;
+                if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty()) throw OfficeError(Trouble);
                 std::string Message = "The office (" + Process_->Options().Program + ") ended while starting";
                 if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
                 const std::string Tail = LogTail(Process_->PrivateFolder());
@@ -97,6 +96,8 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
             if (std::chrono::steady_clock::now() >= Until) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (const std::string Trouble = Process_->StartTrouble(); !Context_.is() && !Trouble.empty())
+            throw OfficeError(Trouble);
         if (!Context_.is())
             throw OfficeError("The office (" + Process_->Options().Program + ") did not start within " +
                               Seconds(Limit) + " seconds; it was stopped");
@@ -120,26 +121,14 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
 }
 
-Reference<css::lang::XComponent> UnoConnection::LoadHidden(const std::string& Path, const std::string& FilterName) {
-    std::error_code Ec;
-    if (!fs::is_regular_file(Path, Ec)) throw OfficeError("Cannot open " + Path + ": no such file");
-    css::uno::Sequence<css::beans::PropertyValue> Properties(5);
-    auto* P = Properties.getArray();
-    P[0].Name = "Hidden";
-    P[0].Value <<= true;
-    P[1].Name = "ReadOnly";
-    P[1].Value <<= true;
-    P[2].Name = "MacroExecutionMode";
-    P[2].Value <<= sal_Int16(0); // never run macros
-    P[3].Name = "UpdateDocMode";
-    P[3].Value <<= sal_Int16(0); // never update links
-    P[4].Name = "FilterName";
-    P[4].Value <<= ToOUString(FilterName);
-    const auto Url = FileUrl(Path);
-    return Guarded("opening " + Path, [&] {
-        Reference<css::frame::XComponentLoader> Loader(Desktop_, UNO_QUERY_THROW);
-        return Loader->loadComponentFromURL(Url, "_blank", 0, Properties);
-    });
+bool UnoConnection::Responds() {
+    if (!Alive()) return false;
+    try {
+        Guarded("checking that it still runs", [&] { return Context_->getServiceManager(); });
+        return true;
+    } catch (const OfficeError&) {
+        return false;
+    }
 }
 
 void UnoConnection::CloseQuietly(const Reference<css::lang::XComponent>& Document) {

@@ -34,7 +34,7 @@ public:
     bool Alive() const;
 
     // Runs Call under the call time limit. What names the step for the message
-    // ("opening /x/y.ppt").
+    // ("opening /x/y.ppt"). An OfficeError thrown by Call passes unchanged.
     template <class F>
     auto Guarded(const std::string& What, F&& Call) -> decltype(Call()) {
         OfficeProcess::Deadline Limit(*Process_, Process_->Options().CallTimeout);
@@ -43,18 +43,18 @@ public:
         } catch (const css::lang::DisposedException& E) {
             // The office went away under the call: give its end a moment to show.
             if (Alive()) Process_->WaitForExit(std::chrono::seconds(2));
-            throw Failure(What, E.Message, Limit.TimedOut());
-        } catch (const css::uno::Exception& E) {
-            throw Failure(What, E.Message, Limit.TimedOut());
+            throw Failure(What, {}, Limit.TimedOut());
+        } catch (const css::uno::Exception&) {
+            // The office's own text is for its developers (source locations,
+            // error codes), not for our users.
+            throw Failure(What, {}, Limit.TimedOut());
         }
     }
 
-    // Loads Path hidden and read-only, with macros and link updates off and no
-    // one to ask for a password, through the named import filter so a file of
-    // another kind is refused rather than guessed.
-    css::uno::Reference<css::lang::XComponent> LoadHidden(const std::string& Path, const std::string& FilterName);
-    // Closes a document loaded by LoadHidden; failures are ignored (the office
-    // may already be gone).
+    // Whether the office still answers a call (it may have died while refusing a
+    // document, or be on its way out).
+    bool Responds();
+    // Closes a document; failures are ignored (the office may already be gone).
     void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& Document);
 
     // Asks the office to end and waits a little for it.
