@@ -1,0 +1,5 @@
+#include "app/Application.h"
+
+int main(int Argc, char** Argv) {
+    return vellora::RunVellora(Argc, Argv);
+}
