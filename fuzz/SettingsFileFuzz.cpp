@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TwoForms Forms;
     try {
         vellora::ReadSettingsDocument(In, Forms);
-    } catch (const vellora::ESettingsError&) {
-    }
+    } catch (const vellora::ESettingsError&) {}
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStyleFactory>
 
-#include "app/AppInfo.h"
 #include "app/MainWindow.h"
 #include "app/ToolIcons.h"
 #include "app/WatermarkDialog.h"
@@ -14,7 +13,6 @@ namespace vellora {
 int RunVellora(int Argc, char** Argv) {
     QApplication Application(Argc, Argv);
     QApplication::setApplicationName("vellora");
-    QApplication::setApplicationDisplayName(ApplicationTitle);
     QApplication::setDesktopFileName("vellora");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setWindowIcon(ApplicationIcon());

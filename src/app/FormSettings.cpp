@@ -7,6 +7,7 @@
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include <cmath>
@@ -62,12 +63,25 @@ ControlLine LineOf(const QWidget& Control, const SavedProperty& Property) {
     return {Name, Property.FileName, ValueText(Control.property(Property.QtName))};
 }
 
+// The child widgets of Parent in the order they were made. A stack of pages raises
+// the page it shows, which moves it last among its siblings; its pages are taken in
+// their own order instead, so the file does not depend on the page last shown.
+QList<const QWidget*> ChildWidgets(const QWidget& Parent) {
+    QList<const QWidget*> Children;
+    if (const auto* Stack = qobject_cast<const QStackedWidget*>(&Parent)) {
+        for (int I = 0; I < Stack->count(); ++I) Children << Stack->widget(I);
+        return Children;
+    }
+    for (const QObject* Child : Parent.children())
+        if (const auto* Control = qobject_cast<const QWidget*>(Child)) Children << Control;
+    return Children;
+}
+
 // Depth first in the order the controls were made; a saved control's own parts
 // (a spin box's edit) are not walked.
 void WalkControls(const QWidget& Parent, std::vector<ControlLine>& Lines) {
-    for (const QObject* Child : Parent.children()) {
-        const auto* Control = qobject_cast<const QWidget*>(Child);
-        if (!Control || Control->isWindow()) continue;
+    for (const QWidget* Control : ChildWidgets(Parent)) {
+        if (Control->isWindow()) continue;
         if (const auto Property = SavedPropertyOf(*Control)) {
             if (IsNamed(*Control)) Lines.push_back(LineOf(*Control, *Property));
             continue;
@@ -128,8 +142,8 @@ QFont FontOf(const TLogFontA& LogFont) {
     // A height of 0 means the default size; its sign only tells cell from character.
     const int Points = LogFont.Height == 0 ? 8 : std::abs(MulDiv(LogFont.Height, 72, 96));
     Font.setPointSize(std::clamp(Points, 1, 1000));
-    Font.setWeight(static_cast<QFont::Weight>(std::clamp<std::int32_t>(LogFont.Weight == 0 ? 400 : LogFont.Weight,
-                                                                       1, 1000)));
+    Font.setWeight(
+        static_cast<QFont::Weight>(std::clamp<std::int32_t>(LogFont.Weight == 0 ? 400 : LogFont.Weight, 1, 1000)));
     Font.setItalic(LogFont.Italic != 0);
     Font.setUnderline(LogFont.Underline != 0);
     Font.setStrikeOut(LogFont.StrikeOut != 0);
@@ -208,10 +222,9 @@ void LoadSettings(const QList<QWidget*>& Forms, const std::string& Path, IUserDi
     try {
         TOrvAppGetSet(Forms).Restore(*Bytes);
     } catch (const ESettingsError& E) {
-        Dialogs.Error(Parent,
-                      QString::fromStdString("The settings file " + Path + " was not read to the end: " + E.what() +
-                                             "."),
-                      ApplicationTitle);
+        Dialogs.Error(
+            Parent, QString::fromStdString("The settings file " + Path + " was not read to the end: " + E.what() + "."),
+            ApplicationTitle);
     }
 }
 

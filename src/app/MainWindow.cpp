@@ -295,8 +295,7 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     QPushButton* Button9 = nullptr;
     FileGroup(Page, "Select PPT File", "edtpptFilename", "Button8", edtpptFilename_, Button8)
         ->setObjectName("GroupBox4");
-    FileGroup(Page, "Select Export PDF File", "edtpptpdf", "Button9", edtpptpdf_, Button9)
-        ->setObjectName("GroupBox5");
+    FileGroup(Page, "Select Export PDF File", "edtpptpdf", "Button9", edtpptpdf_, Button9)->setObjectName("GroupBox5");
     connect(Button8, &QPushButton::clicked, this,
             [this] { BrowseSource(*edtpptFilename_, *edtpptpdf_, PresentationFilter, false); });
     connect(Button9, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpptpdf_); });
@@ -337,12 +336,13 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
 void TFrmwordtopdf::BuildConvertPanel() {
     GBRight_ = new QGroupBox(PageControl1_->widget(WordPage));
     GBRight_->setObjectName("GBRight");
-    GBRight_->setFixedWidth(ConvertPanelWidth);
+    // As narrow as its contents allow, and never narrower than designed.
+    GBRight_->setMinimumWidth(ConvertPanelWidth);
+    GBRight_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* Column = new QVBoxLayout(GBRight_);
     Column->setContentsMargins(6, 6, 6, 6);
     auto* Image1 = new QLabel(GBRight_);
     Image1->setObjectName("Image1");
-    Image1->setPixmap(PanelStrip(ConvertPanelWidth - 14, 40));
     Column->addWidget(Image1);
     lblFileName_ = new QLabel("FileName", GBRight_);
     lblFileName_->setObjectName("lblFileName");
@@ -379,6 +379,9 @@ void TFrmwordtopdf::BuildConvertPanel() {
     btnConvert_->setMinimumHeight(44);
     connect(btnConvert_, &QPushButton::clicked, this, &TFrmwordtopdf::btnexpClick);
     Column->addWidget(btnConvert_);
+    // The strip spans the panel, whose width its other contents decide.
+    const QMargins Margins = Column->contentsMargins();
+    Image1->setPixmap(PanelStrip(GBRight_->sizeHint().width() - Margins.left() - Margins.right(), 40));
 }
 
 void TFrmwordtopdf::BuildStatusBar() {
@@ -571,14 +574,13 @@ void TFrmwordtopdf::btnexpClick() {
     // The screen method pictures whole pages; the window steps out of the way.
     if (ScreenMethod) hide();
     Context.Prompt = &WorkerPrompt_;
-    Worker_->Run(Request.Kind != ConversionKind::Picture,
-                 [this, Request, Context, ScreenMethod](IOfficeBridge* Office) mutable {
-                     Context.Office = Office;
-                     const ConversionOutcome Outcome = PerformConversion(Request, Context);
-                     QMetaObject::invokeMethod(
-                         this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); },
-                         Qt::QueuedConnection);
-                 });
+    Worker_->Run(Request.Kind != ConversionKind::Picture, [this, Request, Context,
+                                                           ScreenMethod](IOfficeBridge* Office) mutable {
+        Context.Office = Office;
+        const ConversionOutcome Outcome = PerformConversion(Request, Context);
+        QMetaObject::invokeMethod(
+            this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); }, Qt::QueuedConnection);
+    });
 }
 
 void TFrmwordtopdf::ConversionFinished(const ConversionOutcome& Outcome, bool ScreenMethod) {

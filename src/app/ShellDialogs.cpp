@@ -33,8 +33,7 @@ bool BrowseForSaveFile(IUserDialogs& Dialogs, QLineEdit& Edit, const std::string
     const auto Chosen = Dialogs.SaveFileName(Edit.window(), NameFilters(Filter), Initial);
     if (!Chosen) return false;
     Edit.setText(*Chosen);
-    if (!DefaultExt.empty())
-        Edit.setText(QString::fromStdString(ChangeFileExt(Chosen->toStdString(), DefaultExt)));
+    if (!DefaultExt.empty()) Edit.setText(QString::fromStdString(ChangeFileExt(Chosen->toStdString(), DefaultExt)));
     return true;
 }
 

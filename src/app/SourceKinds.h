@@ -10,8 +10,7 @@ enum PageIndex : int { MainPage = 0, WordPage = 1, PresentationPage = 2, Picture
 
 // The Browse dialogs' filters as description|pattern pairs: the original patterns
 // first, then each further format the page takes.
-inline constexpr char WordFilter[] =
-    "*.doc|*.doc|*.docx|*.docx|*.docm|*.docm|*.dotx|*.dotx|*.rtf|*.rtf|*.odt|*.odt";
+inline constexpr char WordFilter[] = "*.doc|*.doc|*.docx|*.docx|*.docm|*.docm|*.dotx|*.dotx|*.rtf|*.rtf|*.odt|*.odt";
 inline constexpr char PresentationFilter[] = "*.ppt|*.ppt|*.pps|*.pps|*.pptx|*.pptx|*.ppsx|*.ppsx|*.odp|*.odp";
 inline constexpr char PictureFilter[] =
     "*.jpg|*.jpg|*.bmp|*.bmp|*.wmf|*.wmf|*.emf|*.emf|*.jpeg|*.jpeg|*.png|*.png|*.heic|*.heic|*.heif|*.heif|"

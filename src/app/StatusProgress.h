@@ -2,11 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProgressBar>
 
 #include "convert/Progress.h"
 
 class QLabel;
-class QProgressBar;
 class QWidget;
 
 namespace vellora {

@@ -72,14 +72,17 @@ public:
     }
 
     std::deque<std::optional<QString>> Files; // for open and save dialogs; nullopt cancels
-    std::deque<bool> Answers;                  // for questions; none left means Cancel
-    std::optional<ChosenFont> Font;            // the font dialog's answer
+    std::deque<bool> Answers;                 // for questions; none left means Cancel
+    std::optional<ChosenFont> Font;           // the font dialog's answer
     std::vector<ShownDialog> Shown;
 
 private:
     static std::optional<QString> Next(std::deque<std::optional<QString>>& Queue) {
-        if (Queue.empty()) return std::nullopt;
-        auto Answer = Queue.front();
+        if (Queue.empty() || !Queue.front()) {
+            if (!Queue.empty()) Queue.pop_front();
+            return std::nullopt;
+        }
+        const QString Answer = *Queue.front();
         Queue.pop_front();
         return Answer;
     }

@@ -90,9 +90,8 @@ protected:
     }
 
     void connect() {
-        QObject::connect(&W().Progress(), &TStatusProgress::PercentShown, [this](const QString& T) {
-            Percents_.push_back(T);
-        });
+        QObject::connect(&W().Progress(), &TStatusProgress::PercentShown,
+                         [this](const QString& T) { Percents_.push_back(T); });
     }
     TFrmwordtopdf& W() { return *App_->Window; }
     template <class T = QWidget>

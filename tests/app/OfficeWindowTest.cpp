@@ -65,13 +65,16 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     EXPECT_EQ(QpdfProblems(Dir_, Pdf), "");
     const std::string Info = Dir_.File("info.txt");
     ASSERT_EQ(RunProgram({"pdfinfo", Pdf}, Info), 0);
-    EXPECT_NE(ReadFile(Info).find("Pages:          2"), std::string::npos) << ReadFile(Info);
+    const std::string Facts = ReadFile(Info);
+    const auto Pages = Facts.find("Pages:");
+    ASSERT_NE(Pages, std::string::npos) << Facts;
+    EXPECT_EQ(std::stoi(Facts.substr(Pages + 6)), 2) << Facts; // 4 slides, 2 to a page
     const std::string Text = Dir_.File("text.txt");
     ASSERT_EQ(RunProgram({"pdftotext", Pdf, Text}), 0);
     EXPECT_NE(ReadFile(Text).find("VELLORA MARK"), std::string::npos);
     const std::string Fonts = Dir_.File("fonts.txt");
     ASSERT_EQ(RunProgram({"pdffonts", Pdf}, Fonts), 0);
-    EXPECT_NE(ReadFile(Fonts).find("DejaVuSans"), std::string::npos) << ReadFile(Fonts);
+    EXPECT_NE(ReadFile(Fonts).find("DejaVu Sans"), std::string::npos) << ReadFile(Fonts);
 }
 
 TEST_F(OfficeWindowTest, TheOfficeEndsWithTheWindow) {

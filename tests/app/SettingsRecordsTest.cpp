@@ -59,7 +59,7 @@ TEST(SettingsRecordsTest, AFontRecordIsCountColourAndTheSixtyByteLogFont) {
 }
 
 TEST(SettingsRecordsTest, TextsRoundTripAndLongOnesAreCutAtAWholeCharacter) {
-    for (const std::string Text : {std::string("C:/a,b/c.doc"), std::string("水印 ünïcode"), std::string(300, 'x')}) {
+    for (const std::string& Text : {std::string("C:/a,b/c.doc"), std::string("水印 ünïcode"), std::string(300, 'x')}) {
         TOrvWriteStream Out;
         Out.WriteString(Text);
         EXPECT_EQ(TOrvReadStream(Out.Bytes()).ReadString(), Text);
@@ -78,8 +78,12 @@ TEST(SettingsRecordsTest, DecodingStopsAtTheFirstPairThatIsNotHexadecimal) {
     const struct {
         std::string Encoded, Text;
     } Cases[] = {
-        {"1727", "AB"},   {"1727ZZ27", "AB"}, {"17G727", ""},
-        {"172", "A"},     {"", ""},           {"1727 9", "AB"},
+        {"1727", "AB"},
+        {"1727ZZ27", "AB"},
+        {"17G727", "A"},
+        {"172", "A"},
+        {"", ""},
+        {"1727 9", "AB"},
         {"17276c", std::string("AB\0", 3)}, // lower-case digits are read too
     };
     for (const auto& C : Cases) EXPECT_EQ(DecodeRecordText(C.Encoded), C.Text) << C.Encoded;
@@ -145,10 +149,10 @@ TEST(ControlLineTest, ComboValuesCarryTheIndexAndTheItems) {
         std::vector<std::string> Items;
     } Cases[] = {
         {"3^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>", 3, {"1", "2", "3", "4", "6", "9"}},
-        {"1<Br>2<Br>", 0, {"1", "2"}},                  // no "^": index 0
-        {"x^a<bR>b<BR>c", 0, {"a", "b", "c"}},          // index not a number; "<Br>" in any case
-        {"2^a^b<Br>", 2, {"a^b"}},                      // only the first "^" splits
-        {"-1^<Br><Br>z", -1, {"", "", "z"}},            // empty items stay
+        {"1<Br>2<Br>", 0, {"1", "2"}},         // no "^": index 0
+        {"x^a<bR>b<BR>c", 0, {"a", "b", "c"}}, // index not a number; "<Br>" in any case
+        {"2^a^b<Br>", 2, {"a^b"}},             // only the first "^" splits
+        {"-1^<Br><Br>z", -1, {"", "", "z"}},   // empty items stay
         {"1^", 1, {}},
     };
     for (const auto& C : Cases) {
@@ -210,16 +214,16 @@ TEST(SettingsDocumentTest, TheReaderAppliesEveryRecordInOrderAndSkipsFontsOfMiss
     RecordingForms Forms;
     TOrvReadStream In(SampleFile());
     ReadSettingsDocument(In, Forms);
-    EXPECT_EQ(Forms.Log, (std::vector<std::string>{"form Frmwordtopdf", "edtpic,Text,a,b", "ckbopen,checked,True",
-                                                   "form FrmSetWaterMark", "edtText,Text,DRAFT",
-                                                   "font BitBtn1 DejaVu Sans"}));
+    EXPECT_EQ(Forms.Log,
+              (std::vector<std::string>{"form Frmwordtopdf", "edtpic,Text,a,b", "ckbopen,checked,True",
+                                        "form FrmSetWaterMark", "edtText,Text,DRAFT", "font BitBtn1 DejaVu Sans"}));
     EXPECT_TRUE(In.AtEnd());
 }
 
 TEST(SettingsDocumentTest, AFormNameNoFormHasEndsTheReading) {
     TOrvWriteStream Out;
-    WriteSettingsDocument(Out, {{"NoSuchForm", {{"edtText", "Text", "x"}}, {}},
-                                {"Frmwordtopdf", {{"edtpic", "Text", "y"}}, {}}});
+    WriteSettingsDocument(
+        Out, {{"NoSuchForm", {{"edtText", "Text", "x"}}, {}}, {"Frmwordtopdf", {{"edtpic", "Text", "y"}}, {}}});
     RecordingForms Forms;
     TOrvReadStream In(Out.Bytes());
     ReadSettingsDocument(In, Forms);

@@ -9,8 +9,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "AppTestSupport.h"
 #include "app/RadioGroup.h"
@@ -138,13 +138,29 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
     Main<QLineEdit>("edtpic").setText("p,q");
     Stop();
     std::string Expected;
-    for (const char* Record :
-         {"****************************", "Frmwordtopdf", "edtdocFilename,Text,", "edtpdffileName,Text,",
-          "RadioGroup1,itemindex,1", "edtUser,Text,HOST", "ckbopen,checked,True", "edtpptFilename,Text,",
-          "edtpptpdf,Text,", "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>", "edtpic,Text,p,q", "edtpicpdf,Text,",
-          "rgpage,itemindex,0", "------------------", "------------------", "****************************",
-          "FrmSetWaterMark", "edtText,Text,", "RadioGroup1,itemindex,1", "Seoffset,Value,0", "SeAngle,Value,0",
-          "------------------", "BitBtn1"})
+    for (const char* Record : {"****************************",
+                               "Frmwordtopdf",
+                               "edtdocFilename,Text,",
+                               "edtpdffileName,Text,",
+                               "RadioGroup1,itemindex,1",
+                               "edtUser,Text,HOST",
+                               "ckbopen,checked,True",
+                               "edtpptFilename,Text,",
+                               "edtpptpdf,Text,",
+                               "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
+                               "edtpic,Text,p,q",
+                               "edtpicpdf,Text,",
+                               "rgpage,itemindex,0",
+                               "------------------",
+                               "------------------",
+                               "****************************",
+                               "FrmSetWaterMark",
+                               "edtText,Text,",
+                               "RadioGroup1,itemindex,1",
+                               "Seoffset,Value,0",
+                               "SeAngle,Value,0",
+                               "------------------",
+                               "BitBtn1"})
         Expected += Encoded(Record);
     // BitBtn1's font: Arial, 8 points (11 pixels), normal weight, window-text colour.
     Expected += std::string("\x3C\0\0\0\x08\0\0\x80", 8);

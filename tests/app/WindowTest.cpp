@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(WindowTest, StartsOnTheWordPageWithTheConvertPanelAndItsTexts) {
-    EXPECT_EQ(W().windowTitle(), "Vellora Converter  V2.0" + QString::fromStdString(GetFileVersionText("/proc/self/exe")));
+    EXPECT_EQ(W().windowTitle(),
+              "Vellora Converter  V2.0" + QString::fromStdString(GetFileVersionText("/proc/self/exe")));
     EXPECT_EQ(W().objectName(), "Frmwordtopdf");
     auto& Pages = Get<QTabWidget>("PageControl1");
     EXPECT_EQ(Pages.count(), 4);
@@ -343,8 +344,7 @@ TEST_F(WindowTest, AFileGivenToTheWindowGoesOntoThePageOfItsKind) {
         EXPECT_EQ(Get<QTabWidget>("PageControl1").currentIndex(), C.Page) << C.Name;
         EXPECT_EQ(Get("GBRight").parentWidget(), Get<QTabWidget>("PageControl1").currentWidget());
         EXPECT_EQ(Get<QLineEdit>(C.SourceEdit).text().toStdString(), Path);
-        EXPECT_EQ(Get<QLineEdit>(C.TargetEdit).text().toStdString(),
-                  Path.substr(0, Path.find_last_of('.')) + ".pdf");
+        EXPECT_EQ(Get<QLineEdit>(C.TargetEdit).text().toStdString(), Path.substr(0, Path.find_last_of('.')) + ".pdf");
     }
     EXPECT_TRUE(Dialogs_.Texts("error").empty());
     W().OpenSourceFile(QString::fromStdString(Touch("notes.txt")));

@@ -88,15 +88,14 @@ void TOrvWriteStream::WriteFont(const std::optional<TFontRecord>& Font) {
     PutLe(Bytes_, Font->Color, 4);
     for (const std::int32_t Value : {F.Height, F.Width, F.Escapement, F.Orientation, F.Weight})
         PutLe(Bytes_, static_cast<std::uint32_t>(Value), 4);
-    for (const std::uint8_t Value : {F.Italic, F.Underline, F.StrikeOut, F.CharSet, F.OutPrecision, F.ClipPrecision,
-                                     F.Quality, F.PitchAndFamily})
+    for (const std::uint8_t Value :
+         {F.Italic, F.Underline, F.StrikeOut, F.CharSet, F.OutPrecision, F.ClipPrecision, F.Quality, F.PitchAndFamily})
         Bytes_.push_back(static_cast<char>(Value));
     Bytes_.append(F.FaceName.data(), F.FaceName.size());
 }
 
 const char* TOrvReadStream::Take(std::size_t Count) {
-    if (Count > Bytes_.size() - Position_)
-        throw ESettingsReadError("it ends in the middle of a record");
+    if (Count > Bytes_.size() - Position_) throw ESettingsReadError("it ends in the middle of a record");
     const char* At = Bytes_.data() + Position_;
     Position_ += Count;
     return At;
