@@ -1,15 +1,10 @@
 #include "app/SourceKinds.h"
 
-#include <cctype>
+#include "platform/system/Text.h"
 
 namespace vellora {
 
 namespace {
-
-std::string Upper(std::string Text) {
-    for (char& C : Text) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    return Text;
-}
 
 std::string::size_type ExtensionStart(const std::string& Path) {
     const auto Slash = Path.find_last_of('/');
@@ -25,8 +20,8 @@ std::string ExtractFileExt(const std::string& Path) {
 
 // Whether Filter's patterns include "*" + Extension.
 bool FilterLists(const std::string& Filter, const std::string& Extension) {
-    const std::string Pattern = "|*" + Upper(Extension);
-    const std::string Patterns = "|" + Upper(Filter);
+    const std::string Pattern = "|*" + UpperAscii(Extension);
+    const std::string Patterns = "|" + UpperAscii(Filter);
     for (auto At = Patterns.find(Pattern); At != std::string::npos; At = Patterns.find(Pattern, At + 1)) {
         const auto End = At + Pattern.size();
         if (End == Patterns.size() || Patterns[End] == '|' || Patterns[End] == ';') return true;
@@ -56,7 +51,7 @@ std::string ExtractFileName(const std::string& Path) {
 }
 
 std::string FileTypeText(const std::string& Path) {
-    const std::string Extension = Upper(ExtractFileExt(Path));
+    const std::string Extension = UpperAscii(ExtractFileExt(Path));
     if (Extension == ".DOC") return "FileType: Word";
     if (Extension == ".PPT") return "FileType: PowerPoint";
     return "FileType: Picture";
