@@ -3,9 +3,12 @@
 // their message boxes, the quality caption, the web pages and the About box.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -14,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <filesystem>
 #include <mutex>
@@ -330,7 +334,7 @@ TEST_F(WindowTest, TheAboutBoxIsMadeForEachShowingAndFreedAfter) {
     EXPECT_EQ(Shown, 2);
 }
 
-TEST_F(WindowTest, AFileGivenToTheWindowGoesOntoThePageOfItsKind) {
+TEST_F(WindowTest, AFileNamedOrDroppedGoesOntoThePageOfItsKind) {
     const struct {
         const char *Name, *SourceEdit, *TargetEdit;
         int Page;
@@ -347,6 +351,19 @@ TEST_F(WindowTest, AFileGivenToTheWindowGoesOntoThePageOfItsKind) {
         EXPECT_EQ(Get<QLineEdit>(C.TargetEdit).text().toStdString(), Path.substr(0, Path.find_last_of('.')) + ".pdf");
     }
     EXPECT_TRUE(Dialogs_.Texts("error").empty());
+
+    // Dropped on the window, as from a file manager.
+    const std::string Photo = Touch("dropped.jpg");
+    QMimeData Data;
+    Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Photo))});
+    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&W(), &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&W(), &Drop);
+    EXPECT_EQ(Get<QTabWidget>("PageControl1").currentIndex(), 3);
+    EXPECT_EQ(Get<QLineEdit>("edtpic").text().toStdString(), Photo);
+
     W().OpenSourceFile(QString::fromStdString(Touch("notes.txt")));
     ASSERT_EQ(Dialogs_.Texts("error").size(), 1u);
     EXPECT_TRUE(Dialogs_.Texts("error")[0].contains("notes.txt"));
