@@ -16,10 +16,14 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-impress-nogui
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   xdg-utils
+  # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset：")
+  fonts-wqy-microhei
   # tests: real PDF readers, a display for the window, and the DejaVu faces beyond the
   # core set (oblique, light, condensed) that the font catalogue tests enumerate
   qpdf poppler-utils mupdf-tools xvfb xauth
   fonts-dejavu-extra
+  # screenshots of the real window under Xvfb (tools/window-screenshots.sh): its clicks
+  xdotool
   # the locale sources localedef builds a comma-decimal locale from (number formatting tests)
   locales
   # benchmarks and table generators: comparison tools and metric sources

@@ -17,6 +17,10 @@ class IStrokeColorSource;
 // The process-wide values the drivers read, held in one object handed to them
 // instead of in globals. The window fills it from its controls, the command line
 // from its flags, tests directly.
+//
+// The window fills it on its GUI thread, runs CheckConversion there, then gives a
+// copy to its worker thread for PerformConversion: from then on every member is
+// used on the worker only, so none may reach a widget (see WatermarkSource).
 struct ConversionContext {
     // Private per-user folder for intermediate pictures; ends with '/'.
     std::string WorkFolder;
@@ -26,7 +30,9 @@ struct ConversionContext {
     std::string DocumentAuthor = "Vellora Converter User";
     // Written as the Author of Word PDFs when set; unset, they keep the writer's default.
     std::optional<std::string> WordDocumentAuthor;
-    // Read anew for every stamp, so changes made while converting take effect.
+    // Read anew for every stamp, so changes made while converting take effect. Called
+    // on the converting thread: the window's returns a copy of the dialog's values
+    // that the dialog keeps current under a lock, never the widgets themselves.
     std::function<WatermarkControls()> WatermarkSource = [] { return WatermarkControls{}; };
     IProgress* Progress = nullptr;
     IPrompt* Prompt = nullptr;

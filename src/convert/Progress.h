@@ -3,8 +3,10 @@
 namespace vellora {
 
 // Progress of a long conversion. The window shows it in its status bar, the command
-// line on the terminal; tests record the calls. The window's implementation is
-// called on the conversion's worker thread and hands the values to the GUI thread.
+// line on the terminal; tests record the calls. Drivers call it on whatever thread
+// runs the conversion: in the window that is its worker thread, so the window's
+// implementation only queues the values to the GUI thread and never touches a
+// widget itself.
 class IProgress {
 public:
     virtual ~IProgress() = default;

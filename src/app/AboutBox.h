@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+namespace vellora {
+
+// The About box: the product, its version and its home page. Made for one showing.
+class TFrmAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmAboutBox(QWidget* Parent = nullptr);
+};
+
+} // namespace vellora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/office/OfficeBridge.h"
+
+namespace vellora {
+
+// The window's one background thread: it runs the conversions, one after another,
+// and owns the office they use. The office bridge is not thread-safe; only this
+// thread ever calls it, so the early start and a conversion never meet.
+class TOfficeWorker {
+public:
+    using OfficeFactory = std::function<std::unique_ptr<IOfficeBridge>()>;
+
+    // MakeOffice makes the office on first use (on the worker); empty means there is
+    // none and tasks needing one get null.
+    explicit TOfficeWorker(OfficeFactory MakeOffice);
+    // Lets queued tasks finish, ends the office, then the thread.
+    ~TOfficeWorker();
+    TOfficeWorker(const TOfficeWorker&) = delete;
+    TOfficeWorker& operator=(const TOfficeWorker&) = delete;
+
+    // Starts the office in the background unless it runs or a start is queued, so a
+    // conversion later finds it ready. A failed start stays quiet: the conversion
+    // that needs the office reports it.
+    void WarmUp();
+
+    // Runs Task on the worker after what is queued before it, giving it the office
+    // (made now if needed) when NeedsOffice, else null. Task handles its own errors.
+    void Run(bool NeedsOffice, std::function<void(IOfficeBridge*)> Task);
+
+private:
+    void Post(std::function<void()> Task);
+    void Loop();
+    IOfficeBridge* Office();
+
+    OfficeFactory MakeOffice_;
+    std::unique_ptr<IOfficeBridge> Office_; // the worker's alone
+    std::atomic<bool> WarmUpQueued_{false};
+    std::mutex Mutex_;
+    std::condition_variable Wake_;
+    std::deque<std::function<void()>> Tasks_;
+    bool Stopping_ = false;
+    std::thread Thread_;
+};
+
+} // namespace vellora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace vellora {
+
+// The pictures of the tool bar and the forms, drawn in code so the program needs
+// no image files at run time.
+enum class ToolPicture { Home, Word, Presentation, Picture, Watermark, About, Help };
+
+QIcon ToolIcon(ToolPicture Picture);
+// The program's icon: a page with a red PDF band (the desktop's copy is vellora.svg).
+QIcon ApplicationIcon();
+// The strip at the top of the convert panel.
+QPixmap PanelStrip(int Width, int Height);
+
+} // namespace vellora

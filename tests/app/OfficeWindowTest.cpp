@@ -1,0 +1,90 @@
+// The window with the real office: started in the background when a document page
+// is shown, a presentation converted with the watermark set in the dialog, and the
+// office ended with the window. These take a few seconds each.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "support/OfficeTestSupport.h"
+#include "support/PdfTestSupport.h"
+
+namespace vellora::test {
+namespace {
+
+class OfficeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Services_.SettingsFile = Dir_.File("dazo.set");
+        Services_.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
+        Services_.MakeOffice = [Root = OfficeRoot_] {
+            OfficeOptions Options;
+            Options.RootFolder = Root;
+            return MakeOfficeBridge(Options);
+        };
+    }
+
+    TempDir Dir_;
+    const std::string OfficeRoot_ = Dir_.File("office");
+    ScriptedDialogs Dialogs_;
+    WindowServices Services_;
+};
+
+TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog) {
+    AppWindows App(Dialogs_, Services_);
+    TFrmwordtopdf& W = *App.Window;
+    W.show();
+    // Shown on the Word page, the window starts its office before anything is converted.
+    WaitUntil([&] { return ProcessesMentioning(OfficeRoot_) > 0; });
+
+    Find<QAbstractButton>(W, "tbSetWaterMak").click();
+    EXPECT_TRUE(App.WaterMark->isVisible());
+    Find<QLineEdit>(*App.WaterMark, "edtText").setText("VELLORA MARK");
+    Dialogs_.Font = ChosenFont{QFont("DejaVu Sans", 28), QColor(0, 0, 255)};
+    Find<QPushButton>(*App.WaterMark, "BitBtn1").click();
+    Find<QPushButton>(*App.WaterMark, "BitBtn3").click(); // Cancel only hides
+    EXPECT_FALSE(App.WaterMark->isVisible());
+
+    const std::string Pdf = Dir_.File("slides.pdf");
+    Find<QAbstractButton>(W, "tbPPtTOPDF").click();
+    Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides4.ppt"));
+    Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Pdf));
+    Find<QComboBox>(W, "cbpptnum").setCurrentText("2");
+    Find<QCheckBox>(W, "ckbopen").setChecked(false);
+    Find<QPushButton>(W, "btnConvert").click();
+    EXPECT_FALSE(Find<QPushButton>(W, "btnConvert").isEnabled());
+    WaitUntil([&] { return !W.Converting(); });
+
+    EXPECT_TRUE(Dialogs_.Shown.size() == 1) << Dialogs_.Shown.back().Text.toStdString(); // the font dialog only
+    EXPECT_TRUE(Find<QPushButton>(W, "btnConvert").isEnabled());
+    EXPECT_EQ(W.PanelText(1), "完成:100%");
+    ASSERT_TRUE(std::filesystem::exists(Pdf));
+    EXPECT_EQ(QpdfProblems(Dir_, Pdf), "");
+    const std::string Info = Dir_.File("info.txt");
+    ASSERT_EQ(RunProgram({"pdfinfo", Pdf}, Info), 0);
+    const std::string Facts = ReadFile(Info);
+    const auto Pages = Facts.find("Pages:");
+    ASSERT_NE(Pages, std::string::npos) << Facts;
+    EXPECT_EQ(std::stoi(Facts.substr(Pages + 6)), 2) << Facts; // 4 slides, 2 to a page
+    const std::string Text = Dir_.File("text.txt");
+    ASSERT_EQ(RunProgram({"pdftotext", Pdf, Text}), 0);
+    EXPECT_NE(ReadFile(Text).find("VELLORA MARK"), std::string::npos);
+    const std::string Fonts = Dir_.File("fonts.txt");
+    ASSERT_EQ(RunProgram({"pdffonts", Pdf}, Fonts), 0);
+    EXPECT_NE(ReadFile(Fonts).find("DejaVu Sans"), std::string::npos) << ReadFile(Fonts);
+}
+
+TEST_F(OfficeWindowTest, TheOfficeEndsWithTheWindow) {
+    {
+        AppWindows App(Dialogs_, Services_);
+        App.Window->show();
+        WaitUntil([&] { return ProcessesMentioning(OfficeRoot_) > 0; });
+    }
+    EXPECT_EQ(ProcessesMentioning(OfficeRoot_), 0);
+}
+
+} // namespace
+} // namespace vellora::test
