@@ -15,12 +15,20 @@ namespace {
 // The document's file, whose partial bytes an interruption (Ctrl-C) removes too.
 class InterruptibleFileSink final : public IPDFSink {
 public:
-    explicit InterruptibleFileSink(const std::string& FileName)
-        : File_(FileName), Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
+    explicit InterruptibleFileSink(const std::string& FileName) : InterruptibleFileSink(FileName, InterruptHold()) {}
     void Write(const char* Data, std::size_t Length) override { File_.Write(Data, Length); }
-    void Close() override { File_.Close(); }
+    // An interruption either finds the finished PDF in place or removes the partial one.
+    void Close() override {
+        const InterruptHold Hold;
+        File_.Close();
+    }
 
 private:
+    // The hold lasts until the clean-up is registered: the partial file exists no
+    // moment without it.
+    InterruptibleFileSink(const std::string& FileName, const InterruptHold&)
+        : File_(FileName), Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
+
     TPDFFileSink File_;
     InterruptCleanup Cleanup_;
 };

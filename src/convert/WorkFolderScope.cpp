@@ -56,6 +56,8 @@ WorkFolderScope::WorkFolderScope(std::string WorkFolder, std::vector<std::string
     // Emptying a folder that is not ours could delete another user's files.
     CheckPrivateFolder(Folder_);
     DeleteFolderTreeExcept(Folder_, Keep_);
+    // An interruption never finds the folder made and its removal not yet registered.
+    const InterruptHold Hold;
     EnsurePrivateFolder(Folder_);
     Cleanup_ =
         std::make_unique<InterruptCleanup>([Folder = Folder_, Kept = Keep_] { DeleteFolderTreeExcept(Folder, Kept); });

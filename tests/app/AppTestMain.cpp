@@ -28,6 +28,10 @@ int main(int Argc, char** Argv) {
         std::filesystem::permissions(Opener, std::filesystem::perms::owner_all);
     }
     ::setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
+    // The working folder and the office's folders too: tests run side by side, and a
+    // conversion of another program waiting on the shared working folder is no fault.
+    std::filesystem::create_directories(Root / "tmp");
+    ::setenv("TMPDIR", (Root / "tmp").c_str(), 1);
     const char* Path = std::getenv("PATH");
     ::setenv("PATH", ((Root / "bin").string() + ":" + (Path ? Path : "/usr/bin:/bin")).c_str(), 1);
 

@@ -144,9 +144,15 @@ TEST_F(NothingLostTest, WhatIsNotAPdfFileIsNeverReplaced) {
 
     // A PDF put into the working folder would be emptied away with it.
     const std::string Work = Tmp_ + "/Paltrigo-" + std::to_string(::geteuid()) + "/";
-    const ConverterResult R = Convert({"picture", "photo.jpg", "-o", Work + "photo.pdf"});
-    EXPECT_EQ(R.Exit, 1);
-    EXPECT_NE(R.Err.find("lies in a folder the converter empties"), std::string::npos) << R.Err;
+    // So would one put among the office's private files.
+    fs::copy_file(OfficeFixtures + "slides1.ppt", Dir_.File("deck.ppt"));
+    const std::string OfficeRoot = Tmp_ + "/vellora-office-" + std::to_string(::geteuid()) + "/";
+    for (const auto& Args : {std::vector<std::string>{"picture", "photo.jpg", "-o", Work + "photo.pdf"},
+                             std::vector<std::string>{"ppt", "deck.ppt", "-o", OfficeRoot + "deck.pdf"}}) {
+        const ConverterResult R = Convert(Args);
+        EXPECT_EQ(R.Exit, 1) << Args.back();
+        EXPECT_NE(R.Err.find("lies in a folder the converter empties"), std::string::npos) << R.Err;
+    }
     ExpectNothingLeft();
 }
 

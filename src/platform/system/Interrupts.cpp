@@ -12,7 +12,7 @@ namespace vellora {
 namespace {
 
 struct Registry {
-    std::mutex Mutex;
+    std::recursive_mutex Mutex; // held by a hold, a registration or the clean-ups themselves
     unsigned long Next = 1;
     std::map<unsigned long, std::function<void()>> Actions[2]; // by stage
 };
@@ -58,6 +58,14 @@ InterruptCleanup::~InterruptCleanup() {
     Registry& R = TheRegistry();
     const std::lock_guard Lock(R.Mutex);
     for (auto& Stage : R.Actions) Stage.erase(Id_);
+}
+
+InterruptHold::InterruptHold() {
+    TheRegistry().Mutex.lock();
+}
+
+InterruptHold::~InterruptHold() {
+    TheRegistry().Mutex.unlock();
 }
 
 void EndCleanlyOnSignals() {

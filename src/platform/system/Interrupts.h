@@ -23,6 +23,19 @@ private:
     unsigned long Id_;
 };
 
+// Holds off the clean-ups of an interruption while alive, and blocks for good once
+// they have begun (the program ends with them). A file created and registered for
+// removal under one hold is never left behind by an interruption between the two, and
+// a file put in place under one is never put there while the clean-ups run. Holds
+// nest on one thread.
+class InterruptHold {
+public:
+    InterruptHold();
+    ~InterruptHold();
+    InterruptHold(const InterruptHold&) = delete;
+    InterruptHold& operator=(const InterruptHold&) = delete;
+};
+
 // Routes the three signals to the clean-ups. Call it first in main, before any other
 // thread starts, so that every thread leaves the signals to the one that waits for
 // them. Programs that never call it keep the default behaviour (and their

@@ -74,6 +74,10 @@ void LibreOfficeBridge::SetCallTimeout(std::chrono::milliseconds Timeout) {
     if (Process_) Process_->SetCallTimeout(Timeout);
 }
 
+std::string LibreOfficeBridge::PrivateFolder() const {
+    return OfficeProcess::RootFolderOf(Options_);
+}
+
 int LibreOfficeBridge::OfficePid() const {
     return Process_ && Process_->IsRunning() ? Process_->Pid() : -1;
 }

@@ -23,6 +23,7 @@ public:
     std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) override;
     void Start() override;
     void Shutdown() override;
+    std::string PrivateFolder() const override;
 
     // For the document kinds' own files (UnoConnection.h): the live connection,
     // starting the office first when none runs. Documents keep a share of it.

@@ -129,6 +129,10 @@ std::string UniqueLeaf() {
 
 } // namespace
 
+std::string OfficeProcess::RootFolderOf(const OfficeOptions& Options) {
+    return ResolveRoot(Options);
+}
+
 OfficeProcess::OfficeProcess(OfficeOptions Options) : Options_(std::move(Options)) {
     Options_.Program = ResolveProgram(Options_);
     TempFolder_ = TempFolderOf(Options_);
@@ -147,6 +151,9 @@ OfficeProcess::~OfficeProcess() {
 
 void OfficeProcess::Start() {
     Stop();
+    // An interruption finds the folder and the office registered for clean-up, or
+    // neither made: the office runs from another thread, which a hold does not stop.
+    const InterruptHold Hold;
     const auto EnsureRoot = [this] {
         // Made here first so that a full or read-only disk shows as such.
         if (::mkdir(Options_.RootFolder.c_str(), 0700) != 0 && errno != EEXIST) throw StartFailure(TempFolder_, errno);
@@ -209,6 +216,7 @@ std::string OfficeProcess::ProfileUrl() const {
 }
 
 void OfficeProcess::Restart() {
+    const InterruptHold Hold;
     KillGroup();
     if (Keeper_.joinable()) Keeper_.join();
     Spawn();
@@ -341,11 +349,17 @@ void OfficeProcess::CleanUpOnInterrupt() {
         [Group = Pid()] {
             if (Group <= 0) return;
             ::kill(-Group, SIGKILL);
-            // Gone, or a zombie our keeper thread will never reap now: it writes no more.
-            for (int I = 0; I < 200; ++I) {
-                const std::string Stat = ReadFile("/proc/" + std::to_string(Group) + "/stat");
+            // Gone, or a zombie whose every thread has ended: it writes no more. The
+            // leader turns zombie before the office's other threads have finished dying.
+            const std::string Proc = "/proc/" + std::to_string(Group);
+            for (int I = 0; I < 400; ++I) {
+                const std::string Stat = ReadFile(Proc + "/stat");
                 const auto Close = Stat.rfind(')');
-                if (Stat.empty() || (Close != std::string::npos && Stat.compare(Close, 3, ") Z") == 0)) break;
+                if (Stat.empty()) break;
+                std::error_code Ec;
+                const bool Zombie = Close != std::string::npos && Stat.compare(Close, 3, ") Z") == 0;
+                if (Zombie && std::distance(fs::directory_iterator(Proc + "/task", Ec), fs::directory_iterator()) <= 1)
+                    break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         },
@@ -354,7 +368,9 @@ void OfficeProcess::CleanUpOnInterrupt() {
         std::error_code Ec;
         fs::remove(Pipe, Ec);
         RemoveRecordedPipes(PipeRecordIn(Folder));
-        fs::remove_all(Folder, Ec);
+        // The converting thread may still remove a file of it, which stops one
+        // remove_all half way.
+        for (int Attempt = 0; Attempt < 5 && fs::exists(Folder, Ec); ++Attempt) fs::remove_all(Folder, Ec);
     });
 }
 
@@ -372,6 +388,8 @@ void OfficeProcess::KillGroup() {
 }
 
 void OfficeProcess::Stop() {
+    // An interruption finds the office either still registered or wholly gone.
+    const InterruptHold Hold;
     StopOnInterrupt_.reset();
     RemoveOnInterrupt_.reset();
     KillGroup();

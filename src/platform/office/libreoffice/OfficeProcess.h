@@ -20,6 +20,10 @@ namespace vellora {
 // call overruns, and nothing left behind when we end. Knows nothing of UNO.
 class OfficeProcess {
 public:
+    // The folder under which runs with Options keep their private folders, ending
+    // with '/'.
+    static std::string RootFolderOf(const OfficeOptions& Options);
+
     explicit OfficeProcess(OfficeOptions Options);
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess&) = delete;
