@@ -3,6 +3,7 @@
 #include "platform/office/libreoffice/NetworkNamespace.h"
 #include "platform/office/libreoffice/OfficePipes.h"
 #include "platform/office/libreoffice/OfficeProfile.h"
+#include "platform/system/Files.h"
 #include "platform/system/Interrupts.h"
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ScopeExit.h"
@@ -110,13 +111,6 @@ std::string PipeNameFor(const std::string& Leaf) {
 // Where a run notes the office's pipes in /tmp, for its Stop or a later sweep.
 std::string PipeRecordIn(const std::string& Folder) {
     return Folder + "pipes";
-}
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    return All.str();
 }
 
 std::string UniqueLeaf() {
@@ -353,7 +347,7 @@ void OfficeProcess::CleanUpOnInterrupt() {
             // leader turns zombie before the office's other threads have finished dying.
             const std::string Proc = "/proc/" + std::to_string(Group);
             for (int I = 0; I < 400; ++I) {
-                const std::string Stat = ReadFile(Proc + "/stat");
+                const std::string Stat = ReadWholeFile(Proc + "/stat");
                 const auto Close = Stat.rfind(')');
                 if (Stat.empty()) break;
                 std::error_code Ec;
@@ -520,10 +514,10 @@ void OfficeProcess::SweepLeftovers(const std::string& Root) {
         if (Stale) {
             // An office of that run may have outlived it; kill it only when its
             // command line names this very folder, so nothing else is touched.
-            const pid_t Pid = std::atoi(ReadFile(Folder + "office.pid").c_str());
+            const pid_t Pid = std::atoi(ReadWholeFile(Folder + "office.pid").c_str());
             bool Killed = false;
             if (Pid > 1) {
-                const std::string Cmdline = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+                const std::string Cmdline = ReadWholeFile("/proc/" + std::to_string(Pid) + "/cmdline");
                 // The pipe name is matched whole: another run's may begin with it.
                 if (Cmdline.find(Folder + "profile") != std::string::npos ||
                     Cmdline.find("name=" + PipeNameFor(Leaf) + ";") != std::string::npos)

@@ -1,8 +1,9 @@
 #include "platform/office/libreoffice/UnoConnection.h"
 
+#include "platform/system/Files.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -50,10 +51,7 @@ std::string Seconds(std::chrono::milliseconds Time) {
 }
 
 std::string LogTail(const std::string& Folder) {
-    std::ifstream In(Folder + "office.log", std::ios::binary);
-    std::ostringstream All;
-    All << In.rdbuf();
-    std::string Text = All.str();
+    std::string Text = ReadWholeFile(Folder + "office.log");
     if (Text.size() > 300) Text = Text.substr(Text.size() - 300);
     while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
     return Text;
