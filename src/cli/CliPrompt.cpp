@@ -3,14 +3,14 @@
 namespace vellora::cli {
 
 bool CliPrompt::ConfirmBox(const std::string& Text, const std::string&) {
-    if (yes_) return true;
-    err_ << Text << "\n"
+    if (Yes_) return true;
+    Err_ << Text << "\n"
          << "Not done: answer with --yes to allow it.\n";
     return false;
 }
 
 void CliPrompt::ShowInformation(const std::string& Text) {
-    err_ << Text << "\n";
+    Err_ << Text << "\n";
 }
 
 } // namespace vellora::cli

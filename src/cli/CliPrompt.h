@@ -10,13 +10,13 @@ namespace vellora::cli {
 // otherwise Cancel, after saying on the error stream what was not done.
 class CliPrompt final : public IPrompt {
 public:
-    CliPrompt(bool Yes, std::ostream& Err) : yes_(Yes), err_(Err) {}
+    CliPrompt(bool Yes, std::ostream& Err) : Yes_(Yes), Err_(Err) {}
     bool ConfirmBox(const std::string& Text, const std::string& Caption) override;
     void ShowInformation(const std::string& Text) override;
 
 private:
-    bool yes_;
-    std::ostream& err_;
+    bool Yes_;
+    std::ostream& Err_;
 };
 
 } // namespace vellora::cli

@@ -11,18 +11,18 @@ namespace vellora::test {
 // for the object's lifetime, so that opening the finished PDF stays inside the test.
 class StandInXdgOpen {
 public:
-    StandInXdgOpen(const std::filesystem::path& Folder, const std::string& Script) : oldPath_(std::getenv("PATH")) {
+    StandInXdgOpen(const std::filesystem::path& Folder, const std::string& Script) : OldPath_(std::getenv("PATH")) {
         std::filesystem::create_directories(Folder);
         std::ofstream(Folder / "xdg-open") << "#!/bin/sh\n" << Script << "\n";
         std::filesystem::permissions(Folder / "xdg-open", std::filesystem::perms::owner_all);
-        ::setenv("PATH", (Folder.string() + ":" + oldPath_).c_str(), 1);
+        ::setenv("PATH", (Folder.string() + ":" + OldPath_).c_str(), 1);
     }
-    ~StandInXdgOpen() { ::setenv("PATH", oldPath_.c_str(), 1); }
+    ~StandInXdgOpen() { ::setenv("PATH", OldPath_.c_str(), 1); }
     StandInXdgOpen(const StandInXdgOpen&) = delete;
     StandInXdgOpen& operator=(const StandInXdgOpen&) = delete;
 
 private:
-    std::string oldPath_;
+    std::string OldPath_;
 };
 
 } // namespace vellora::test

@@ -21,8 +21,8 @@ struct Rgb {
     std::uint8_t r, g, b;
 };
 
-// Colour of pixel (x, y) of a picture of w × h.
-using Painter = std::function<Rgb(int x, int y, int w, int h)>;
+// Colour of pixel (X, Y) of a picture of Width × Height.
+using Painter = std::function<Rgb(int X, int Y, int Width, int Height)>;
 
 inline Painter Solid(Rgb C) {
     return [C](int, int, int, int) { return C; };
@@ -30,12 +30,12 @@ inline Painter Solid(Rgb C) {
 
 // Upper half one colour, lower half another.
 inline Painter TopBottom(Rgb Top, Rgb Bottom) {
-    return [=](int, int y, int, int h) { return y < h / 2 ? Top : Bottom; };
+    return [=](int, int Y, int, int Height) { return Y < Height / 2 ? Top : Bottom; };
 }
 
 // Left half one colour, right half another.
 inline Painter LeftRight(Rgb Left, Rgb Right) {
-    return [=](int x, int, int w, int) { return x < w / 2 ? Left : Right; };
+    return [=](int X, int, int Width, int) { return X < Width / 2 ? Left : Right; };
 }
 
 enum class JpegKind { Colour, Gray, Progressive, AdobeCmyk };
@@ -54,86 +54,86 @@ inline std::vector<std::uint8_t> ExifWithOrientation(int Orientation) {
 }
 
 inline void WriteJpeg(const std::string& Path, int W, int H, const Painter& Paint, JpegOptions Options = {}) {
-    std::FILE* out = std::fopen(Path.c_str(), "wb");
-    if (!out) throw std::runtime_error("cannot write " + Path);
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out);
-    c.image_width = static_cast<JDIMENSION>(W);
-    c.image_height = static_cast<JDIMENSION>(H);
-    const bool gray = Options.Kind == JpegKind::Gray;
-    const bool cmyk = Options.Kind == JpegKind::AdobeCmyk;
-    c.input_components = gray ? 1 : cmyk ? 4 : 3;
-    c.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, Options.Quality, TRUE);
-    if (Options.Kind == JpegKind::Progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
+    std::FILE* Out = std::fopen(Path.c_str(), "wb");
+    if (!Out) throw std::runtime_error("cannot write " + Path);
+    jpeg_compress_struct Info;
+    jpeg_error_mgr Errors;
+    Info.err = jpeg_std_error(&Errors);
+    jpeg_create_compress(&Info);
+    jpeg_stdio_dest(&Info, Out);
+    Info.image_width = static_cast<JDIMENSION>(W);
+    Info.image_height = static_cast<JDIMENSION>(H);
+    const bool Gray = Options.Kind == JpegKind::Gray;
+    const bool Cmyk = Options.Kind == JpegKind::AdobeCmyk;
+    Info.input_components = Gray ? 1 : Cmyk ? 4 : 3;
+    Info.in_color_space = Gray ? JCS_GRAYSCALE : Cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&Info);
+    jpeg_set_quality(&Info, Options.Quality, TRUE);
+    if (Options.Kind == JpegKind::Progressive) jpeg_simple_progression(&Info);
+    jpeg_start_compress(&Info, TRUE);
     if (Options.Orientation >= 1 && Options.Orientation <= 8) {
-        const auto exif = ExifWithOrientation(Options.Orientation);
-        jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+        const auto Exif = ExifWithOrientation(Options.Orientation);
+        jpeg_write_marker(&Info, JPEG_APP0 + 1, Exif.data(), static_cast<unsigned>(Exif.size()));
     }
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(W) * c.input_components);
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const Rgb p = Paint(x, y, W, H);
-            if (gray) {
-                row[x] = static_cast<JSAMPLE>((p.r * 299 + p.g * 587 + p.b * 114) / 1000);
-            } else if (cmyk) {
+    std::vector<JSAMPLE> Row(static_cast<std::size_t>(W) * Info.input_components);
+    for (int Y = 0; Y < H; ++Y) {
+        for (int X = 0; X < W; ++X) {
+            const Rgb P = Paint(X, Y, W, H);
+            if (Gray) {
+                Row[X] = static_cast<JSAMPLE>((P.r * 299 + P.g * 587 + P.b * 114) / 1000);
+            } else if (Cmyk) {
                 // Adobe's convention, which libjpeg writes with its marker: inverted inks.
-                row[x * 4 + 0] = p.r;
-                row[x * 4 + 1] = p.g;
-                row[x * 4 + 2] = p.b;
-                row[x * 4 + 3] = 255;
+                Row[X * 4 + 0] = P.r;
+                Row[X * 4 + 1] = P.g;
+                Row[X * 4 + 2] = P.b;
+                Row[X * 4 + 3] = 255;
             } else {
-                row[x * 3 + 0] = p.r;
-                row[x * 3 + 1] = p.g;
-                row[x * 3 + 2] = p.b;
+                Row[X * 3 + 0] = P.r;
+                Row[X * 3 + 1] = P.g;
+                Row[X * 3 + 2] = P.b;
             }
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
+        JSAMPROW RowPointer = Row.data();
+        jpeg_write_scanlines(&Info, &RowPointer, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(out);
+    jpeg_finish_compress(&Info);
+    jpeg_destroy_compress(&Info);
+    std::fclose(Out);
 }
 
 inline std::vector<std::uint8_t> Pixels(int W, int H, int Channels, const Painter& Paint) {
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(W) * H * Channels);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const Rgb p = Paint(x, y, W, H);
-            std::uint8_t* d = &data[(static_cast<std::size_t>(y) * W + x) * Channels];
-            d[0] = p.r;
-            d[1] = p.g;
-            d[2] = p.b;
-            if (Channels == 4) d[3] = 255;
+    std::vector<std::uint8_t> Data(static_cast<std::size_t>(W) * H * Channels);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            const Rgb P = Paint(X, Y, W, H);
+            std::uint8_t* Pixel = &Data[(static_cast<std::size_t>(Y) * W + X) * Channels];
+            Pixel[0] = P.r;
+            Pixel[1] = P.g;
+            Pixel[2] = P.b;
+            if (Channels == 4) Pixel[3] = 255;
         }
-    return data;
+    return Data;
 }
 
 inline void WritePng(const std::string& Path, int W, int H, const Painter& Paint) {
-    const auto data = Pixels(W, H, 3, Paint);
-    if (!stbi_write_png(Path.c_str(), W, H, 3, data.data(), W * 3)) throw std::runtime_error("cannot write " + Path);
+    const auto Data = Pixels(W, H, 3, Paint);
+    if (!stbi_write_png(Path.c_str(), W, H, 3, Data.data(), W * 3)) throw std::runtime_error("cannot write " + Path);
 }
 
 // A PNG whose left half is fully transparent (its colour channels black).
 inline void WriteHalfTransparentPng(const std::string& Path, int W, int H, Rgb Right) {
-    auto data = Pixels(W, H, 4, Solid(Right));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W / 2; ++x) {
-            std::uint8_t* d = &data[(static_cast<std::size_t>(y) * W + x) * 4];
-            d[0] = d[1] = d[2] = d[3] = 0;
+    auto Data = Pixels(W, H, 4, Solid(Right));
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W / 2; ++X) {
+            std::uint8_t* Pixel = &Data[(static_cast<std::size_t>(Y) * W + X) * 4];
+            Pixel[0] = Pixel[1] = Pixel[2] = Pixel[3] = 0;
         }
-    if (!stbi_write_png(Path.c_str(), W, H, 4, data.data(), W * 4)) throw std::runtime_error("cannot write " + Path);
+    if (!stbi_write_png(Path.c_str(), W, H, 4, Data.data(), W * 4)) throw std::runtime_error("cannot write " + Path);
 }
 
 inline void WriteBmp(const std::string& Path, int W, int H, const Painter& Paint) {
-    const auto data = Pixels(W, H, 3, Paint);
-    if (!stbi_write_bmp(Path.c_str(), W, H, 3, data.data())) throw std::runtime_error("cannot write " + Path);
+    const auto Data = Pixels(W, H, 3, Paint);
+    if (!stbi_write_bmp(Path.c_str(), W, H, 3, Data.data())) throw std::runtime_error("cannot write " + Path);
 }
 
 inline void WriteBytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
@@ -142,33 +142,33 @@ inline void WriteBytes(const std::string& Path, const std::vector<std::uint8_t>&
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
 // The first Keep bytes of a JPEG of W × H: a valid header with its data cut short.
 inline void WriteTruncatedJpeg(const std::string& Path, int W, int H, std::size_t Keep) {
     WriteJpeg(Path, W, H, LeftRight({255, 0, 0}, {0, 0, 255}), {JpegKind::Colour, 0, 95});
-    auto bytes = ReadBytes(Path);
-    if (Keep < bytes.size()) bytes.resize(Keep);
-    WriteBytes(Path, bytes);
+    auto Bytes = ReadBytes(Path);
+    if (Keep < Bytes.size()) Bytes.resize(Keep);
+    WriteBytes(Path, Bytes);
 }
 
 // A JPEG header claiming Width × Height, followed by a few bytes of scan data.
 inline void WriteHugeHeaderJpeg(const std::string& Path, int Width, int Height) {
     WriteJpeg(Path, 16, 16, Solid({128, 128, 128}), {JpegKind::Gray, 0, 95});
-    auto bytes = ReadBytes(Path);
+    auto Bytes = ReadBytes(Path);
     // Patch the frame header (SOF0: FF C0, length, precision, height, width).
-    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-            bytes[i + 5] = static_cast<std::uint8_t>(Height >> 8);
-            bytes[i + 6] = static_cast<std::uint8_t>(Height & 0xFF);
-            bytes[i + 7] = static_cast<std::uint8_t>(Width >> 8);
-            bytes[i + 8] = static_cast<std::uint8_t>(Width & 0xFF);
+    for (std::size_t I = 0; I + 8 < Bytes.size(); ++I) {
+        if (Bytes[I] == 0xFF && Bytes[I + 1] == 0xC0) {
+            Bytes[I + 5] = static_cast<std::uint8_t>(Height >> 8);
+            Bytes[I + 6] = static_cast<std::uint8_t>(Height & 0xFF);
+            Bytes[I + 7] = static_cast<std::uint8_t>(Width >> 8);
+            Bytes[I + 8] = static_cast<std::uint8_t>(Width & 0xFF);
             break;
         }
     }
-    WriteBytes(Path, bytes);
+    WriteBytes(Path, Bytes);
 }
 
 } // namespace vellora::fixtures

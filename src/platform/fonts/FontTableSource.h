@@ -20,9 +20,9 @@ public:
 
 // A four-letter TrueType table tag as the 32-bit big-endian value fonts store.
 constexpr std::uint32_t FontTag(std::string_view Name) {
-    std::uint32_t tag = 0;
-    for (std::size_t i = 0; i < 4; ++i) tag = (tag << 8) | static_cast<std::uint8_t>(i < Name.size() ? Name[i] : ' ');
-    return tag;
+    std::uint32_t Tag = 0;
+    for (std::size_t I = 0; I < 4; ++I) Tag = (Tag << 8) | static_cast<std::uint8_t>(I < Name.size() ? Name[I] : ' ');
+    return Tag;
 }
 
 using FontBytes = std::span<const std::uint8_t>;
