@@ -9,6 +9,8 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libstb-dev libcli11-dev
   # picture readers (libheif's HEVC encoder also writes the tests' HEIF pictures)
   libtiff-dev libgif-dev libwebp-dev libheif-dev
+  # text in any language: shaping and the bidirectional algorithm
+  libharfbuzz-dev libfribidi-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,7 +18,8 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-impress-nogui
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   xdg-utils
-  # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset：")
+  # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset："), and
+  # the TrueType-outline face for Chinese, Japanese and Korean watermark text
   fonts-wqy-microhei
   # tests: real PDF readers, a display for the window, and the DejaVu faces beyond the
   # core set (oblique, light, condensed) that the font catalogue tests enumerate

@@ -64,6 +64,13 @@ public:
 
     // Raw tables of Face. Throws when the face cannot be opened.
     virtual std::unique_ptr<FontTableSource> OpenTables(const InstalledFace& Face) const = 0;
+
+    // A TrueType face that has Character, for text asked for in Family at a style:
+    // of the installed faces that hold the character, the one ranked first for that
+    // family and style (a look-alike of the family, then any face). Nothing when no
+    // face has it. This catalogue knows no other faces and finds none.
+    virtual std::optional<InstalledFace> FindFaceFor(char32_t Character, const std::string& Family, bool Bold,
+                                                     bool Italic) const;
 };
 
 // The fonts installed on this machine (fontconfig for enumeration, FreeType for

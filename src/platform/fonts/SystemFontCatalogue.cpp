@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 namespace vellora {
 
@@ -68,6 +69,58 @@ bool IsTrueTypeFace(const std::string& Path, int Index) {
     }
 }
 
+// The names fontconfig lists for a face's family. The family a face is enumerated
+// under is its legacy family name, which fontconfig lists last among the names in
+// the first name's language (after the typographic family): so "DejaVu Sans Light"
+// is a family of its own, not a weight of "DejaVu Sans". Names in other languages
+// ("文泉驿微米黑" beside "WenQuanYi Micro Hei") are the same family translated.
+struct FamilyNames {
+    std::string Legacy;
+    std::vector<std::string> Translated;
+};
+
+FamilyNames NamesOf(FcPattern* P) {
+    FamilyNames Names;
+    FcChar8* Name = nullptr;
+    std::string FirstLanguage;
+    for (int N = 0; FcPatternGetString(P, FC_FAMILY, N, &Name) == FcResultMatch; ++N) {
+        FcChar8* Language = nullptr;
+        const std::string Lang = FcPatternGetString(P, FC_FAMILYLANG, N, &Language) == FcResultMatch
+                                     ? reinterpret_cast<const char*>(Language)
+                                     : std::string();
+        if (N == 0) FirstLanguage = Lang;
+        if (Lang == FirstLanguage)
+            Names.Legacy = reinterpret_cast<const char*>(Name);
+        else
+            Names.Translated.emplace_back(reinterpret_cast<const char*>(Name));
+    }
+    return Names;
+}
+
+// A listed face's file, index and style under the family name given.
+std::optional<InstalledFace> FaceOf(FcPattern* P, const std::string& Family) {
+    FcChar8* File = nullptr;
+    if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) return std::nullopt;
+    InstalledFace Face;
+    Face.FamilyName = Family;
+    Face.FilePath = reinterpret_cast<const char*>(File);
+    int Index = 0, Slant = FC_SLANT_ROMAN;
+    double Weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(P, FC_INDEX, 0, &Index);
+    FcPatternGetInteger(P, FC_SLANT, 0, &Slant);
+    FcPatternGetDouble(P, FC_WEIGHT, 0, &Weight);
+    Face.FaceIndex = Index;
+    Face.Italic = Slant != FC_SLANT_ROMAN;
+    Face.Weight = static_cast<int>(std::lround(FcWeightToOpenTypeDouble(Weight)));
+    return Face;
+}
+
+bool HasTrueTypeFormat(FcPattern* P) {
+    FcChar8* Format = nullptr;
+    return FcPatternGetString(P, FC_FONTFORMAT, 0, &Format) == FcResultMatch &&
+           std::string(reinterpret_cast<const char*>(Format)) == "TrueType";
+}
+
 // 'value' font units at 'upm' units per em, in 1/1000 em rounded to nearest.
 int Scale(long Value, int Upm) {
     return static_cast<int>(std::lround(static_cast<double>(Value) * 1000.0 / Upm));
@@ -83,38 +136,20 @@ public:
         FcPattern* Pattern = FcPatternCreate();
         FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
         FcObjectSet* Objects =
-            FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT, FC_FONTFORMAT, nullptr);
+            FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_SLANT, FC_WEIGHT, FC_FONTFORMAT, nullptr);
         FcFontSet* Set = FcFontList(nullptr, Pattern, Objects);
         const std::string Wanted = UpperAscii(Family);
         for (int I = 0; Set != nullptr && I < Set->nfont; ++I) {
             FcPattern* P = Set->fonts[I];
-            // The family a face is enumerated under is its legacy family name,
-            // which fontconfig lists last (after the typographic family): so
-            // "DejaVu Sans Light" is a family of its own, not a weight of
-            // "DejaVu Sans".
-            FcChar8* Name = nullptr;
-            std::string Listed;
-            for (int N = 0; FcPatternGetString(P, FC_FAMILY, N, &Name) == FcResultMatch; ++N)
-                Listed = reinterpret_cast<const char*>(Name);
-            if (UpperAscii(Listed) != Wanted) continue;
-            FcChar8* File = nullptr;
-            if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) continue;
-            InstalledFace Face;
-            Face.FamilyName = Listed;
-            Face.FilePath = reinterpret_cast<const char*>(File);
-            int Index = 0, Slant = FC_SLANT_ROMAN;
-            double Weight = FC_WEIGHT_REGULAR;
-            FcPatternGetInteger(P, FC_INDEX, 0, &Index);
-            FcPatternGetInteger(P, FC_SLANT, 0, &Slant);
-            FcPatternGetDouble(P, FC_WEIGHT, 0, &Weight);
-            Face.FaceIndex = Index;
-            Face.Italic = Slant != FC_SLANT_ROMAN;
-            Face.Weight = static_cast<int>(std::lround(FcWeightToOpenTypeDouble(Weight)));
-            FcChar8* Format = nullptr;
-            const bool TrueTypeFormat = FcPatternGetString(P, FC_FONTFORMAT, 0, &Format) == FcResultMatch &&
-                                        std::string(reinterpret_cast<const char*>(Format)) == "TrueType";
-            Face.IsTrueType = TrueTypeFormat && CachedIsTrueType(Face.FilePath, Face.FaceIndex);
-            Faces.push_back(std::move(Face));
+            const FamilyNames Names = NamesOf(P);
+            if (UpperAscii(Names.Legacy) != Wanted &&
+                std::none_of(Names.Translated.begin(), Names.Translated.end(),
+                             [&](const std::string& Name) { return UpperAscii(Name) == Wanted; }))
+                continue;
+            auto Face = FaceOf(P, Names.Legacy);
+            if (!Face) continue;
+            Face->IsTrueType = HasTrueTypeFormat(P) && CachedIsTrueType(Face->FilePath, Face->FaceIndex);
+            Faces.push_back(std::move(*Face));
         }
         if (Set != nullptr) FcFontSetDestroy(Set);
         FcObjectSetDestroy(Objects);
@@ -179,7 +214,60 @@ public:
         return MemoryFontTableSource::FromFile(Face.FilePath, Face.FaceIndex);
     }
 
+    std::optional<InstalledFace> FindFaceFor(char32_t Character, const std::string& Family, bool Bold,
+                                             bool Italic) const override {
+        std::lock_guard Lock(Mutex_);
+        for (Candidate& C : CandidatesFor(Family, Bold, Italic)) {
+            if (!FcCharSetHasChar(C.Characters.get(), Character)) continue;
+            if (CachedIsTrueType(C.Face.FilePath, C.Face.FaceIndex)) return C.Face;
+        }
+        return std::nullopt;
+    }
+
 private:
+    struct CharSetRelease {
+        void operator()(FcCharSet* Set) const { FcCharSetDestroy(Set); }
+    };
+    // A face that may stand in for a family, with the characters it holds.
+    struct Candidate {
+        InstalledFace Face;
+        std::unique_ptr<FcCharSet, CharSetRelease> Characters;
+    };
+
+    // Every TrueType-format face, ranked for a family and style the way fontconfig
+    // ranks faces for it (its look-alikes first). Sorting costs milliseconds, so the
+    // ranking is kept for the run; whether a candidate really has TrueType outlines
+    // is asked only of those that hold a character asked for.
+    std::vector<Candidate>& CandidatesFor(const std::string& Family, bool Bold, bool Italic) const {
+        const auto Key = std::make_tuple(Family, Bold, Italic);
+        const auto Known = Candidates_.find(Key);
+        if (Known != Candidates_.end()) return Known->second;
+        std::vector<Candidate>& List = Candidates_[Key];
+        if (!FcInit()) return List;
+        FcPattern* Pattern = FcPatternCreate();
+        if (!Family.empty()) FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+        FcPatternAddInteger(Pattern, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(Pattern, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+        FcDefaultSubstitute(Pattern);
+        FcResult Result = FcResultMatch;
+        // Not trimmed: a face in another format that covers the same characters
+        // must not hide a TrueType one.
+        FcFontSet* Set = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &Result);
+        for (int I = 0; Set != nullptr && I < Set->nfont; ++I) {
+            FcPattern* P = Set->fonts[I];
+            FcCharSet* Characters = nullptr;
+            if (!HasTrueTypeFormat(P) || FcPatternGetCharSet(P, FC_CHARSET, 0, &Characters) != FcResultMatch) continue;
+            auto Face = FaceOf(P, NamesOf(P).Legacy);
+            if (!Face) continue;
+            Face->IsTrueType = true;
+            List.push_back({std::move(*Face), std::unique_ptr<FcCharSet, CharSetRelease>(FcCharSetCopy(Characters))});
+        }
+        if (Set != nullptr) FcFontSetDestroy(Set);
+        FcPatternDestroy(Pattern);
+        return List;
+    }
+
     // Opening a face to look at its tables costs more than the listing itself;
     // the answer for a file does not change while the program runs.
     bool CachedIsTrueType(const std::string& Path, int Index) const {
@@ -193,6 +281,7 @@ private:
 
     mutable std::mutex Mutex_;
     mutable std::map<std::pair<std::string, int>, bool> TrueTypeFiles_;
+    mutable std::map<std::tuple<std::string, bool, bool>, std::vector<Candidate>> Candidates_;
 };
 
 } // namespace
@@ -208,6 +297,10 @@ std::optional<InstalledFace> FontCatalogue::SelectFace(const std::string& Family
         if (!Best || Score(F) < Score(*Best)) Best = F;
     }
     return Best;
+}
+
+std::optional<InstalledFace> FontCatalogue::FindFaceFor(char32_t, const std::string&, bool, bool) const {
+    return std::nullopt;
 }
 
 const FontCatalogue& SystemFontCatalogue() {
