@@ -139,7 +139,8 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
 
     auto ExistingTrueType = [&](std::uint8_t WantedStyle) -> TPDFFont* {
         for (const auto& Font : Items_)
-            if (!Font->IsStandard && UpperAscii(Font->Name) == U && Font->Style == WantedStyle) return Font.get();
+            if (!Font->IsStandard && !Font->IsComposite && UpperAscii(Font->Name) == U && Font->Style == WantedStyle)
+                return Font.get();
         return nullptr;
     };
     if (TPDFFont* Found = ExistingTrueType(S)) return Found;
@@ -161,7 +162,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     Font->LoadMetrics();
     TPDFFont* Added = Add(std::move(Font));
     const auto TrueTypeCount =
-        std::count_if(Items_.begin(), Items_.end(), [](const auto& F) { return !F->IsStandard; });
+        std::count_if(Items_.begin(), Items_.end(), [](const auto& F) { return !F->IsStandard && !F->IsComposite; });
     Added->ResName = ResourceName("TT", TrueTypeCount);
     return Added;
 }

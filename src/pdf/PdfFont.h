@@ -3,9 +3,12 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/fonts/FontCatalogue.h"
@@ -13,6 +16,7 @@
 namespace vellora {
 
 class TPDFDocument;
+class TPDFCompositeFont;
 
 // The 14 standard fonts, by standard index 0..13.
 const char* StandardFontName(int StdIndex);
@@ -21,7 +25,8 @@ int StandardFontAscent(int StdIndex);
 
 // A font resource of the document: one of the 14 standard fonts (never
 // embedded), or an installed TrueType face used as a simple font with WinAnsi
-// codes (embedded as a subset unless the document lists it as not embedded).
+// codes (embedded as a subset unless the document lists it as not embedded), or
+// one used as a composite font with glyph codes (TPDFCompositeFont).
 // Pages select fonts through their text operations and list them under "/Font";
 // the document writes each referenced font once at the end (Save).
 class TPDFFont {
@@ -43,7 +48,8 @@ public:
     std::string Name;       // face name (TrueType fonts)
     std::uint8_t Style = 0; // bit 0 bold, bit 1 italic
     bool IsStandard = false;
-    std::string ResName; // "F0".."F13" or "TT1", "TT2", ...
+    bool IsComposite = false; // a TPDFCompositeFont
+    std::string ResName;      // "F0".."F13", "TT1", "TT2", ... or "U1", "U2", ...
     std::uint8_t StdIndex = 0;
     std::array<int, 256> Widths{}; // TrueType: advance of each code in 1/1000 em
     int Ascent = 0;                // text-metric ascent and descent in 1/1000 em
@@ -73,7 +79,12 @@ public:
     // not installed as TrueType gives Helvetica in that style.
     TPDFFont* GetFont(const std::string& Name, std::uint8_t Style);
     TPDFFont* Add(std::unique_ptr<TPDFFont> Font);
-    void Clear() { Items_.clear(); }
+    void Clear() {
+        Items_.clear();
+        RequestedFace_.clear();
+        FaceOfCharacter_.clear();
+        Missing_.clear();
+    }
     int Count() const { return static_cast<int>(Items_.size()); }
     TPDFFont* Items(int Index) const { return Items_.at(static_cast<std::size_t>(Index)).get(); }
     TPDFDocument& Document() const { return Document_; }
@@ -81,10 +92,25 @@ public:
     void SetCatalogue(const FontCatalogue& Catalogue) { Catalogue_ = &Catalogue; }
     const FontCatalogue& Catalogue() const { return *Catalogue_; }
 
+    // --- Composite fonts (PdfCompositeFont.cpp) ----------------------------------
+    // The composite font that draws Character for text asked for in Name and Style:
+    // the requested face when it is installed as TrueType and has the character,
+    // else the face the catalogue finds for it. Null when no installed face has it.
+    // One composite font per face, named "U1", "U2", ... in creation order; the
+    // answer for each character is kept for the document.
+    TPDFCompositeFont* CompositeFontFor(const std::string& Name, std::uint8_t Style, char32_t Character);
+    // Records that no face has Character; true the first time in this document.
+    bool NoteMissing(char32_t Character) { return Missing_.insert(Character).second; }
+
 private:
+    TPDFCompositeFont* CompositeFontOf(const InstalledFace& Face);
+
     TPDFDocument& Document_;
     std::vector<std::unique_ptr<TPDFFont>> Items_;
     const FontCatalogue* Catalogue_ = &SystemFontCatalogue();
+    std::map<std::pair<std::string, std::uint8_t>, TPDFCompositeFont*> RequestedFace_;
+    std::map<std::tuple<std::string, std::uint8_t, char32_t>, TPDFCompositeFont*> FaceOfCharacter_;
+    std::set<char32_t> Missing_;
 };
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace vellora {
 
 class TPDFDocument;
+struct TextLine;
 
 // Paper size codes 0..19 (2 = A4, 3 = A3); 0 is a custom size set through
 // SetWidth/SetHeight.
@@ -78,6 +80,30 @@ public:
     long double TextWidth(const std::string& Text);
     TPDFActionAnnotation* AddURLLink(const TRect& Rect, const std::string& URL);
 
+    // --- Text in any language (PdfUnicodeText.cpp) -------------------------------
+    // Text here is UTF-8. The characters returned are those no installed face has,
+    // which are left out, each returned only the first time this document meets it,
+    // so that a caller reports them once.
+
+    // TextOut for UTF-8 text. Text that Windows-1252 holds whole goes through TextOut
+    // as those bytes, exactly as single-byte text. Other text is laid out as one line
+    // (bidirectional order, shaping) and drawn through composite fonts: each
+    // character in the requested face when it is installed as TrueType and has it,
+    // else in the installed face ranked first for the family that has it, the pen
+    // advancing by the glyphs of the face used. Placement, angle and automatic links
+    // are those of TextOut, with the requested font's ascent.
+    std::u32string UnicodeTextOut(long double X, long double Y, long double Angle, const std::string& Text);
+    // Width in page units of UTF-8 text as UnicodeTextOut draws it.
+    long double UnicodeTextWidth(const std::string& Text);
+    // Writes UTF-8 text invisibly (render mode 3) over the box with its top-left
+    // corner at (X, Y), Width x Height page units, through the current transform,
+    // for text extraction and search: the font size makes the face's ascent to
+    // descent span Height, and horizontal scaling makes the run span Width. Always
+    // through composite fonts in the requested font (SetFont), whatever the text.
+    // Leaves the text state as it found it. Nothing for blank text or an empty box.
+    std::u32string AddInvisibleText(const std::string& Text, long double X, long double Y, long double Width,
+                                    long double Height);
+
     // --- Annotations -----------------------------------------------------------
     // The page owns its annotations; an annotation adds itself here.
     std::vector<std::unique_ptr<TPDFCustomAnnotation>>& Annotations() { return Annotations_; }
@@ -116,6 +142,12 @@ private:
     void ShowTextAt(long double X, long double Y, long double Angle, const std::string& Text);
     void ShowText(const std::string& Text);
     long double PDFTextWidth(const std::string& Text);
+    // Links for the web addresses in Text drawn at (X, Y), WidthOf measuring parts of it.
+    void AddTextLinks(long double X, long double Y, const std::string& Text,
+                      const std::function<long double(const std::string&)>& WidthOf);
+    // Composite text internals (PdfUnicodeText.cpp).
+    void ShowGlyphRuns(const TextLine& Line);
+    std::u32string NewlyMissing(const std::u32string& Missing);
 
     void CheckNotStarted() const;
     void SaveResources();

@@ -106,7 +106,11 @@ void TPDFPage::TextOut(long double X, long double Y, long double Angle, const st
     const long double Radians = Angle * std::numbers::pi_v<long double> / 180;
     ShowTextAt(ToPDFX(X) + Top * std::sin(Radians), ToPDFY(Y) - Top * std::cos(Radians), Angle, Text);
     if (Angle != 0 || !Document_.AutoCreateURL()) return;
+    AddTextLinks(X, Y, Text, [this](const std::string& Part) { return TextWidth(Part); });
+}
 
+void TPDFPage::AddTextLinks(long double X, long double Y, const std::string& Text,
+                            const std::function<long double(const std::string&)>& WidthOf) {
     const std::string Lowered = LowerAsciiLetters(Text);
     static const std::string Prefixes[] = {"http://", "ftp://", "mailto:"};
     for (const std::string& Prefix : Prefixes) {
@@ -118,11 +122,11 @@ void TPDFPage::TextOut(long double X, long double Y, long double Angle, const st
             }
             const std::size_t End = Text.find(' ', P);
             const std::string Link = Text.substr(P, End == std::string::npos ? std::string::npos : End - P);
-            const long double Before = TextWidth(Text.substr(0, P));
+            const long double Before = WidthOf(Text.substr(0, P));
             TRect Rect;
             Rect.Left = TruncToInt(X + Before);
             Rect.Top = TruncToInt(Y);
-            Rect.Right = TruncToInt(X + Before + TextWidth(Link));
+            Rect.Right = TruncToInt(X + Before + WidthOf(Link));
             Rect.Bottom = TruncToInt(Y + TextTopOffset() * Scale_);
             AddURLLink(Rect, Link);
             if (End == std::string::npos) break;

@@ -73,4 +73,16 @@ SubsetPlan PlanSubset(const std::vector<GlyphSpan>& Glyphs, const std::vector<bo
     return Plan;
 }
 
+SubsetPlan PlanKeptGlyphs(const std::vector<GlyphSpan>& Glyphs, const std::vector<bool>& Used) {
+    SubsetPlan Plan;
+    Plan.NewNumber.assign(Glyphs.size(), 0);
+    for (std::size_t G = 0; G < Glyphs.size() && G < Used.size(); ++G) {
+        if (Used[G] && Glyphs[G].Length > 0) {
+            Plan.NewNumber[G] = static_cast<std::uint16_t>(G);
+            Plan.Kept.push_back(static_cast<std::uint16_t>(G));
+        }
+    }
+    return Plan;
+}
+
 } // namespace vellora

@@ -57,4 +57,9 @@ constexpr std::uint16_t FirstNewGlyph = 3;
 SubsetPlan PlanSubset(const std::vector<GlyphSpan>& Glyphs, const std::vector<bool>& Used,
                       const std::vector<std::uint32_t>& FirstCode);
 
+// The plan for a subset that keeps every glyph's number (a font whose page codes
+// are glyph numbers): non-empty marked glyphs are kept in source order, each with
+// its own number as its new one. No codes: such a subset has no character map.
+SubsetPlan PlanKeptGlyphs(const std::vector<GlyphSpan>& Glyphs, const std::vector<bool>& Used);
+
 } // namespace vellora

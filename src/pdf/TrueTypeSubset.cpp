@@ -4,6 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "pdf/BigEndian.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/WinAnsi.h"
 #include "platform/system/Text.h"
@@ -11,52 +12,6 @@
 namespace vellora {
 
 namespace {
-
-const char* const CannotReceive = "Cannot recieve data from font";
-
-[[noreturn]] void FailRead() {
-    throw EFontDataError(CannotReceive);
-}
-
-// Big-endian reads that yield 0 past the end, so a short table reads as nothing.
-std::uint16_t U16(FontBytes B, std::size_t At) {
-    if (At + 2 > B.size() || At + 2 < At) return 0;
-    return static_cast<std::uint16_t>((B[At] << 8) | B[At + 1]);
-}
-
-std::uint32_t U32(FontBytes B, std::size_t At) {
-    if (At + 4 > B.size() || At + 4 < At) return 0;
-    return (std::uint32_t(B[At]) << 24) | (std::uint32_t(B[At + 1]) << 16) | (std::uint32_t(B[At + 2]) << 8) |
-           std::uint32_t(B[At + 3]);
-}
-
-void PutU16(std::vector<std::uint8_t>& Out, std::uint32_t V) {
-    Out.push_back(static_cast<std::uint8_t>(V >> 8));
-    Out.push_back(static_cast<std::uint8_t>(V));
-}
-
-void PutU32(std::vector<std::uint8_t>& Out, std::uint32_t V) {
-    PutU16(Out, V >> 16);
-    PutU16(Out, V & 0xFFFF);
-}
-
-void SetU16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V) {
-    B[At] = static_cast<std::uint8_t>(V >> 8);
-    B[At + 1] = static_cast<std::uint8_t>(V);
-}
-
-FontBytes Required(const FontTableSource& Source, const char* Tag) {
-    auto T = Source.Table(FontTag(Tag));
-    if (!T) FailRead();
-    return *T;
-}
-
-// A copy of the first N bytes of a table, zero-filled when it is shorter.
-std::vector<std::uint8_t> Head(FontBytes T, std::size_t N) {
-    std::vector<std::uint8_t> Out(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(N, T.size())));
-    Out.resize(N, 0);
-    return Out;
-}
 
 unsigned FloorLog2(unsigned V) {
     unsigned R = 0;
@@ -135,89 +90,51 @@ std::uint32_t TAnsiFontSubset::TableChecksum(const std::uint8_t* Bytes, std::siz
 void TAnsiFontSubset::ReadCharacterMap(FontBytes Cmap) {
     // The first Windows Unicode (3/1) subtable wins; a Windows symbol (3/0)
     // one is taken when met, but a later 3/1 record still replaces it.
-    const std::size_t Records = U16(Cmap, 2);
+    const std::size_t Records = ReadU16(Cmap, 2);
     std::size_t Offset = 0;
     bool Found = false;
     for (std::size_t I = 0; I < Records; ++I) {
         const std::size_t At = 4 + 8 * I;
         if (At + 8 > Cmap.size()) break;
-        const std::uint16_t Platform = U16(Cmap, At), Encoding = U16(Cmap, At + 2);
+        const std::uint16_t Platform = ReadU16(Cmap, At), Encoding = ReadU16(Cmap, At + 2);
         if (Platform == 3 && Encoding == 1) {
-            Offset = U32(Cmap, At + 4);
+            Offset = ReadU32(Cmap, At + 4);
             Found = true;
             break;
         }
         if (Platform == 3 && Encoding == 0) {
-            Offset = U32(Cmap, At + 4);
+            Offset = ReadU32(Cmap, At + 4);
             Found = true;
         }
     }
     // Without a Windows format-4 map no character reaches a glyph: such a face
     // is not usable here (the catalogue does not offer it as TrueType).
-    if (!Found || U16(Cmap, Offset) != 4) FailRead();
-    const std::size_t Length = U16(Cmap, Offset + 2);
-    SegCount_ = U16(Cmap, Offset + 6) / 2;
+    if (!Found || ReadU16(Cmap, Offset) != 4) FailFontRead();
+    const std::size_t Length = ReadU16(Cmap, Offset + 2);
+    SegCount_ = ReadU16(Cmap, Offset + 6) / 2;
     const std::size_t Arrays = Offset + 14;
     EndCode_.resize(SegCount_);
     StartCode_.resize(SegCount_);
     IdDelta_.resize(SegCount_);
     IdRangeOffset_.resize(SegCount_);
     for (std::size_t I = 0; I < SegCount_; ++I) {
-        EndCode_[I] = U16(Cmap, Arrays + 2 * I);
-        StartCode_[I] = U16(Cmap, Arrays + 2 * SegCount_ + 2 + 2 * I);
-        IdDelta_[I] = static_cast<std::int16_t>(U16(Cmap, Arrays + 4 * SegCount_ + 2 + 2 * I));
-        IdRangeOffset_[I] = U16(Cmap, Arrays + 6 * SegCount_ + 2 + 2 * I);
+        EndCode_[I] = ReadU16(Cmap, Arrays + 2 * I);
+        StartCode_[I] = ReadU16(Cmap, Arrays + 2 * SegCount_ + 2 + 2 * I);
+        IdDelta_[I] = static_cast<std::int16_t>(ReadU16(Cmap, Arrays + 4 * SegCount_ + 2 + 2 * I));
+        IdRangeOffset_[I] = ReadU16(Cmap, Arrays + 6 * SegCount_ + 2 + 2 * I);
     }
     const long Entries = static_cast<long>(Length / 2) - static_cast<long>(4 * SegCount_ + 8);
     GlyphIdArray_.resize(Entries > 0 ? static_cast<std::size_t>(Entries) : 0);
     for (std::size_t I = 0; I < GlyphIdArray_.size(); ++I)
-        GlyphIdArray_[I] = U16(Cmap, Arrays + 8 * SegCount_ + 2 + 2 * I);
+        GlyphIdArray_[I] = ReadU16(Cmap, Arrays + 8 * SegCount_ + 2 + 2 * I);
 }
 
 void TAnsiFontSubset::LoadTables(const FontTableSource& Source) {
-    ReadCharacterMap(Required(Source, "cmap"));
-    if (auto T = Source.Table(FontTag("cvt "))) {
-        HasCvt_ = true;
-        Cvt_ = *T;
-    }
-    if (auto T = Source.Table(FontTag("fpgm"))) {
-        HasFpgm_ = true;
-        Fpgm_ = *T;
-    }
-    const FontBytes HeadTable = Required(Source, "head");
-    const FontBytes HheaTable = Required(Source, "hhea");
-    const FontBytes MaxpTable = Required(Source, "maxp");
-    // Fields read below must really be there.
-    if (HeadTable.size() < 54 || HheaTable.size() < 36 || MaxpTable.size() < 6) FailRead();
-    Head_ = Head(HeadTable, 54);
-    Hhea_ = Head(HheaTable, 36);
-    Maxp_ = Head(MaxpTable, 32);
-    Hmtx_ = Required(Source, "hmtx");
-    Loca_ = Required(Source, "loca");
-    Required(Source, "name");
-    Required(Source, "post");
-    if (auto T = Source.Table(FontTag("prep"))) {
-        HasPrep_ = true;
-        Prep_ = *T;
-    }
-    Glyf_ = Required(Source, "glyf");
-
-    const bool LongOffsets = U16(Head_, 50) != 0;
-    const std::size_t NumGlyphs = U16(Maxp_, 4);
-    const std::size_t LocaEntries = Loca_.size() / (LongOffsets ? 4 : 2);
-    auto Location = [&](std::size_t G) -> std::size_t {
-        return LongOffsets ? U32(Loca_, 4 * G) : std::size_t(U16(Loca_, 2 * G)) * 2;
-    };
-    Glyphs_.assign(NumGlyphs, GlyphSpan{});
-    for (std::size_t G = 0; G < NumGlyphs; ++G) {
-        // A location table too short, or a glyph outside "glyf", leaves the
-        // glyph empty.
-        if (G + 1 >= LocaEntries) break;
-        const std::size_t Start = Location(G), End = Location(G + 1);
-        if (End <= Start || End > Glyf_.size() || End > 0xFFFFFFFFu) continue;
-        Glyphs_[G].Offset = static_cast<std::uint32_t>(Start);
-        Glyphs_[G].Length = static_cast<std::uint32_t>(End - Start);
-    }
+    ReadCharacterMap(RequiredTable(Source, "cmap"));
+    Outlines_ = LoadOutlines(Source);
+    // Not read, but a font without them is not one this subsetter takes.
+    RequiredTable(Source, "name");
+    RequiredTable(Source, "post");
 }
 
 bool TAnsiFontSubset::InSomeSegment(std::uint16_t Code) const {
@@ -248,7 +165,7 @@ std::uint16_t TAnsiFontSubset::FindGlyph(std::uint16_t Code) const {
 // glyph is decided by that earlier segment.
 std::vector<std::uint32_t> TAnsiFontSubset::FirstCodeOfGlyphs() const {
     constexpr std::uint32_t None = 0x10000;
-    std::vector<std::uint32_t> First(Glyphs_.size(), None);
+    std::vector<std::uint32_t> First(Outlines_.Glyphs.size(), None);
     auto Visit = [&](std::size_t I, std::uint32_t C) {
         const std::uint16_t G = GlyphInSegment(I, static_cast<std::uint16_t>(C));
         if (G < First.size() && First[G] == None) First[G] = C;
@@ -349,18 +266,18 @@ std::vector<std::uint8_t> TAnsiFontSubset::WriteCmap(const SubsetPlan& Plan) con
 
 std::vector<std::uint8_t> TAnsiFontSubset::WriteHmtx(const SubsetPlan& Plan) const {
     // Three empty glyphs (the third with glyph 1's metrics), then the kept ones.
-    const std::size_t LongMetrics = U16(Hhea_, 34);
+    const std::size_t LongMetrics = ReadU16(Outlines_.Hhea, 34);
     auto PutMetrics = [&](std::vector<std::uint8_t>& Out, std::size_t G) {
         if (LongMetrics == 0) {
             PutU32(Out, 0);
             return;
         }
         if (G < LongMetrics) {
-            PutU16(Out, U16(Hmtx_, 4 * G));
-            PutU16(Out, U16(Hmtx_, 4 * G + 2));
+            PutU16(Out, ReadU16(Outlines_.Hmtx, 4 * G));
+            PutU16(Out, ReadU16(Outlines_.Hmtx, 4 * G + 2));
         } else {
-            PutU16(Out, U16(Hmtx_, 4 * (LongMetrics - 1)));
-            PutU16(Out, U16(Hmtx_, 4 * LongMetrics + 2 * (G - LongMetrics)));
+            PutU16(Out, ReadU16(Outlines_.Hmtx, 4 * (LongMetrics - 1)));
+            PutU16(Out, ReadU16(Outlines_.Hmtx, 4 * LongMetrics + 2 * (G - LongMetrics)));
         }
     };
     std::vector<std::uint8_t> Hmtx;
@@ -377,11 +294,11 @@ void TAnsiFontSubset::WriteGlyfAndLoca(const SubsetPlan& Plan, std::vector<std::
     // offsets stay exact. Composite glyphs point at their components' new numbers.
     for (int I = 0; I < 4; ++I) PutU16(Loca, 0);
     for (std::size_t G : Plan.Kept) {
-        const GlyphSpan& Kept = Glyphs_[G];
+        const GlyphSpan& Kept = Outlines_.Glyphs[G];
         const std::size_t At = Glyf.size();
-        Glyf.insert(Glyf.end(), Glyf_.begin() + static_cast<std::ptrdiff_t>(Kept.Offset),
-                    Glyf_.begin() + static_cast<std::ptrdiff_t>(Kept.Offset + Kept.Length));
-        for (const ComponentRef& Ref : Components(Glyf_.data() + Kept.Offset, Kept.Length)) {
+        Glyf.insert(Glyf.end(), Outlines_.Glyf.begin() + static_cast<std::ptrdiff_t>(Kept.Offset),
+                    Outlines_.Glyf.begin() + static_cast<std::ptrdiff_t>(Kept.Offset + Kept.Length));
+        for (const ComponentRef& Ref : Components(Outlines_.Glyf.data() + Kept.Offset, Kept.Length)) {
             const std::uint16_t Target = Ref.Glyph < Plan.NewNumber.size() ? Plan.NewNumber[Ref.Glyph] : 0;
             SetU16(Glyf, At + Ref.IndexAt, Target);
         }
@@ -396,7 +313,7 @@ void TAnsiFontSubset::WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8
     std::vector<std::uint8_t> Glyf, Loca;
     WriteGlyfAndLoca(Plan, Glyf, Loca);
     const std::uint32_t NumGlyphs = static_cast<std::uint32_t>(Plan.Kept.size() + FirstNewGlyph);
-    std::vector<std::uint8_t> Head = Head_, Hhea = Hhea_, Maxp = Maxp_;
+    std::vector<std::uint8_t> Head = Outlines_.Head, Hhea = Outlines_.Hhea, Maxp = Outlines_.Maxp;
     SetU16(Head, 50, 0);
     SetU16(Hhea, 34, NumGlyphs);
     SetU16(Maxp, 4, NumGlyphs);
@@ -407,8 +324,8 @@ void TAnsiFontSubset::WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8
     };
     const std::vector<std::uint8_t> Name = FixedNameTable(), Post = FixedPostTable();
     std::vector<Table> Tables{{"cmap", Cmap}};
-    if (HasCvt_) Tables.push_back({"cvt ", Cvt_});
-    if (HasFpgm_) Tables.push_back({"fpgm", Fpgm_});
+    if (Outlines_.Cvt) Tables.push_back({"cvt ", *Outlines_.Cvt});
+    if (Outlines_.Fpgm) Tables.push_back({"fpgm", *Outlines_.Fpgm});
     for (Table T : std::initializer_list<Table>{{"glyf", Glyf},
                                                 {"head", Head},
                                                 {"hhea", Hhea},
@@ -418,7 +335,7 @@ void TAnsiFontSubset::WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8
                                                 {"name", Name},
                                                 {"post", Post}})
         Tables.push_back(T);
-    if (HasPrep_) Tables.push_back({"prep", Prep_});
+    if (Outlines_.Prep) Tables.push_back({"prep", *Outlines_.Prep});
 
     const unsigned N = static_cast<unsigned>(Tables.size());
     const unsigned Range = 16u << FloorLog2(N);
@@ -446,7 +363,7 @@ void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::stri
     if (Count == 0) return;
     if (UpperAscii(FontName) == "MARLETT") {
         auto Whole = Source.WholeFont();
-        if (!Whole) FailRead();
+        if (!Whole) FailFontRead();
         Stream.insert(Stream.end(), Whole->begin(), Whole->end());
         return;
     }
@@ -462,14 +379,14 @@ void TAnsiFontSubset::BuildSubset(const FontTableSource& Source, const std::stri
         Kept = {Kept[0], 34, 160};
     }
     // Plan, then write: the glyphs drawn, closed over their components, renumbered.
-    std::vector<bool> Used(Glyphs_.size(), false);
+    std::vector<bool> Used(Outlines_.Glyphs.size(), false);
     for (std::uint16_t Code : Kept) {
         if (Code <= 32) continue;
         const std::uint16_t G = FindGlyph(Code);
-        if (G < Glyphs_.size()) Used[G] = true;
+        if (G < Outlines_.Glyphs.size()) Used[G] = true;
     }
-    CloseOverComponents(Glyf_, Glyphs_, Used);
-    WriteSubset(PlanSubset(Glyphs_, Used, FirstCodeOfGlyphs()), Stream);
+    CloseOverComponents(Outlines_.Glyf, Outlines_.Glyphs, Used);
+    WriteSubset(PlanSubset(Outlines_.Glyphs, Used, FirstCodeOfGlyphs()), Stream);
 }
 
 void CreateFontSubset(const FontTableSource& Source, const std::string& FontName, std::uint8_t Style,
@@ -482,12 +399,12 @@ void CreateFontSubset(const std::string& FontName, std::uint8_t Style, std::vect
                       std::uint16_t Count, const std::uint16_t* Codes, const FontCatalogue& Catalogue) {
     if (Count == 0) return;
     const auto Face = Catalogue.SelectFace(FontName.substr(0, 31), (Style & 1) != 0, (Style & 2) != 0);
-    if (!Face) FailRead();
+    if (!Face) FailFontRead();
     std::unique_ptr<FontTableSource> Source;
     try {
         Source = Catalogue.OpenTables(*Face);
     } catch (const std::exception&) {
-        FailRead();
+        FailFontRead();
     }
     CreateFontSubset(*Source, FontName, Style, Stream, Count, Codes);
 }

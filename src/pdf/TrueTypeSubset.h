@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/SubsetPlan.h"
+#include "pdf/TrueTypeOutlines.h"
 #include "platform/fonts/FontCatalogue.h"
 
 namespace vellora {
@@ -40,15 +41,11 @@ private:
                           std::vector<std::uint8_t>& Loca) const;
     void WriteSubset(const SubsetPlan& Plan, std::vector<std::uint8_t>& Stream) const;
 
-    bool HasCvt_ = false, HasFpgm_ = false, HasPrep_ = false;
-    // Copies of the tables written changed; views of the others, which the
-    // source keeps alive for the run.
-    std::vector<std::uint8_t> Head_, Hhea_, Maxp_;
-    FontBytes Hmtx_, Loca_, Cvt_, Fpgm_, Prep_, Glyf_;
+    // The glyph tables, viewed where the source keeps them for the run.
+    TrueTypeOutlines Outlines_;
     std::size_t SegCount_ = 0;
     std::vector<std::uint16_t> EndCode_, StartCode_, IdRangeOffset_, GlyphIdArray_;
     std::vector<std::int16_t> IdDelta_;
-    std::vector<GlyphSpan> Glyphs_;
 };
 
 // Subsets the installed face FontName in Style (bit 1 bold, bit 2 italic).
