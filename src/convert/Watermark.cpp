@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pdf/WinAnsi.h"
+#include "pdf/Utf8Text.h"
 #include "platform/system/SourceDateEpoch.h"
 
 namespace vellora {
@@ -19,38 +19,14 @@ bool IsBlank(std::string_view Text) {
     return true;
 }
 
-// The text arrives as UTF-8 (as typed); page text is Windows-1252. Characters the
-// code page lacks, and malformed bytes, become '?'.
-std::string ToWinAnsi(std::string_view Utf8) {
-    std::string Out;
-    std::size_t I = 0;
-    while (I < Utf8.size()) {
-        const unsigned char Lead = static_cast<unsigned char>(Utf8[I]);
-        int Length = Lead < 0x80 ? 1 : (Lead >> 5) == 6 ? 2 : (Lead >> 4) == 14 ? 3 : (Lead >> 3) == 30 ? 4 : 0;
-        std::uint32_t Code = Length == 1 ? Lead : Length == 2 ? Lead & 0x1F : Length == 3 ? Lead & 0x0F : Lead & 0x07;
-        bool Valid = Length > 0 && I + Length <= Utf8.size();
-        for (int K = 1; Valid && K < Length; ++K) {
-            const unsigned char Next = static_cast<unsigned char>(Utf8[I + K]);
-            if ((Next >> 6) != 2) Valid = false;
-            Code = (Code << 6) | (Next & 0x3F);
-        }
-        if (!Valid) {
-            Out += '?';
-            ++I;
-            continue;
-        }
-        I += Length;
-        const std::uint8_t Byte = Code < 0x80      ? static_cast<std::uint8_t>(Code)
-                                  : Code <= 0xFFFF ? UnicodeToWinAnsi(static_cast<std::uint16_t>(Code))
-                                                   : 0;
-        Out += Byte ? static_cast<char>(Byte) : '?';
-    }
-    return Out;
+// "U+4E2D" for a character.
+std::string CodePointName(char32_t C) {
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string Hex;
+    for (int Shift = 20; Shift >= 0; Shift -= 4)
+        if (const unsigned Digit = (C >> Shift) & 0xF; Digit != 0 || !Hex.empty() || Shift < 16) Hex += Digits[Digit];
+    return "U+" + Hex;
 }
-
-} // namespace
-
-namespace {
 
 // A pinned moment asks for reproducible output: the same colours on every run.
 unsigned StrokeSeed() {
@@ -66,8 +42,21 @@ int RandomStrokeColors::NextComponent() {
     return Component_(Generator_);
 }
 
-void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors) {
-    if (IsBlank(Settings.WatermarkText)) return;
+std::string MissingCharactersNotice(std::u32string_view Missing) {
+    std::string List;
+    for (char32_t C : Missing) {
+        if (!List.empty()) List += ", ";
+        // A control character would break the line it is shown on: its number alone.
+        const bool Control = C < 0x20 || (C >= 0x7F && C <= 0x9F);
+        if (!Control) List += "\"" + EncodeUtf8(std::u32string(1, C)) + "\" ";
+        List += "(" + CodePointName(C) + ")";
+    }
+    return "No installed font has the watermark's " + std::string(Missing.size() == 1 ? "character " : "characters ") +
+           List + "; the watermark is drawn without " + (Missing.size() == 1 ? "it." : "them.");
+}
+
+std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors) {
+    if (IsBlank(Settings.WatermarkText)) return {};
     const std::uint32_t Color = Settings.Font.Color;
     Page.SetFont(Settings.Font.Name, BoldStyle, Settings.Font.Size);
     Page.SetTextRenderMode(FillThenStroke);
@@ -78,21 +67,21 @@ void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeCol
     Page.SetStrokeColor(R / 256.0L, G / 256.0L, B / 256.0L);
     // Y grows downward, so any offset moves the text up; its sign picks left or right.
     const long double Offset = Settings.WatermarkOffset;
-    Page.TextOut(Page.Width() / 2.0L - Offset, Page.Height() / 2.0L - std::abs(Offset), Settings.WatermarkAngle,
-                 ToWinAnsi(Settings.WatermarkText));
+    return Page.UnicodeTextOut(Page.Width() / 2.0L - Offset, Page.Height() / 2.0L - std::abs(Offset),
+                               Settings.WatermarkAngle, Settings.WatermarkText);
 }
 
-void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings) {
+std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings) {
     static RandomStrokeColors Colors;
-    DrawWatermark(Page, Settings, Colors);
+    return DrawWatermark(Page, Settings, Colors);
 }
 
 void StampWatermark(TPDFPage& Page, const ConversionContext& Context) {
     const WatermarkSettings Settings = ReadWatermarkSettings(Context.WatermarkSource());
-    if (Context.StrokeColors)
-        DrawWatermark(Page, Settings, *Context.StrokeColors);
-    else
-        DrawWatermark(Page, Settings);
+    const std::u32string Missing =
+        Context.StrokeColors ? DrawWatermark(Page, Settings, *Context.StrokeColors) : DrawWatermark(Page, Settings);
+    // The page's document remembers what it has met, so each conversion tells once.
+    if (!Missing.empty() && Context.Prompt) Context.Prompt->ShowInformation(MissingCharactersNotice(Missing));
 }
 
 } // namespace vellora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "convert/ConversionContext.h"
 #include "convert/WatermarkSettings.h"
@@ -31,13 +33,20 @@ private:
 // Stamps Settings' text on Page, on top of what is drawn there: bold, filled and
 // outlined (render mode 2), filled in the font's colour, outlined in a fresh colour
 // from Colors, at the page centre moved by the offset. A text that is blank after
-// trimming draws nothing at all. The text is UTF-8; what Windows-1252 cannot show
-// is drawn as '?'.
-void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors);
+// trimming draws nothing at all. The text is UTF-8 in any language: text that
+// Windows-1252 holds is drawn as single-byte text, exactly as always; other text
+// is drawn in the chosen face and, for the characters it lacks, in installed faces
+// that have them (TPDFPage::UnicodeTextOut). Returns the characters no installed
+// face has, which are left out, the first time the page's document meets them.
+std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors);
 // The same with the process-wide random colours.
-void DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings);
+std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings);
 // The drivers' stamp: the settings read from Context's watermark source right now,
-// the colours from Context.StrokeColors when set.
+// the colours from Context.StrokeColors when set. Characters that no installed face
+// has are reported once per document through Context.Prompt (MissingCharactersNotice).
 void StampWatermark(TPDFPage& Page, const ConversionContext& Context);
+
+// The notice for watermark characters that no installed face has: one line.
+std::string MissingCharactersNotice(std::u32string_view Missing);
 
 } // namespace vellora

@@ -100,11 +100,30 @@ TEST(WatermarkTest, OffsetMovesLeftOrRightAndAlwaysUp) {
     }
 }
 
-TEST(WatermarkTest, TextIsDrawnInTheWindowsCodePage) {
+TEST(WatermarkTest, TextTheWindowsCodePageHoldsIsDrawnAsItsBytes) {
     FixedColors Colors;
-    const auto Lines = Stamp(Text("Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xFF"), true, Colors);
-    // é and € exist in Windows-1252; a CJK character and a stray byte do not.
-    EXPECT_EQ(test::LinesEndingWith(Lines, " Tj"), std::vector<std::string>{"(Caf\xE9 \x80 ? ?) Tj"}) << Joined(Lines);
+    // é and € exist in Windows-1252; a stray byte is no character and reads as '?'.
+    const auto Lines = Stamp(Text("Caf\xC3\xA9 \xE2\x82\xAC \xFF"), true, Colors);
+    EXPECT_EQ(test::LinesEndingWith(Lines, " Tj"), std::vector<std::string>{"(Caf\xE9 \x80 ?) Tj"}) << Joined(Lines);
+}
+
+TEST(WatermarkTest, OtherTextIsDrawnAsGlyphsOfTheFacesThatHaveThem) {
+    FixedColors Colors;
+    // A Chinese character among Latin ones: two composite fonts, no single-byte text.
+    const auto Lines = Stamp(Text("Caf\xC3\xA9 \xE4\xB8\xAD!"), true, Colors);
+    const auto Fonts = test::LinesEndingWith(Lines, " Tf");
+    EXPECT_EQ(Fonts, (std::vector<std::string>{"/U1 1 Tf", "/U2 1 Tf", "/U1 1 Tf"})) << Joined(Lines);
+    for (const auto& Show : test::LinesEndingWith(Lines, " Tj")) EXPECT_EQ(Show.front(), '<') << Show;
+}
+
+TEST(WatermarkTest, CharactersNoFaceHasAreToldOnceInOneLine) {
+    // U+E000 is a private-use character no installed face draws.
+    EXPECT_EQ(MissingCharactersNotice(U"\uE000"),
+              "No installed font has the watermark's character \"\xEE\x80\x80\" (U+E000); the watermark is drawn "
+              "without it.");
+    EXPECT_EQ(MissingCharactersNotice(U"\x01\U0010FFFD"),
+              "No installed font has the watermark's characters (U+0001), \"\xF4\x8F\xBF\xBD\" (U+10FFFD); the "
+              "watermark is drawn without them.");
 }
 
 } // namespace
