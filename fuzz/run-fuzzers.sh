@@ -31,10 +31,13 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
   extra=()
-  # The subsetter starts from the installed fonts, the first byte choosing the characters.
+  # The subsetters start from the installed fonts, the first byte choosing the subsetter
+  # (high bit: the glyph-number one) and the characters or glyphs.
   if [ "$t" = fuzz_font_subset ]; then
     extra=(-max_len=800000)
     [ -f "$corpus/dejavu" ] || { printf '\003'; cat /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf; } > "$corpus/dejavu"
+    [ -f "$corpus/dejavu-glyphs" ] ||
+      { printf '\277'; cat /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf; } > "$corpus/dejavu-glyphs"
   fi
   log=$build/findings/$t.log
   "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
