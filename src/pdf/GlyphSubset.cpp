@@ -30,7 +30,7 @@ unsigned FloorLog2(unsigned V) {
 // whose advance every later glyph shares.
 std::vector<std::uint8_t> KeptMetrics(const TrueTypeOutlines& Outlines, const std::vector<bool>& Used,
                                       std::uint16_t& LongMetrics) {
-    const std::size_t Count = Outlines.Glyphs.size();
+    const std::size_t Count = Used.size();
     const std::size_t SourceLong = ReadU16(Outlines.Hhea, 34);
     const std::size_t Long = std::max<std::size_t>(1, std::min(SourceLong, Count));
     LongMetrics = static_cast<std::uint16_t>(Long);
@@ -58,15 +58,21 @@ std::vector<std::uint8_t> KeptMetrics(const TrueTypeOutlines& Outlines, const st
 
 std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const std::vector<std::uint16_t>& Glyphs) {
     const TrueTypeOutlines Outlines = LoadOutlines(Source);
-    const std::size_t Count = Outlines.Glyphs.size();
-    if (Count == 0) FailFontRead();
+    if (Outlines.Glyphs.empty()) FailFontRead();
 
     // Plan: the glyphs asked for and what they are built from, numbers unchanged.
-    std::vector<bool> Used(Count, false);
+    std::vector<bool> Used(Outlines.Glyphs.size(), false);
     Used[0] = true;
     for (std::uint16_t G : Glyphs)
-        if (G < Count) Used[G] = true;
+        if (G < Used.size()) Used[G] = true;
     CloseOverComponents(Outlines.Glyf, Outlines.Glyphs, Used);
+    // Glyphs after the last one kept are left out altogether: no code reaches them,
+    // and a face of tens of thousands of glyphs would otherwise write a "loca" and
+    // an "hmtx" entry for each.
+    std::size_t Count = 1;
+    for (std::size_t G = 0; G < Used.size(); ++G)
+        if (Used[G]) Count = G + 1;
+    Used.resize(Count);
     const SubsetPlan Plan = PlanKeptGlyphs(Outlines.Glyphs, Used);
 
     // "glyf" and where each glyph starts; an emptied glyph starts where the next does.
@@ -100,6 +106,7 @@ std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const
     SetU16(Head, 10, 0);
     SetU16(Head, 50, ShortLoca ? 0 : 1);
     SetU16(Hhea, 34, LongMetrics);
+    SetU16(Maxp, 4, static_cast<std::uint32_t>(Count));
 
     struct Table {
         const char* Tag;

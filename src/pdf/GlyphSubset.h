@@ -12,7 +12,8 @@ namespace vellora {
 // with no map to write and no component reference to rewrite; the glyphs asked for
 // (glyph 0 always among them), and every glyph they are built from, keep their
 // outlines and metrics, and every other glyph is emptied, which costs its two or
-// four bytes of "loca" and compresses to almost nothing. The file holds the tables
+// four bytes of "loca" and compresses to almost nothing; glyphs after the last one
+// kept are left out (the glyph count ends there). The file holds the tables
 // a font program of such a font needs: "cvt ", "fpgm" and "prep" when the source
 // has them, "glyf", "head", "hhea", "hmtx", "loca", "maxp"; no character map, since
 // no character code reaches the font. Glyph numbers beyond the font's glyph count

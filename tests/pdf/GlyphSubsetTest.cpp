@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -59,14 +60,21 @@ TEST(GlyphSubset, GlyphsKeepTheirNumbersOutlinesAndAdvances) {
     const std::vector<std::uint8_t> Program = CreateGlyphSubset(*Source, Asked);
     const MemoryFontTableSource Subset(Program);
     const TrueTypeOutlines To = LoadOutlines(Subset);
-    ASSERT_EQ(To.Glyphs.size(), From.Glyphs.size());
     std::vector<bool> Kept(From.Glyphs.size(), false);
     Kept[0] = true;
     for (std::uint16_t G : Asked)
         if (G < Kept.size()) Kept[G] = true;
     for (std::uint16_t G : Components) Kept[G] = true;
+    // The glyph count ends with the last glyph kept (one asked for, or a component).
+    ASSERT_FALSE(To.Glyphs.empty());
+    ASSERT_LE(To.Glyphs.size(), From.Glyphs.size());
+    EXPECT_GT(To.Glyphs.back().Length, 0u);
+    for (std::size_t G = 0; G < Kept.size(); ++G)
+        if (Kept[G]) {
+            EXPECT_LT(G, To.Glyphs.size());
+        }
     std::size_t NonEmpty = 0;
-    for (std::size_t G = 0; G < From.Glyphs.size(); ++G) {
+    for (std::size_t G = 0; G < To.Glyphs.size(); ++G) {
         if (Kept[G]) {
             const FontBytes A = GlyphBytes(From, G), B = GlyphBytes(To, G);
             EXPECT_TRUE(std::equal(A.begin(), A.end(), B.begin(), B.end())) << "glyph " << G;
@@ -112,7 +120,7 @@ TEST(GlyphSubset, BrokenFontsAreRefusedOrReadAsEmpty) {
     Short.Tables["hmtx"].resize(6);
     const MemoryFontTableSource Written(CreateGlyphSubset(Short, Glyphs));
     const TrueTypeOutlines Read = LoadOutlines(Written);
-    EXPECT_EQ(Read.Glyphs.size(), LoadOutlines(Font).Glyphs.size());
+    ASSERT_EQ(Read.Glyphs.size(), 1001u);
     EXPECT_EQ(Read.Glyphs[1000].Length, 0u);
 
     // A composite glyph that names itself and a glyph past the end: the closure
