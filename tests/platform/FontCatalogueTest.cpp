@@ -93,6 +93,46 @@ TEST(FontCatalogue, ReadsRawTablesByTag) {
     EXPECT_GT(Whole->size(), Head->size());
 }
 
+// Characters the chosen face lacks are drawn in the face fontconfig ranks first for
+// that family and style among the TrueType faces that have them.
+TEST(FontCatalogue, FindsATrueTypeFaceForACharacter) {
+    struct Case {
+        char32_t Character;
+        std::string Family;
+        bool Bold;
+        std::string File; // part of the face's file name; empty: no face has it
+    };
+    const Case Cases[] = {
+        {U'\u673A', "DejaVu Sans", false, "wqy-microhei.ttc"}, // 机: only the CJK face has it
+        {U'\uB300', "Arial", true, "wqy-microhei.ttc"},        // 대
+        {U'\u0416', "Arial", true, "LiberationSans-Bold.ttf"}, // Ж: Arial's look-alike has it
+        {U'\u0416', "DejaVu Sans", false, "DejaVuSans.ttf"},   // the family itself
+        {U'\u0628', "Arial", false, "DejaVuSans.ttf"},         // ب: the look-alike lacks it
+        {U'\uE000', "DejaVu Sans", false, ""},                 // private use: nobody
+        {U'\U0010FFFD', "Arial", false, ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(static_cast<std::uint32_t>(C.Character)) + " in " + C.Family);
+        const auto Face = SystemFontCatalogue().FindFaceFor(C.Character, C.Family, C.Bold, false);
+        if (C.File.empty()) {
+            EXPECT_FALSE(Face.has_value()) << Face->FilePath;
+            continue;
+        }
+        ASSERT_TRUE(Face.has_value());
+        EXPECT_TRUE(Face->FilePath.ends_with("/" + C.File)) << Face->FilePath;
+        EXPECT_TRUE(Face->IsTrueType);
+    }
+}
+
+// A family is also found under its name in another language.
+TEST(FontCatalogue, EnumeratesAFamilyByATranslatedName) {
+    const auto Faces = SystemFontCatalogue().EnumerateFamily("\xE6\x96\x87\xE6\xB3\x89\xE9\xA9\xBF\xE5\xBE\xAE"
+                                                             "\xE7\xB1\xB3\xE9\xBB\x91"); // 文泉驿微米黑
+    ASSERT_FALSE(Faces.empty());
+    EXPECT_EQ(Faces[0].FamilyName, "WenQuanYi Micro Hei");
+    EXPECT_TRUE(Faces[0].IsTrueType);
+}
+
 TEST(MemoryFontTableSource, TablesOutsideTheBytesAreMissing) {
     // Offset table with two entries: "good" inside the data, "bad " past its end.
     std::vector<std::uint8_t> Bytes = {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0};
