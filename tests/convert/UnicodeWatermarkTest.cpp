@@ -59,7 +59,7 @@ WatermarkSettings Settings(const std::string& Text, const std::string& Face) {
 
 // One stamped portrait A4 page.
 void WriteStamped(const std::string& Pdf, const WatermarkSettings& S) {
-    TPDFDocument Document;
+    TPDFDocument Document(test::FixedTime); // the same moment in every file
     test::Quiet(Document);
     Document.SetFileName(Pdf);
     Document.BeginDoc();
@@ -109,7 +109,8 @@ TEST(UnicodeWatermarkTest, EveryScriptShowsAndComesBackInEveryReader) {
 }
 
 // The same text written twice gives the same bytes: the subset, its name, the
-// widths and the map back to characters depend on nothing but the text.
+// widths and the map back to characters depend on nothing but the text (the
+// documents' moment is fixed).
 TEST(UnicodeWatermarkTest, SameTextSameBytes) {
     test::TempDir Dir;
     const auto S = Settings("\xE6\x9C\xBA\xE5\xAF\x86 \xD8\xB3\xD8\xB1\xD9\x8A", "Arial");
