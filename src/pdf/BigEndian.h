@@ -38,4 +38,15 @@ inline void SetU16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V
     B.at(At + 1) = static_cast<std::uint8_t>(V);
 }
 
+// The largest E with 2^E <= V (0 for V < 2): the search fields of font directories
+// and character maps.
+inline unsigned FloorLog2(unsigned V) {
+    unsigned R = 0;
+    while (V >= 2) {
+        V >>= 1;
+        ++R;
+    }
+    return R;
+}
+
 } // namespace vellora

@@ -16,15 +16,6 @@ void PadToFour(std::vector<std::uint8_t>& Bytes) {
     while (Bytes.size() % 4 != 0) Bytes.push_back(0);
 }
 
-unsigned FloorLog2(unsigned V) {
-    unsigned R = 0;
-    while (V >= 2) {
-        V >>= 1;
-        ++R;
-    }
-    return R;
-}
-
 // "hmtx" with the long metrics the source has (at most one per glyph, at least one):
 // used glyphs take their own entries, the others zero, except the last long entry,
 // whose advance every later glyph shares.

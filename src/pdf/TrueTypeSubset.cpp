@@ -13,15 +13,6 @@ namespace vellora {
 
 namespace {
 
-unsigned FloorLog2(unsigned V) {
-    unsigned R = 0;
-    while (V >= 2) {
-        V >>= 1;
-        ++R;
-    }
-    return R;
-}
-
 // The fixed naming table every subset carries: 260 bytes.
 std::vector<std::uint8_t> FixedNameTable() {
     struct Record {
