@@ -381,6 +381,10 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
              CutTo(P, 600);
          },
          "ends early"},
+        // Found by fuzzing: its header says 12 x 8, its coded stream 4108 x 14856.
+        {"larger-than-header.heic",
+         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/larger-than-header.heic", P); },
+         "is damaged"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

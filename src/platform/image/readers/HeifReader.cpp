@@ -118,6 +118,13 @@ public:
 
     void Start(int, int) override {
         Check(heif_decode_image(Handle_, &Image_, heif_colorspace_undefined, heif_chroma_undefined, nullptr));
+        // The coded stream states its own size, which libheif does not hold to the header's:
+        // a picture bigger than its header says would pass round the size check above.
+        const heif_channel First = heif_image_has_channel(Image_, heif_channel_Y)   ? heif_channel_Y
+                                   : heif_image_has_channel(Image_, heif_channel_R) ? heif_channel_R
+                                                                                    : heif_channel_interleaved;
+        if (heif_image_get_width(Image_, First) > StoredWidth_ || heif_image_get_height(Image_, First) > StoredHeight_)
+            FailDamaged(File_.Path(), "HEIF");
         const heif_colorspace Space = heif_image_get_colorspace(Image_);
         if (Space == heif_colorspace_RGB) {
             // Pictures coded as RGB are rare; libheif lays them out as 8-bit RGBA.
