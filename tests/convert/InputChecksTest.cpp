@@ -150,9 +150,9 @@ TEST_F(InputChecks, TargetThatCannotBeReplacedIsReported) {
         {ValidatePPTInput, " Document file already exists, cannot be removed"},
         {ValidatePictureInput, "Document file already exists, cannot be removed!"},
     };
-    for (const auto& [Run, Suffix] : Cases) {
+    for (const auto& Case : Cases) {
         RecordingPrompt Ok(true);
-        EXPECT_EQ(MessageOf([&] { Run(Source_, Target, Ok); }), Target + Suffix);
+        EXPECT_EQ(MessageOf([&] { Case.first(Source_, Target, Ok); }), Target + Case.second);
         EXPECT_EQ(Ok.Asked, 1);
     }
 }

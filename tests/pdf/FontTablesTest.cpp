@@ -28,11 +28,11 @@ TEST(WinAnsi, MapsBytesAndCodePointsBothWays) {
 }
 
 TEST(StandardWidths, HoldsThePublishedMetricsAndTheFixedEntries) {
-    EXPECT_EQ(StandardWidths[0]['A'], 667);
-    EXPECT_EQ(StandardWidths[0]['a'], 556);
-    EXPECT_EQ(StandardWidths[1]['A'], 722);
-    EXPECT_EQ(StandardWidths[4]['A'], 722);
-    EXPECT_EQ(StandardWidths[4]['a'], 444);
+    EXPECT_EQ(StandardWidths[0][static_cast<unsigned char>('A')], 667);
+    EXPECT_EQ(StandardWidths[0][static_cast<unsigned char>('a')], 556);
+    EXPECT_EQ(StandardWidths[1][static_cast<unsigned char>('A')], 722);
+    EXPECT_EQ(StandardWidths[4][static_cast<unsigned char>('A')], 722);
+    EXPECT_EQ(StandardWidths[4][static_cast<unsigned char>('a')], 444);
     for (int Row = 0; Row < 14; ++Row) {
         const bool Helvetica = Row < 4, Times = Row >= 4 && Row < 8, Courier = Row >= 8 && Row < 12;
         SCOPED_TRACE(Row);
