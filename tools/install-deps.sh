@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run, test and benchmark.
 # Idempotent and quiet: when nothing is missing it prints nothing and touches nothing.
+#   tools/install-deps.sh                   everything below
+#   tools/install-deps.sh --package-checks  only what tools/check-installed-package.sh
+#                                           needs beside the package itself
 set -euo pipefail
+
+# Checks of an installed package: `man`, the desktop's validators, bash completion,
+# real PDF readers, and cjpeg to make a picture to convert.
+PACKAGE_CHECKS=(
+  man-db desktop-file-utils appstream bash-completion qpdf poppler-utils libjpeg-turbo-progs
+)
 
 PACKAGES=(
   # build
@@ -13,6 +22,8 @@ PACKAGES=(
   libharfbuzz-dev libfribidi-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
+  # manual pages (scdoc source to roff) and the Debian package (cpack runs dpkg-shlibdeps)
+  scdoc dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # run
   libreoffice-writer-nogui libreoffice-impress-nogui
@@ -33,9 +44,15 @@ PACKAGES=(
   libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
   # fuzz targets (built with -DVELLORA_FUZZ=ON)
   clang libclang-rt-14-dev
+  # tests of what is installed (the manual pages against --help, the bash completion in
+  # a real bash, the desktop entry and AppStream file through their validators), and
+  # tools/check-package.sh: Debian's policy checks of the package
+  python3 lintian "${PACKAGE_CHECKS[@]}"
   # fixture generators: tools/make-protected-fixture.py drives the office over UNO
   python3-uno
 )
+
+if [ "${1:-}" = --package-checks ]; then PACKAGES=("${PACKAGE_CHECKS[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -13,7 +13,7 @@ namespace vellora {
 int RunVellora(int Argc, char** Argv) {
     QApplication Application(Argc, Argv);
     QApplication::setApplicationName("vellora");
-    QApplication::setDesktopFileName("vellora");
+    QApplication::setDesktopFileName("example.vellora.Converter");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setWindowIcon(ApplicationIcon());
 
