@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Our times next to the floors they are measured against, in one run, as ratios:
 #   - start-up: `vellora-convert --version` next to a plain C program linked against
-#     libjpeg (picture-floor printing its usage);
+#     libjpeg (picture-floor writing a 1 x 1 JPEG);
 #   - pictures: `vellora-convert picture` next to picture-floor (libjpeg-turbo alone:
 #     DCT-scaled decode, resize, quality-90 encode) on a 640x480 colour JPEG, a 12 MP
 #     grey one and 12 and 48 MP colour ones;
@@ -25,12 +25,14 @@ export TMPDIR=$work
 # run before each timed run (not timed).
 compare() {
   local label=$1 n=$2 mine=$3 theirs=$4 prepare=${5:-true}
-  hyperfine -N --warmup 1 --runs "$n" --prepare "$prepare" --export-json "$work/r.json" "$mine" "$theirs" >/dev/null
+  # hyperfine's warnings (outliers on a busy machine) only when it fails.
+  hyperfine -N --warmup 1 --runs "$n" --prepare "$prepare" --export-json "$work/r.json" "$mine" "$theirs" \
+    >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
   python3 - "$label" "$work/r.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[2]))["results"]
 a, b = r[0]["median"], r[1]["median"]
-print(f"{sys.argv[1]:<34} ours {a*1000:9.1f} ms   floor {b*1000:9.1f} ms   ratio {a/b:5.2f}")
+print(f"{sys.argv[1]:<36} ours {a*1000:9.1f} ms   floor {b*1000:9.1f} ms   ratio {a/b:5.2f}")
 PY
 }
 
@@ -40,7 +42,7 @@ PY
 "$floor" --make 8000 6000 "$work/colour48.jpg"
 cp "$deck" "$work/deck.ppt"
 
-compare "start-up (--version)" "$((runs * 3))" "$ours --version" "$floor"
+compare "start-up (--version)" "$((runs * 3))" "$ours --version" "$floor --make 1 1 $work/tiny.jpg"
 for p in small gray12 colour12 colour48; do
   # A4 landscape is 842 x 595 points, one pixel per point.
   compare "picture $p" "$runs" "$ours picture $work/$p.jpg -o $work/$p.pdf --yes" \
