@@ -9,10 +9,13 @@
 #     LibreOffice's own --convert-to pdf from a cold start (fresh profile every run).
 #
 #   bench/floor-ratios.sh BUILD_DIR [RUNS]      (an optimised build; RUNS default 10)
+#
+# VELLORA_CONVERT=PROGRAM times another vellora-convert (an older build, say) against
+# the same floors.
 set -euo pipefail
 build=$(realpath "${1:?usage: floor-ratios.sh BUILD_DIR [RUNS]}")
 runs=${2:-10}
-ours=$build/src/cli/vellora-convert
+ours=${VELLORA_CONVERT:-$build/src/cli/vellora-convert}
 floor=$build/bench/picture-floor
 deck=$(cd "$(dirname "$0")/.." && pwd)/tests/fixtures/office/slides20.ppt
 [ -x "$ours" ] && [ -x "$floor" ] || { echo "build vellora-convert and picture-floor in $build first" >&2; exit 1; }
