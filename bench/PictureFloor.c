@@ -4,6 +4,9 @@
  *
  *   picture-floor SOURCE.jpg OUT.jpg MAXW MAXH   fit SOURCE into MAXW x MAXH
  *   picture-floor --make W H OUT.jpg             write a photo-like test picture
+ *   picture-floor --make-gray W H OUT.jpg        the same in one component
+ *
+ * A one-component source stays one component, as the converter keeps it.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,7 +15,7 @@
 #include <jpeglib.h>
 #include <stb_image_resize.h>
 
-static int write_jpeg(const char* Path, const unsigned char* Rgb, int W, int H, int Quality) {
+static int write_jpeg(const char* Path, const unsigned char* Rgb, int W, int H, int Channels, int Quality) {
     FILE* Out = fopen(Path, "wb");
     if (!Out) return 1;
     struct jpeg_compress_struct C;
@@ -22,13 +25,13 @@ static int write_jpeg(const char* Path, const unsigned char* Rgb, int W, int H, 
     jpeg_stdio_dest(&C, Out);
     C.image_width = (JDIMENSION)W;
     C.image_height = (JDIMENSION)H;
-    C.input_components = 3;
-    C.in_color_space = JCS_RGB;
+    C.input_components = Channels;
+    C.in_color_space = Channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&C);
     jpeg_set_quality(&C, Quality, TRUE);
     jpeg_start_compress(&C, TRUE);
     while (C.next_scanline < C.image_height) {
-        JSAMPROW Row = (JSAMPROW)(Rgb + (size_t)C.next_scanline * W * 3);
+        JSAMPROW Row = (JSAMPROW)(Rgb + (size_t)C.next_scanline * W * Channels);
         jpeg_write_scanlines(&C, &Row, 1);
     }
     jpeg_finish_compress(&C);
@@ -37,7 +40,7 @@ static int write_jpeg(const char* Path, const unsigned char* Rgb, int W, int H, 
 }
 
 /* Smooth gradients with grain, compressing like a photograph rather than a flat fill. */
-static int make(int W, int H, const char* Path) {
+static int make(int W, int H, int Channels, const char* Path) {
     unsigned char* Rgb = malloc((size_t)W * H * 3);
     if (!Rgb) return 1;
     unsigned Seed = 12345;
@@ -45,11 +48,11 @@ static int make(int W, int H, const char* Path) {
         for (int X = 0; X < W; ++X) {
             Seed = Seed * 1103515245u + 12345u;
             int Grain = (int)((Seed >> 16) % 24) - 12;
-            unsigned char* P = Rgb + ((size_t)Y * W + X) * 3;
+            unsigned char* P = Rgb + ((size_t)Y * W + X) * Channels;
             int V[3] = {X * 255 / W + Grain, Y * 255 / H + Grain, ((X + Y) * 127 / (W + H)) + 64 + Grain};
-            for (int I = 0; I < 3; ++I) P[I] = (unsigned char)(V[I] < 0 ? 0 : V[I] > 255 ? 255 : V[I]);
+            for (int I = 0; I < Channels; ++I) P[I] = (unsigned char)(V[I] < 0 ? 0 : V[I] > 255 ? 255 : V[I]);
         }
-    int Rc = write_jpeg(Path, Rgb, W, H, 92);
+    int Rc = write_jpeg(Path, Rgb, W, H, Channels, 92);
     free(Rgb);
     return Rc;
 }
@@ -81,28 +84,30 @@ static int convert(const char* Src, const char* Dst, int Maxw, int Maxh) {
         }
     D.scale_num = (unsigned)N;
     D.scale_denom = 8;
-    D.out_color_space = JCS_RGB;
+    const int Channels = D.num_components == 1 ? 1 : 3;
+    D.out_color_space = Channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&D);
     int Dw = (int)D.output_width, Dh = (int)D.output_height;
-    unsigned char* Decoded = malloc((size_t)Dw * Dh * 3);
+    unsigned char* Decoded = malloc((size_t)Dw * Dh * Channels);
     while (D.output_scanline < D.output_height) {
-        JSAMPROW Row = Decoded + (size_t)D.output_scanline * Dw * 3;
+        JSAMPROW Row = Decoded + (size_t)D.output_scanline * Dw * Channels;
         jpeg_read_scanlines(&D, &Row, 1);
     }
     jpeg_finish_decompress(&D);
     jpeg_destroy_decompress(&D);
     fclose(In);
-    unsigned char* Scaled = malloc((size_t)Sw * Sh * 3);
-    stbir_resize_uint8(Decoded, Dw, Dh, 0, Scaled, Sw, Sh, 0, 3);
-    int Rc = write_jpeg(Dst, Scaled, Sw, Sh, 90);
+    unsigned char* Scaled = malloc((size_t)Sw * Sh * Channels);
+    stbir_resize_uint8(Decoded, Dw, Dh, 0, Scaled, Sw, Sh, 0, Channels);
+    int Rc = write_jpeg(Dst, Scaled, Sw, Sh, Channels, 90);
     free(Decoded);
     free(Scaled);
     return Rc;
 }
 
 int main(int argc, char** argv) {
-    if (argc == 5 && strcmp(argv[1], "--make") == 0) return make(atoi(argv[2]), atoi(argv[3]), argv[4]);
+    if (argc == 5 && strcmp(argv[1], "--make") == 0) return make(atoi(argv[2]), atoi(argv[3]), 3, argv[4]);
+    if (argc == 5 && strcmp(argv[1], "--make-gray") == 0) return make(atoi(argv[2]), atoi(argv[3]), 1, argv[4]);
     if (argc == 5) return convert(argv[1], argv[2], atoi(argv[3]), atoi(argv[4]));
-    fprintf(stderr, "usage: picture-floor SOURCE OUT MAXW MAXH | --make W H OUT\n");
+    fprintf(stderr, "usage: picture-floor SOURCE OUT MAXW MAXH | --make W H OUT | --make-gray W H OUT\n");
     return 2;
 }

@@ -23,7 +23,7 @@ protected:
         Services_.MakeOffice = [Root = OfficeRoot_] {
             OfficeOptions Options;
             Options.RootFolder = Root;
-            return MakeOfficeBridge(Options);
+            return MakeLibreOfficeBridge(Options);
         };
     }
 

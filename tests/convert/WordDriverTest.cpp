@@ -16,6 +16,7 @@
 #include "convert/Watermark.h"
 #include "convert/WordDriver.h"
 #include "convert/WordGuard.h"
+#include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "support/PdfTestSupport.h"
 #include "support/Recorders.h"
 #include "support/WordStandIn.h"
@@ -390,7 +391,7 @@ TEST(WordConnectTest, ShowsTheNoWordNoticeWhenTheOfficeCannotStart) {
     OfficeOptions Options;
     Options.Program = Dir.File("no-such-office");
     Options.RootFolder = Dir.File("office") + "/";
-    const auto Office = MakeOfficeBridge(Options);
+    const auto Office = MakeLibreOfficeBridge(Options);
     RecordingPrompt P;
     ConversionContext Context;
     Context.Prompt = &P;

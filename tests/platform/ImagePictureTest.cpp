@@ -381,10 +381,16 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
              CutTo(P, 600);
          },
          "ends early"},
-        // Found by fuzzing: its header says 12 x 8, its coded stream 4108 x 14856.
+        // Found by fuzzing: grids whose headers say 12 x 8 and 8 x 196, refused before
+        // the decoder allocates what their descriptions say (1.2 GB for the second).
         {"larger-than-header.heic",
          [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/larger-than-header.heic", P); },
-         "is damaged"},
+         "too large to convert (4108 x 14856 pixels)"},
+        {"grid-far-larger-than-header.heic",
+         [](auto& P) {
+             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-far-larger-than-header.heic", P);
+         },
+         "too large to convert (14441 x 27759 pixels)"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -23,6 +23,7 @@ struct ConverterRun {
     std::string Folder = ".";         // the working folder; standard output and error go to files there
     rlim_t FileSizeLimit = 0;         // bytes; 0 for none
     std::function<void(pid_t)> While; // called once the program started
+    std::string Program = ConverterProgram;
 };
 
 struct ConverterResult {
@@ -33,7 +34,7 @@ struct ConverterResult {
 
 inline ConverterResult RunConverter(const ConverterRun& Run) {
     std::vector<std::string> Args = Run.Args;
-    Args.insert(Args.begin(), ConverterProgram);
+    Args.insert(Args.begin(), Run.Program);
     std::vector<std::string> Env = ChildEnvironment(Run.Env);
     const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Env);
     const std::string OutFile = Run.Folder + "/.stdout", ErrFile = Run.Folder + "/.stderr";

@@ -10,6 +10,10 @@ namespace vellora {
 class OfficeProcess;
 class UnoConnection;
 
+// The real office bridge with Options; what the office module hands the programs
+// (OfficeModule.h), and what tests of the real office call directly.
+std::unique_ptr<IOfficeBridge> MakeLibreOfficeBridge(OfficeOptions Options = OfficeOptionsFromEnvironment());
+
 // The real office bridge: our own LibreOffice process, started on first use,
 // reused for every document until Shutdown (or destruction), started anew when
 // an earlier call had to kill it, or between documents once it has grown too big

@@ -1,3 +1,4 @@
+#include "platform/image/formats/HeifCodedSizes.h"
 #include "platform/image/readers/PictureFile.h"
 #include "platform/image/readers/PictureMessages.h"
 #include "platform/image/readers/PictureReader.h"
@@ -113,6 +114,10 @@ public:
         if (StoredWidth_ <= 0 || StoredHeight_ <= 0) FailDamaged(Path, "HEIF");
         CheckWholePicture(Path, static_cast<std::uint64_t>(StoredWidth_), static_cast<std::uint64_t>(StoredHeight_),
                           Bytes);
+        // The decoder allocates for the size the coded stream states, which may be far
+        // bigger than the header's.
+        for (const CodedSize& Coded : HeifCodedSizes(File_))
+            if (Coded.Width > 0 && Coded.Height > 0) CheckWholePicture(Path, Coded.Width, Coded.Height, Bytes);
         Channels_ = 3;
     }
 

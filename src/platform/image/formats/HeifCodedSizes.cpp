@@ -1,0 +1,337 @@
+#include "platform/image/formats/HeifCodedSizes.h"
+
+#include "platform/image/readers/PictureFile.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vellora {
+namespace {
+
+constexpr std::uint64_t MetaLimit = 16u << 20;  // a 'meta' box bigger than this is left alone
+constexpr int UnitLimit = 1 << 16;              // NAL units walked per item
+constexpr std::size_t ParameterSetLimit = 1024; // bytes of a sequence parameter set read
+constexpr int SequenceParameterSet = 33;
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint64_t BigEndian(const std::uint8_t* P, int Count) {
+    std::uint64_t Value = 0;
+    for (int I = 0; I < Count; ++I) Value = Value << 8 | P[I];
+    return Value;
+}
+
+// A view of bytes that every read checks.
+struct Span {
+    const std::uint8_t* Data = nullptr;
+    std::size_t Size = 0;
+    std::size_t At = 0;
+    bool Failed = false;
+
+    std::uint64_t Take(int Count) {
+        if (Count == 0) return 0;
+        if (Failed || Size - At < static_cast<std::size_t>(Count)) {
+            Failed = true;
+            return 0;
+        }
+        const std::uint64_t Value = BigEndian(Data + At, Count);
+        At += static_cast<std::size_t>(Count);
+        return Value;
+    }
+};
+
+struct Box {
+    std::uint32_t Type = 0;
+    Span Body;
+};
+
+constexpr std::uint32_t FourCc(const char (&Name)[5]) {
+    return static_cast<std::uint32_t>(Name[0]) << 24 | static_cast<std::uint32_t>(Name[1]) << 16 |
+           static_cast<std::uint32_t>(Name[2]) << 8 | static_cast<std::uint32_t>(Name[3]);
+}
+
+// The boxes inside Outer's body, as far as they are well formed.
+std::vector<Box> Children(Span Outer) {
+    std::vector<Box> Found;
+    while (Outer.Size - Outer.At >= 8) {
+        const std::size_t Start = Outer.At;
+        std::uint64_t Size = Outer.Take(4);
+        const auto Type = static_cast<std::uint32_t>(Outer.Take(4));
+        if (Size == 1)
+            Size = Outer.Take(8);
+        else if (Size == 0)
+            Size = Outer.Size - Start;
+        const std::size_t Header = Outer.At - Start;
+        if (Outer.Failed || Size < Header || Size > Outer.Size - Start) break;
+        Found.push_back({Type, Span{Outer.Data + Outer.At, Size - Header}});
+        Outer.At = Start + Size;
+    }
+    return Found;
+}
+
+// An Exp-Golomb and fixed-width bit reader over a parameter set's payload.
+struct Bits {
+    Bytes Data;
+    std::size_t Bit = 0;
+    bool Failed = false;
+
+    std::uint32_t Read(int Count) {
+        std::uint32_t Value = 0;
+        for (int I = 0; I < Count; ++I) {
+            if (Bit >= Data.size() * 8) {
+                Failed = true;
+                return 0;
+            }
+            Value = Value << 1 | ((Data[Bit / 8] >> (7 - Bit % 8)) & 1);
+            ++Bit;
+        }
+        return Value;
+    }
+    void Skip(std::size_t Count) { Bit += Count; }
+    std::uint32_t Golomb() {
+        int Zeros = 0;
+        while (!Failed && Read(1) == 0)
+            if (++Zeros > 31) Failed = true;
+        return Failed ? 0 : (1u << Zeros) - 1 + Read(Zeros);
+    }
+};
+
+// The size a sequence parameter set NAL unit (header included) states.
+std::optional<CodedSize> ParameterSetSize(const std::uint8_t* Unit, std::size_t Size) {
+    if (Size < 3) return std::nullopt;
+    Bits B;
+    // The payload without its emulation-prevention bytes (00 00 03).
+    int Zeros = 0;
+    for (std::size_t I = 2; I < Size; ++I) {
+        if (Zeros >= 2 && Unit[I] == 3) {
+            Zeros = 0;
+            continue;
+        }
+        B.Data.push_back(Unit[I]);
+        Zeros = Unit[I] == 0 ? Zeros + 1 : 0;
+    }
+    B.Read(4);
+    const std::uint32_t SubLayers = B.Read(3);
+    B.Read(1);
+    B.Skip(88 + 8); // the general profile, tier and level
+    bool ProfilePresent[8] = {}, LevelPresent[8] = {};
+    for (std::uint32_t I = 0; I < SubLayers; ++I) ProfilePresent[I] = B.Read(1), LevelPresent[I] = B.Read(1);
+    if (SubLayers > 0) B.Skip(2 * (8 - SubLayers));
+    for (std::uint32_t I = 0; I < SubLayers; ++I) B.Skip((ProfilePresent[I] ? 88 : 0) + (LevelPresent[I] ? 8 : 0));
+    B.Golomb();
+    if (B.Golomb() == 3) B.Read(1);
+    const std::uint32_t Width = B.Golomb(), Height = B.Golomb();
+    if (B.Failed) return std::nullopt;
+    return CodedSize{Width, Height};
+}
+
+// Where an item's coded data lies in the file, piece by piece.
+struct Extent {
+    std::uint64_t Offset = 0;
+    std::uint64_t Length = 0;
+};
+
+struct ItemLocation {
+    std::uint64_t Id = 0;
+    std::vector<Extent> Extents;
+};
+
+std::vector<ItemLocation> ItemLocations(Span Iloc, std::optional<std::uint64_t> IdatOffset) {
+    std::vector<ItemLocation> Items;
+    const auto Version = Iloc.Take(1);
+    Iloc.Take(3);
+    const auto Sizes = Iloc.Take(2);
+    const int OffsetSize = static_cast<int>(Sizes >> 12 & 15), LengthSize = static_cast<int>(Sizes >> 8 & 15);
+    const int BaseSize = static_cast<int>(Sizes >> 4 & 15), IndexSize = Version >= 1 ? static_cast<int>(Sizes & 15) : 0;
+    for (int Size : {OffsetSize, LengthSize, BaseSize, IndexSize})
+        if (Size != 0 && Size != 4 && Size != 8) return Items;
+    const auto Count = Iloc.Take(Version < 2 ? 2 : 4);
+    for (std::uint64_t I = 0; I < Count && !Iloc.Failed; ++I) {
+        const auto Id = Iloc.Take(Version < 2 ? 2 : 4);
+        const auto Method = Version >= 1 ? Iloc.Take(2) & 15 : 0;
+        Iloc.Take(2);
+        const auto Base = Iloc.Take(BaseSize);
+        const auto Extents = Iloc.Take(2);
+        std::vector<Extent> Item;
+        for (std::uint64_t E = 0; E < Extents && !Iloc.Failed; ++E) {
+            Iloc.Take(IndexSize);
+            const auto Offset = Iloc.Take(OffsetSize);
+            const auto Length = Iloc.Take(LengthSize);
+            if (Method == 0)
+                Item.push_back({Base + Offset, Length});
+            else if (Method == 1 && IdatOffset)
+                Item.push_back({*IdatOffset + Base + Offset, Length});
+        }
+        if (!Iloc.Failed) Items.push_back({Id, std::move(Item)});
+    }
+    return Items;
+}
+
+// Reads an item's coded data as one stream over its extents, within the file.
+class ItemStream {
+public:
+    ItemStream(const PictureFile& File, std::vector<Extent> Extents) : File_(File), Extents_(std::move(Extents)) {
+        for (Extent& E : Extents_) {
+            if (E.Offset > File_.Size()) E.Length = 0;
+            // A length of 0 runs to the end of the file.
+            if (E.Length == 0 || E.Length > File_.Size() - E.Offset) E.Length = File_.Size() - E.Offset;
+            Size_ += E.Length;
+        }
+    }
+    std::uint64_t Size() const { return Size_; }
+    bool Read(std::uint64_t At, std::uint8_t* Into, std::size_t Count) const {
+        for (const Extent& E : Extents_) {
+            if (Count == 0) return true;
+            if (At >= E.Length) {
+                At -= E.Length;
+                continue;
+            }
+            const std::size_t Here = static_cast<std::size_t>(std::min<std::uint64_t>(Count, E.Length - At));
+            if (File_.ReadAt(E.Offset + At, Into, Here) != Here) return false;
+            Into += Here, Count -= Here, At = 0;
+        }
+        return Count == 0;
+    }
+
+private:
+    const PictureFile& File_;
+    std::vector<Extent> Extents_;
+    std::uint64_t Size_ = 0;
+};
+
+struct ItemKind {
+    std::uint64_t Id = 0;
+    std::uint32_t Type = 0;
+};
+
+// Each item's number and type.
+std::vector<ItemKind> ItemKinds(Span Iinf) {
+    std::vector<ItemKind> Found;
+    const auto Version = Iinf.Take(1);
+    Iinf.Take(3);
+    Iinf.Take(Version == 0 ? 2 : 4);
+    if (Iinf.Failed) return Found;
+    for (const Box& Entry : Children(Span{Iinf.Data + Iinf.At, Iinf.Size - Iinf.At})) {
+        if (Entry.Type != FourCc("infe")) continue;
+        Span Body = Entry.Body;
+        const auto EntryVersion = Body.Take(1);
+        Body.Take(3);
+        if (EntryVersion < 2) continue;
+        const auto Id = Body.Take(EntryVersion == 2 ? 2 : 4);
+        Body.Take(2);
+        const auto Type = static_cast<std::uint32_t>(Body.Take(4));
+        if (!Body.Failed) Found.push_back({Id, Type});
+    }
+    return Found;
+}
+
+// The size a grid item's description states: the picture its tiles are laid into.
+std::optional<CodedSize> GridSize(const ItemStream& Stream) {
+    std::uint8_t Head[12] = {};
+    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Stream.Size(), sizeof Head));
+    if (Count < 8 || !Stream.Read(0, Head, Count)) return std::nullopt;
+    Span Grid{Head, Count};
+    Grid.Take(1);
+    const int FieldSize = (Grid.Take(1) & 1) ? 4 : 2;
+    Grid.Take(2);
+    const auto Width = Grid.Take(FieldSize), Height = Grid.Take(FieldSize);
+    if (Grid.Failed) return std::nullopt;
+    return CodedSize{static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)};
+}
+
+void CollectFromStream(const ItemStream& Stream, int LengthSize, std::vector<CodedSize>& Sizes) {
+    std::uint64_t At = 0;
+    for (int Units = 0; Units < UnitLimit && Stream.Size() - At > static_cast<std::uint64_t>(LengthSize); ++Units) {
+        std::uint8_t Head[6] = {};
+        if (!Stream.Read(At, Head, static_cast<std::size_t>(LengthSize) + 2)) return;
+        const std::uint64_t Length = BigEndian(Head, LengthSize);
+        At += static_cast<std::uint64_t>(LengthSize);
+        if (Length > Stream.Size() - At) return;
+        if ((Head[LengthSize] >> 1 & 63) == SequenceParameterSet) {
+            Bytes Unit(static_cast<std::size_t>(std::min<std::uint64_t>(Length, ParameterSetLimit)));
+            if (!Stream.Read(At, Unit.data(), Unit.size())) return;
+            if (const auto Size = ParameterSetSize(Unit.data(), Unit.size())) Sizes.push_back(*Size);
+        }
+        At += Length;
+    }
+}
+
+} // namespace
+
+std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
+    std::vector<CodedSize> Sizes;
+    // The top-level 'meta' box, read whole.
+    std::uint64_t At = 0;
+    Bytes Meta;
+    std::uint64_t MetaOffset = 0;
+    while (File.Size() - At >= 8) {
+        std::uint8_t Head[16];
+        const std::size_t Got = File.ReadAt(At, Head, sizeof Head);
+        std::uint64_t Size = BigEndian(Head, 4);
+        std::uint64_t Header = 8;
+        if (Size == 1 && Got == 16)
+            Size = BigEndian(Head + 8, 8), Header = 16;
+        else if (Size == 0)
+            Size = File.Size() - At;
+        if (Size < Header || Size > File.Size() - At) break;
+        if (BigEndian(Head + 4, 4) == FourCc("meta")) {
+            if (Size - Header > MetaLimit) return Sizes;
+            Meta.resize(static_cast<std::size_t>(Size - Header));
+            if (File.ReadAt(At + Header, Meta.data(), Meta.size()) != Meta.size()) return Sizes;
+            MetaOffset = At + Header;
+            break;
+        }
+        At += Size;
+    }
+    if (Meta.size() < 4) return Sizes;
+    const Span MetaBody{Meta.data() + 4, Meta.size() - 4}; // after the version and flags
+
+    int LengthSize = 4;
+    std::optional<Span> Iloc;
+    std::vector<ItemKind> Kinds;
+    std::optional<std::uint64_t> IdatOffset;
+    for (const Box& Child : Children(MetaBody)) {
+        if (Child.Type == FourCc("iloc")) Iloc = Child.Body;
+        if (Child.Type == FourCc("iinf")) Kinds = ItemKinds(Child.Body);
+        if (Child.Type == FourCc("idat"))
+            IdatOffset = MetaOffset + static_cast<std::uint64_t>(Child.Body.Data - Meta.data());
+        if (Child.Type != FourCc("iprp")) continue;
+        for (const Box& Properties : Children(Child.Body)) {
+            if (Properties.Type != FourCc("ipco")) continue;
+            for (const Box& Property : Children(Properties.Body)) {
+                if (Property.Type != FourCc("hvcC")) continue;
+                Span Config = Property.Body;
+                Config.Take(21);
+                LengthSize = static_cast<int>(Config.Take(1) & 3) + 1;
+                const auto Arrays = Config.Take(1);
+                for (std::uint64_t A = 0; A < Arrays && !Config.Failed; ++A) {
+                    const bool Sps = (Config.Take(1) & 63) == SequenceParameterSet;
+                    const auto Units = Config.Take(2);
+                    for (std::uint64_t U = 0; U < Units && !Config.Failed; ++U) {
+                        const auto Length = static_cast<std::size_t>(Config.Take(2));
+                        if (Config.Failed || Length > Config.Size - Config.At) break;
+                        if (Sps)
+                            if (const auto Size = ParameterSetSize(Config.Data + Config.At, Length))
+                                Sizes.push_back(*Size);
+                        Config.At += Length;
+                    }
+                }
+            }
+        }
+    }
+    if (!Iloc) return Sizes;
+    // Every coded item, not only the primary one: its alpha picture and a grid's tiles
+    // are decoded too, and the coded data may carry parameter sets of its own. A grid
+    // is allocated whole at the size its description states.
+    for (auto& Item : ItemLocations(*Iloc, IdatOffset)) {
+        const auto Kind = std::find_if(Kinds.begin(), Kinds.end(), [&](const ItemKind& K) { return K.Id == Item.Id; });
+        if (Kind == Kinds.end()) continue;
+        const ItemStream Stream(File, std::move(Item.Extents));
+        if (Kind->Type == FourCc("hvc1")) CollectFromStream(Stream, LengthSize, Sizes);
+        if (Kind->Type == FourCc("grid"))
+            if (const auto Size = GridSize(Stream)) Sizes.push_back(*Size);
+    }
+    return Sizes;
+}
+
+} // namespace vellora
