@@ -369,6 +369,10 @@ void TFrmwordtopdf::BuildConvertPanel() {
     ckbopen_->setObjectName("ckbopen");
     ckbopen_->setChecked(true);
     Column->addWidget(ckbopen_);
+    ckbtextlayer_ = new QCheckBox("searchable text on Word pages and slides", GBRight_);
+    ckbtextlayer_->setObjectName("ckbtextlayer");
+    ckbtextlayer_->setChecked(true);
+    Column->addWidget(ckbtextlayer_);
     Column->addStretch();
     btnConvert_ = new QPushButton("Convert", GBRight_);
     btnConvert_->setObjectName("btnConvert");
@@ -520,6 +524,7 @@ void TFrmwordtopdf::ShowError(const QString& Text) {
 ConversionRequest TFrmwordtopdf::RequestForPage() const {
     ConversionRequest Request;
     Request.Quality = TrackBar1_->value();
+    Request.TextLayer = ckbtextlayer_->isChecked();
     switch (PageControl1_->currentIndex()) {
     case WordPage:
         Request.Kind = ConversionKind::WordDocument;

@@ -140,6 +140,7 @@ private:
     QLabel* LbLFileType_ = nullptr;
     QLineEdit* edtUser_ = nullptr;
     QCheckBox* ckbopen_ = nullptr;
+    QCheckBox* ckbtextlayer_ = nullptr;
     QPushButton* btnConvert_ = nullptr;
     QLabel* Panels_[3] = {};
     TStatusProgress* Progress_ = nullptr;

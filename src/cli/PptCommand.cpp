@@ -19,6 +19,8 @@ public:
         Sub.add_option("--slides-per-page", SlidesPerPage_, "Slides on each page")
             ->capture_default_str()
             ->check(CLI::IsMember({1, 2, 3, 4, 6, 9}));
+        Sub.add_flag("--no-text-layer", NoTextLayer_,
+                     "Leave out the invisible words over the pictures that make the PDF searchable");
         AddWatermarkOptions(Sub, Watermark_);
     }
 
@@ -28,6 +30,7 @@ public:
         Request.Source = Source;
         Request.Target = Target;
         Request.SlidesPerPage = SlidesPerPage_;
+        Request.TextLayer = !NoTextLayer_;
         return Request;
     }
 
@@ -40,6 +43,7 @@ public:
 
 private:
     int SlidesPerPage_ = 1; // as the window starts
+    bool NoTextLayer_ = false;
     WatermarkOptions Watermark_;
 };
 

@@ -49,6 +49,8 @@ public:
                 }
                 return std::string();
             });
+        Sub.add_flag("--no-text-layer", NoTextLayer_,
+                     "Leave out the invisible words over the pictures that make the PDF searchable");
         Sub.add_flag("--end-word", EndWord_,
                      "End a running winword.exe (Word under Wine) instead of skipping the conversion");
         AddWatermarkOptions(Sub, Watermark_);
@@ -62,6 +64,7 @@ public:
         Request.WordMethod = Method_;
         Request.Screen = ParseScreen(Screen_);
         Request.Quality = Quality_;
+        Request.TextLayer = !NoTextLayer_;
         // --yes only allows replacing PDFs, never ending other programs.
         Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
         return Request;
@@ -81,6 +84,7 @@ private:
     int Method_ = WordMethodClipboard;
     std::string Screen_ = "1024x768";
     bool EndWord_ = false;
+    bool NoTextLayer_ = false;
     WatermarkOptions Watermark_;
 };
 

@@ -26,6 +26,9 @@ struct ConversionContext {
     std::string WorkFolder;
     bool OpenAfterConversion = false;
     int ExportQuality = 100;
+    // Whether Word pages and slides carry their words as invisible text over their
+    // pictures, so that the PDF can be searched, selected and read aloud.
+    bool TextLayer = true;
     // Written as the Author of picture and presentation PDFs.
     std::string DocumentAuthor = "Vellora Converter User";
     // Written as the Author of Word PDFs when set; unset, they keep the writer's default.

@@ -150,6 +150,7 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
                                                 Context.WorkFolder);
         });
         Context.ExportQuality = Request.Quality;
+        Context.TextLayer = Request.TextLayer;
         RunDriver(Request, Context);
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working

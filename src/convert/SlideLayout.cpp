@@ -38,18 +38,24 @@ void GetSlideImageSize(int N, int& W, int& H) {
     }
 }
 
-void PlaceSlide(TPDFPage& Page, int Index, int Slot, int N, int W, int H) {
+bool SlideCellOrigin(const TPDFPage& Page, int Slot, int N, int W, int H, long double& X, long double& Y) {
     const SlideGrid Grid = SlideGridFor(N);
-    if (Grid.Columns == 0) return;
+    if (Grid.Columns == 0) return false;
     const long double PW = Page.Width();
     const long double PH = Page.Height();
     const int Column = (Slot - 1) % Grid.Columns + 1;
     const int Row = (Slot - 1) / Grid.Columns + 1;
     const long double GapX = (PW - Grid.Columns * W) / (Grid.Columns + 1);
     const long double GapY = (PH - Grid.Rows * H) / (Grid.Rows + 1);
-    long double X = Column * GapX + (Column - 1) * W;
-    const long double Y = Row * GapY + (Row - 1) * H;
+    X = Column * GapX + (Column - 1) * W;
+    Y = Row * GapY + (Row - 1) * H;
     if (N == 3) X = (PW - W) / 4;
+    return true;
+}
+
+void PlaceSlide(TPDFPage& Page, int Index, int Slot, int N, int W, int H) {
+    long double X = 0, Y = 0;
+    if (!SlideCellOrigin(Page, Slot, N, W, H, X, Y)) return;
     Page.DrawImage(Index, X, Y, W, H, 0);
 }
 

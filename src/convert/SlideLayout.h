@@ -16,6 +16,10 @@ SlideGrid SlideGridFor(int N);
 // the same time in points on the page; 0 x 0 for N outside the table.
 void GetSlideImageSize(int N, int& W, int& H);
 
+// The top-left corner, in page units, of cell Slot (1-based, row by row) of Page's
+// grid for N slides of W x H per page; false for N outside the table.
+bool SlideCellOrigin(const TPDFPage& Page, int Slot, int N, int W, int H, long double& X, long double& Y);
+
 // Draws image Index, W x H points as exported, in cell Slot (1-based, row by row)
 // of Page's grid for N slides per page, centred in equal gaps; the single column
 // of N = 3 stands at a quarter of the free width instead. Draws nothing for N

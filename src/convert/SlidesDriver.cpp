@@ -6,6 +6,7 @@
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
 #include "convert/SlideLayout.h"
+#include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "pdf/PdfDocument.h"
 #include "platform/system/Folders.h"
@@ -33,8 +34,10 @@ void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
     Progress_.Start(2 * Slides);
+    Words_.clear();
     for (int I = 1; I <= Slides; ++I) {
         Presentation_->ExportSlide(I, SlideFilePath(Context_.WorkFolder, I), W, H);
+        if (Context_.TextLayer) Words_.push_back(Presentation_->SlideWords(I));
         Progress_.Step(1);
     }
     Presentation_->Close();
@@ -42,7 +45,7 @@ void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
 }
 
 void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
-                    ProgressScope& Progress) {
+                    ProgressScope& Progress, const std::vector<PageWords>& Words) {
     std::vector<std::string> Files;
     FindFilesByExt(Context.WorkFolder, Files, ".jpg", false);
     const int Count = static_cast<int>(Files.size());
@@ -55,6 +58,14 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
         const std::string File = SlideFilePath(Context.WorkFolder, I);
         const int Index = Document->AddImageFromFile(File, icJPEG, -1, false, -1);
         PlaceSlide(*Document->CurrentPage(), Index, Slot, N, W, H);
+        long double X = 0, Y = 0;
+        if (static_cast<std::size_t>(I) <= Words.size() &&
+            SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
+            // The picture is the whole slide, squeezed or stretched to the cell.
+            const PageWords& Slide = Words[static_cast<std::size_t>(I - 1)];
+            AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight},
+                         {X, Y, static_cast<long double>(W), static_cast<long double>(H)});
+        }
         ++Slot;
         if (I < Count && Slot > N) {
             StampWatermark(*Document->CurrentPage(), Context);
@@ -76,11 +87,13 @@ void ConvertPresentation(const std::string& Source, const std::string& TargetPat
     GetSlideImageSize(N, W, H);
     // The display spans both steps and ends whichever way they end.
     ProgressScope Progress(Context.Progress);
+    std::vector<PageWords> Words;
     {
         TmyPowerPoint PowerPoint(Context, Progress);
         PowerPoint.ExportSlides(Source, W, H);
+        Words = PowerPoint.Words();
     }
-    BuildSlidesPDF(TargetPath, N, W, H, Context, Progress);
+    BuildSlidesPDF(TargetPath, N, W, H, Context, Progress, Words);
 }
 
 } // namespace vellora

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/ConversionContext.h"
 #include "platform/office/OfficeBridge.h"
@@ -21,12 +22,16 @@ public:
 
     // Opens FileName read-only, starts the progress at twice the slide count, writes
     // one file per slide with one step each, and closes the presentation.
+    // With Context.TextLayer, also keeps every slide's words for BuildSlidesPDF.
     void ExportSlides(const std::string& FileName, int W, int H);
+    // The words of each slide in order, as ExportSlides kept them (none without the layer).
+    const std::vector<PageWords>& Words() const { return Words_; }
 
 private:
     ConversionContext& Context_;
     ProgressScope& Progress_;
     std::unique_ptr<IPresentation> Presentation_;
+    std::vector<PageWords> Words_;
 };
 
 // The path of slide file Number (1-based) in WorkFolder.
@@ -36,9 +41,10 @@ std::string SlideFilePath(const std::string& WorkFolder, int Number);
 // each page stamped with the watermark after its slides, deleting each file once
 // placed; one step of Progress per slide, and Progress ended at the end (its scope
 // ends it after a failure). A failure abandons the target, so no half-written file
-// is left behind.
+// is left behind. Words, when given, holds the words of slide I at I - 1, written
+// invisibly over each slide's picture.
 void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
-                    ProgressScope& Progress);
+                    ProgressScope& Progress, const std::vector<PageWords>& Words = {});
 
 // The whole conversion as the Convert command runs it: picture size, export, layout.
 void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context);

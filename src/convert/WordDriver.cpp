@@ -5,6 +5,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "convert/WordPageImage.h"
 #include "platform/system/ScopeExit.h"
@@ -132,6 +133,15 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         // The PDF page keeps A4; Word's page size only gives the margins and text width.
         Page.SetOrientation(Landscape ? 1 : 0);
         Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
+        if (Context_.TextLayer) {
+            // The picture shows the text area and its band, as TextAreaPicture renders it.
+            const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
+                                  PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
+                                  PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
+            AddTextLayer(Page, Document().Words(I), Shown,
+                         {LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
+                          static_cast<long double>(DH + 40)});
+        }
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument->NewPage();
@@ -160,6 +170,12 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
+        if (Context_.TextLayer) {
+            const PageWords Words = Document().Words(Page);
+            AddTextLayer(
+                Current, Words, {0, 0, Words.PageWidth, Words.PageHeight},
+                {20, 10, static_cast<long double>(Current.Width()), static_cast<long double>(Current.Height())});
+        }
         StampWatermark();
         Progress.Step(1);
         if (Page < N) WordPDFDocument->NewPage();

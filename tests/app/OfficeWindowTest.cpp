@@ -72,8 +72,19 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     const std::string Text = Dir_.File("text.txt");
     ASSERT_EQ(RunProgram({"pdftotext", Pdf, Text}), 0);
     EXPECT_NE(ReadFile(Text).find("VELLORA MARK"), std::string::npos);
+    // The slides' own words are searchable unless the check box says otherwise.
+    EXPECT_NE(ReadFile(Text).find("Slide 3"), std::string::npos) << ReadFile(Text);
+    const std::string Plain = Dir_.File("plain.pdf");
+    Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Plain));
+    Find<QCheckBox>(W, "ckbtextlayer").setChecked(false);
+    Find<QPushButton>(W, "btnConvert").click();
+    WaitUntil([&] { return !W.Converting(); });
+    ASSERT_EQ(RunProgram({"pdftotext", Plain, Text}), 0);
+    EXPECT_NE(ReadFile(Text).find("VELLORA MARK"), std::string::npos);
+    EXPECT_EQ(ReadFile(Text).find("Slide"), std::string::npos) << ReadFile(Text);
     const std::string Fonts = Dir_.File("fonts.txt");
-    ASSERT_EQ(RunProgram({"pdffonts", Pdf}, Fonts), 0);
+    // Without the layer, whose words are set in DejaVu Sans too, the face is the stamp's.
+    ASSERT_EQ(RunProgram({"pdffonts", Plain}, Fonts), 0);
     EXPECT_NE(ReadFile(Fonts).find("DejaVu Sans"), std::string::npos) << ReadFile(Fonts);
 }
 

@@ -58,6 +58,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     Main<QLineEdit>("edtpdffileName").setText("");
     Main<TRadioGroup>("RadioGroup1").SetItemIndex(0);
     Main<QCheckBox>("ckbopen").setChecked(false);
+    Main<QCheckBox>("ckbtextlayer").setChecked(false);
     Main<QLineEdit>("edtpptFilename").setText("/talks/deck.ppt");
     Main<QLineEdit>("edtpptpdf").setText("/talks/deck.pdf");
     Main<QComboBox>("cbpptnum").setCurrentIndex(4);
@@ -80,6 +81,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     EXPECT_EQ(Main<TRadioGroup>("RadioGroup1").ItemIndex(), 0);
     EXPECT_EQ(App_->Window->WordMethod(), 0); // restoring the group sets the method
     EXPECT_FALSE(Main<QCheckBox>("ckbopen").isChecked());
+    EXPECT_FALSE(Main<QCheckBox>("ckbtextlayer").isChecked());
     EXPECT_EQ(Main<QLineEdit>("edtpptFilename").text(), "/talks/deck.ppt");
     EXPECT_EQ(Main<QLineEdit>("edtpptpdf").text(), "/talks/deck.pdf");
     EXPECT_EQ(Main<QComboBox>("cbpptnum").currentText(), "6");
@@ -145,6 +147,7 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                "RadioGroup1,itemindex,1",
                                "edtUser,Text,HOST",
                                "ckbopen,checked,True",
+                               "ckbtextlayer,checked,True",
                                "edtpptFilename,Text,",
                                "edtpptpdf,Text,",
                                "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",

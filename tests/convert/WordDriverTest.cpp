@@ -186,6 +186,70 @@ TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
     EXPECT_TRUE(WorkFiles().empty());
 }
 
+// The words a page gives land where its picture shows them, through the picture's
+// own placement and scale; what the picture leaves out (a header above the text
+// area's band, a word beyond the PDF page's edge) is left out of the layer, and
+// without the layer the page carries no text at all.
+TEST_F(WordDriverTest, TextLayerFollowsThePicturesPlacement) {
+    struct Box {
+        std::string Text;
+        double XMin, YMin, XMax, YMax;
+    };
+    auto Extracted = [&] {
+        const std::string Html = Dir_.File("words.html");
+        EXPECT_EQ(RunProgram({"pdftotext", "-bbox", "-enc", "UTF-8", Target_, Html}), 0);
+        const std::string Text = ReadFile(Html);
+        std::vector<Box> Words;
+        static const std::regex Word(
+            R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+        for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Word); It != std::sregex_iterator(); ++It)
+            if ((*It)[5] != "STAMP") // the watermark's own text
+                Words.push_back(
+                    {(*It)[5], std::stod((*It)[1]), std::stod((*It)[2]), std::stod((*It)[3]), std::stod((*It)[4])});
+        return Words;
+    };
+    Office_.Documents[Source_] = {Portrait()};
+    Office_.Words = {A4W, A4H, {{"Header", 72, 24, 80, 12}, {"Inside", 72, 72, 100, 20}, {"Edge", 590, 400, 40, 10}}};
+    struct Case {
+        const char* Name;
+        bool Screen;
+        std::vector<Box> Wanted;
+    };
+    // Text area picture: 491.3 x 737.9 points shown from (52, 52), drawn 491 x 737
+    // at (52, 52). Whole page: 595.3 x 841.9 drawn 595 x 842 at (20, 10).
+    const Case Cases[] = {
+        {"text area", false, {{"Inside", 71.99, 71.98, 171.93, 91.95}}},
+        {"whole page", true, {{"Header", 91.96, 34.0, 171.92, 46.0}, {"Inside", 91.96, 82.0, 191.91, 102.0}}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const bool Layer : {true, false}) {
+            Context_.TextLayer = Layer;
+            auto Word = Open();
+            if (C.Screen)
+                Word->ExportByScreen(Target_);
+            else
+                Word->ExportByClipboard(Target_);
+            Word.reset();
+            EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
+            const std::vector<Box> Found = Extracted();
+            if (!Layer) {
+                EXPECT_TRUE(Found.empty());
+                EXPECT_EQ(ReadFile(Target_).find("3 Tr"), std::string::npos);
+                continue;
+            }
+            ASSERT_EQ(Found.size(), C.Wanted.size());
+            for (std::size_t I = 0; I < Found.size(); ++I) {
+                EXPECT_EQ(Found[I].Text, C.Wanted[I].Text);
+                EXPECT_NEAR(Found[I].XMin, C.Wanted[I].XMin, 1.5);
+                EXPECT_NEAR(Found[I].YMin, C.Wanted[I].YMin, 1.5);
+                EXPECT_NEAR(Found[I].XMax, C.Wanted[I].XMax, 1.5);
+                EXPECT_NEAR(Found[I].YMax, C.Wanted[I].YMax, 1.5);
+            }
+        }
+    }
+}
+
 TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
     Office_.Documents[Source_] = {Portrait()};
     std::map<int, std::string> Pictures;

@@ -110,6 +110,35 @@ TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
     EXPECT_FALSE(fs::exists(OfficeFixtures + ".~lock.slides7.ppt#"));
 }
 
+// Each slide's words come with their boxes on the slide, hidden slides counted as
+// the slide pictures count them, so slide I's words are those of slide I's picture.
+TEST_F(OfficeBridgeTest, GivesEachSlidesWordsWhereTheSlideHasThem) {
+    auto Presentation = Bridge->OpenPresentation(OfficeFixtures + "slides-text-layer.ppt");
+    ASSERT_EQ(Presentation->SlideCount(), 9);
+    constexpr double Cm = 72 / 2.54;
+    for (const int Slide : {1, 5, 9}) {
+        SCOPED_TRACE("slide " + std::to_string(Slide));
+        const PageWords Words = Presentation->SlideWords(Slide);
+        EXPECT_NEAR(Words.PageWidth, 28 * Cm, 0.5);
+        EXPECT_NEAR(Words.PageHeight, 15.75 * Cm, 0.5); // the office makes them 16:9
+        std::vector<std::string> Texts;
+        for (const TextWord& W : Words.Words) Texts.push_back(W.Text);
+        std::vector<std::string> Wanted = {"North" + std::to_string(Slide)};
+        if (Slide == 1) Wanted.push_back("\u5b63\u5ea6\u62a5\u544a"); // the Chinese line
+        Wanted.push_back("South" + std::to_string(Slide));
+        ASSERT_EQ(Texts, Wanted);
+        // The frames stand at (2 cm, 2 cm) and (15 cm, 11 cm) from the slide's
+        // top-left corner; the words start a little inside them.
+        EXPECT_NEAR(Words.Words.front().X, 2 * Cm, 10);
+        EXPECT_NEAR(Words.Words.front().Y, 2 * Cm, 10);
+        EXPECT_NEAR(Words.Words.back().X, 15 * Cm, 10);
+        EXPECT_NEAR(Words.Words.back().Y, 11 * Cm, 10);
+    }
+    ExpectOfficeError([&] { Presentation->SlideWords(10); }, "Slide 10 does not exist");
+    Presentation->Close();
+    ExpectOfficeError([&] { Presentation->SlideWords(1); }, "already closed");
+}
+
 // Whatever presentation format the office detects opens: the twins of slides7.ppt
 // made from its flat source by the office's export filters, and that source.
 TEST_F(OfficeBridgeTest, OpensEveryPresentationFormat) {

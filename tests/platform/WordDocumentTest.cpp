@@ -193,6 +193,28 @@ TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
 // word-sections.doc, made from its flat source by the office's export filters,
 // lay out into the same pages. Word 6 and 95 files (read, never written, by the
 // office) open too.
+// Each page's words in reading order, boxed where the page shows them: the
+// document's margins are 144 points left and 126 top.
+TEST_F(WordDocumentTest, GivesEachPagesWordsInReadingOrder) {
+    auto Doc = Bridge->OpenTextDocument(Copy("word-text-layer.doc", "layer.doc"));
+    ASSERT_EQ(Doc->PageCount(), 2);
+    const std::string Wanted[] = {"Quarterly Jumping The quick brown fox jumps over the lazy dog.",
+                                  "Plywood Second page closes the report."};
+    for (int Page = 1; Page <= 2; ++Page) {
+        SCOPED_TRACE("page " + std::to_string(Page));
+        const PageWords Words = Doc->Words(Page);
+        EXPECT_NEAR(Words.PageWidth, 595.3, 0.5);
+        EXPECT_NEAR(Words.PageHeight, 841.9, 0.5);
+        std::string Text;
+        for (const TextWord& W : Words.Words) Text += (Text.empty() ? "" : " ") + W.Text;
+        EXPECT_EQ(Text, Wanted[Page - 1]);
+        ASSERT_FALSE(Words.Words.empty());
+        EXPECT_NEAR(Words.Words.front().X, 144, 2);
+        EXPECT_NEAR(Words.Words.front().Y, 126, 3);
+    }
+    ExpectOfficeError([&] { Doc->Words(3); }, "Page 3 does not exist");
+}
+
 TEST_F(WordDocumentTest, OpensEveryTextFormat) {
     std::vector<TextPageSetup> Expected;
     {

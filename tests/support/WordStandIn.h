@@ -36,13 +36,14 @@ struct StandInLog {
 
 class StandInTextDocument final : public ITextDocument {
 public:
-    StandInTextDocument(std::vector<TextPageSetup> Pages, StandInLog& Log, int FailOnPicture)
-        : Pages_(std::move(Pages)), Log_(Log), FailOnPicture_(FailOnPicture) {}
+    StandInTextDocument(std::vector<TextPageSetup> Pages, StandInLog& Log, int FailOnPicture, PageWords Words = {})
+        : Pages_(std::move(Pages)), Log_(Log), FailOnPicture_(FailOnPicture), Words_(std::move(Words)) {}
     ~StandInTextDocument() override { Close(); }
     int PageCount() override { return static_cast<int>(Pages_.size()); }
     TextPageSetup PageSetup(int Index) override { return Pages_.at(static_cast<std::size_t>(Index - 1)); }
     Picture TextAreaPicture(int Index, int Width, int Height) override { return Paint(Index, Width, Height, false); }
     Picture PagePicture(int Index, int Width, int Height) override { return Paint(Index, Width, Height, true); }
+    PageWords Words(int /*Index*/) override { return Words_; }
     void Close() override {
         if (!Closed_) ++Log_.Closed;
         Closed_ = true;
@@ -62,6 +63,7 @@ private:
     std::vector<TextPageSetup> Pages_;
     StandInLog& Log_;
     int FailOnPicture_;
+    PageWords Words_;
     bool Closed_ = false;
 };
 
@@ -70,6 +72,8 @@ public:
     // Documents by path; any other path is refused as the real office refuses it.
     std::map<std::string, std::vector<TextPageSetup>> Documents;
     int FailOnPicture = 0;
+    // The words every page of every document gives.
+    PageWords Words;
     StandInLog Log;
 
     std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override {
@@ -79,7 +83,7 @@ public:
         const auto Found = Documents.find(Path);
         if (Found == Documents.end()) throw OfficeError(Path + " is not a Word document");
         ++Log.Opened;
-        return std::make_unique<StandInTextDocument>(Found->second, Log, FailOnPicture);
+        return std::make_unique<StandInTextDocument>(Found->second, Log, FailOnPicture, Words);
     }
     void Shutdown() override {}
 };

@@ -57,6 +57,10 @@ public:
     virtual int SlideCount() = 0;
     // Writes slide Index (1-based) as a JPEG file of exactly Width x Height pixels.
     virtual void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) = 0;
+    // The words of slide Index (1-based) with their boxes on the slide, the page
+    // size being the slide's in points; the whole slide is what ExportSlide
+    // pictures. Stand-ins that lay out no text give none.
+    virtual PageWords SlideWords(int /*Index*/) { return {}; }
     // Closes the document; also done by the destructor when not called.
     virtual void Close() = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Picture.h"
+#include "platform/office/PageWords.h"
 
 namespace vellora {
 
@@ -42,6 +43,10 @@ public:
     virtual Picture TextAreaPicture(int Index, int Width, int Height) = 0;
     // The whole of page Index as exactly Width x Height pixels.
     virtual Picture PagePicture(int Index, int Width, int Height) = 0;
+    // The words of page Index with their boxes on the page as laid out, the page
+    // size being that of the page the pictures show. Stand-ins that lay out no
+    // text give none.
+    virtual PageWords Words(int /*Index*/) { return {}; }
     // Closes without saving; also done by the destructor when not called.
     virtual void Close() = 0;
 };

@@ -98,6 +98,16 @@ public:
         return Render(Index, PageArea{0, 0, Size.Width, Size.Height}, Width, Height);
     }
 
+    PageWords Words(int Index) override {
+        CheckIndex(Index);
+        try {
+            return Renderer_->Words(Index);
+        } catch (const PdfRenderError& E) {
+            throw OfficeError(std::string("Cannot read the words of page ") + std::to_string(Index) + " of " + Path_ +
+                              ": " + E.what());
+        }
+    }
+
     void Close() override {
         Renderer_.reset();
         if (!PdfPath_.empty()) {

@@ -145,4 +145,22 @@ Picture PdfPageRenderer::Render(int Index, const PageArea& Area, int PixelWidth,
     return Out;
 }
 
+PageWords PdfPageRenderer::Words(int Index) const {
+    CheckIndex(Index);
+    const auto Page = LoadPage(*Document_, Index);
+    PageWords Out;
+    const PageSizePoints Size = DisplayedSize(*Page);
+    Out.PageWidth = Size.Width;
+    Out.PageHeight = Size.Height;
+    for (const poppler::text_box& Box : Page->text_list()) {
+        const poppler::byte_array Utf8 = Box.text().to_utf8();
+        std::string Text(Utf8.begin(), Utf8.end());
+        const poppler::rectf R = Box.bbox();
+        const bool Blank = Text.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (Blank || !(R.width() > 0) || !(R.height() > 0)) continue;
+        Out.Words.push_back({std::move(Text), R.x(), R.y(), R.width(), R.height()});
+    }
+    return Out;
+}
+
 } // namespace vellora

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/image/Picture.h"
+#include "platform/office/PageWords.h"
 #include "platform/office/TextDocument.h"
 
 namespace poppler {
@@ -55,6 +56,9 @@ public:
     // misses the page altogether is refused. Messages name no file: the caller
     // knows whose pages these are.
     Picture Render(int Index, const PageArea& Area, int PixelWidth, int PixelHeight) const;
+    // The words on page Index in reading order, boxes in points from the page's
+    // top-left corner as displayed, with the page's size. Blank words are left out.
+    PageWords Words(int Index) const;
 
 private:
     void CheckIndex(int Index) const;

@@ -1,0 +1,232 @@
+// The searchable text layer end to end: the built command line on real documents
+// laid out by the real office, read back by real readers. The words come back in
+// reading order, each over the very word the page's picture shows, and they never
+// change what the page looks like.
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ConverterRun.h"
+#include "support/OfficeTestSupport.h"
+#include "support/PdfTestSupport.h"
+
+namespace vellora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A word as pdftotext -bbox reports it: points from the page's top-left corner.
+struct Box {
+    std::string Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+};
+
+// The words of every page, page by page.
+std::vector<std::vector<Box>> WordsByPage(const TempDir& Dir, const std::string& Pdf) {
+    const std::string Html = Dir.File("words.html");
+    EXPECT_EQ(RunProgram({"pdftotext", "-bbox", "-enc", "UTF-8", Pdf, Html}), 0);
+    const std::string Text = ReadFile(Html);
+    std::vector<std::vector<Box>> Pages;
+    static const std::regex Word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::size_t At = 0;
+    while ((At = Text.find("<page ", At)) != std::string::npos) {
+        const std::size_t End = std::min(Text.find("</page>", At), Text.size());
+        const std::string Page = Text.substr(At, End - At);
+        Pages.emplace_back();
+        for (auto It = std::sregex_iterator(Page.begin(), Page.end(), Word); It != std::sregex_iterator(); ++It)
+            Pages.back().push_back(
+                {(*It)[5], std::stod((*It)[1]), std::stod((*It)[2]), std::stod((*It)[3]), std::stod((*It)[4])});
+        At = End;
+    }
+    return Pages;
+}
+
+// The plain text of the document with every run of white space made one space.
+std::string PlainText(const TempDir& Dir, const std::string& Pdf) {
+    const std::string Out = Dir.File("plain.txt");
+    EXPECT_EQ(RunProgram({"pdftotext", "-enc", "UTF-8", Pdf, Out}), 0);
+    const std::string Text = ReadFile(Out);
+    std::string Flat;
+    for (char C : Text) {
+        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f';
+        if (!Space)
+            Flat += C;
+        else if (!Flat.empty() && Flat.back() != ' ')
+            Flat += ' ';
+    }
+    while (!Flat.empty() && Flat.back() == ' ') Flat.pop_back();
+    return Flat;
+}
+
+constexpr int Resolution = 144;
+constexpr double PixelsPerPoint = Resolution / 72.0;
+
+// A grey rendering of one page.
+struct Gray {
+    int Width = 0, Height = 0;
+    std::string Pixels;
+    bool Dark(int X, int Y) const { return static_cast<unsigned char>(Pixels[Y * Width + X]) < 128; }
+};
+
+Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
+    const std::string Prefix = Dir.File("render");
+    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", std::to_string(Resolution), "-f", std::to_string(Page), "-l",
+                          std::to_string(Page), "-singlefile", Pdf, Prefix}),
+              0);
+    const std::string Bytes = ReadFile(Prefix + ".pgm");
+    std::smatch M;
+    static const std::regex Header("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s");
+    Gray G;
+    if (!std::regex_search(Bytes, M, Header)) return G;
+    G.Width = std::stoi(M[1]);
+    G.Height = std::stoi(M[2]);
+    G.Pixels = Bytes.substr(static_cast<std::size_t>(M.length(0)));
+    EXPECT_EQ(G.Pixels.size(), static_cast<std::size_t>(G.Width) * G.Height);
+    return G;
+}
+
+// The word's box must lie over its ink in the picture. Around the box (a margin of
+// half its height on every side, where the test documents keep every other word
+// away) the ink starts and ends with the box across, within a few points, and
+// starts at its top; below, the box runs on by the face's descent and the office's
+// line spacing, so the ink need only end inside it, below its middle. Side bearings
+// and the room between the face's ascent and its tallest letter grow with the
+// type, hence the share of the box's height on top of the fixed slack.
+void ExpectOverItsInk(const Gray& Page, const Box& B) {
+    SCOPED_TRACE(B.Text);
+    const double Tall = B.YMax - B.YMin, Margin = Tall / 2;
+    const int X0 = std::max(0, static_cast<int>((B.XMin - Margin) * PixelsPerPoint));
+    const int Y0 = std::max(0, static_cast<int>((B.YMin - Margin) * PixelsPerPoint));
+    const int X1 = std::min(Page.Width, static_cast<int>((B.XMax + Margin) * PixelsPerPoint));
+    const int Y1 = std::min(Page.Height, static_cast<int>((B.YMax + Margin) * PixelsPerPoint));
+    int Left = X1, Right = -1, Top = Y1, Bottom = -1;
+    for (int Y = Y0; Y < Y1; ++Y)
+        for (int X = X0; X < X1; ++X)
+            if (Page.Dark(X, Y)) {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+                Top = std::min(Top, Y);
+                Bottom = std::max(Bottom, Y);
+            }
+    ASSERT_GE(Right, 0) << "no ink under the word";
+    const double Across = 2 + 0.1 * Tall, Down = std::max(3.0, 0.2 * Tall);
+    EXPECT_NEAR(Left / PixelsPerPoint, B.XMin, Across);
+    EXPECT_NEAR((Right + 1) / PixelsPerPoint, B.XMax, Across);
+    EXPECT_NEAR(Top / PixelsPerPoint, B.YMin, Down);
+    const double InkBottom = (Bottom + 1) / PixelsPerPoint;
+    EXPECT_LE(InkBottom, B.YMax + 1);
+    EXPECT_GE(InkBottom, B.YMin + Tall / 2);
+}
+
+const Box* Find(const std::vector<Box>& Words, const std::string& Text) {
+    const auto It = std::find_if(Words.begin(), Words.end(), [&](const Box& B) { return B.Text == Text; });
+    return It == Words.end() ? nullptr : &*It;
+}
+
+class TextLayerTest : public ::testing::Test {
+protected:
+    // Converts Fixture with Args into Name in the test's folder; the path of the PDF.
+    std::string Convert(const std::string& Fixture, const std::string& Name, std::vector<std::string> Args) {
+        const std::string Source = Dir_.File(fs::path(Fixture).filename().string());
+        if (!fs::exists(Source)) fs::copy_file(OfficeFixtures + Fixture, Source);
+        const std::string Target = Dir_.File(Name);
+        Args.insert(Args.begin() + 1, Source);
+        Args.insert(Args.end(), {"-o", Target, "--yes"});
+        fs::create_directories(Dir_.File("tmp"));
+        ConverterRun Run;
+        Run.Args = Args;
+        Run.Env = {"TMPDIR=" + Dir_.File("tmp")};
+        Run.Folder = Dir_.Path().string();
+        const ConverterResult R = RunConverter(Run);
+        EXPECT_EQ(R.Exit, 0) << R.Err;
+        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+        return Target;
+    }
+
+    // The layer changes nothing a reader shows: the pages render the same pixels
+    // with it and without it.
+    void ExpectLooksTheSame(const std::string& With, const std::string& Without, int Pages) {
+        for (int Page = 1; Page <= Pages; ++Page) {
+            SCOPED_TRACE("page " + std::to_string(Page));
+            const Gray A = RenderPage(Dir_, With, Page), B = RenderPage(Dir_, Without, Page);
+            EXPECT_EQ(A.Width, B.Width);
+            EXPECT_TRUE(A.Pixels == B.Pixels);
+        }
+    }
+
+    TempDir Dir_;
+};
+
+TEST_F(TextLayerTest, WordPagesCarryTheirWordsInOrderOverThePictures) {
+    const std::string Expected = "Quarterly Jumping The quick brown fox jumps over the lazy dog. Plywood Second page "
+                                 "closes the report.";
+    struct Case {
+        const char* Method;
+    };
+    for (const Case C : {Case{"clipboard"}, Case{"screen"}}) {
+        SCOPED_TRACE(C.Method);
+        const std::string On = Convert("word-text-layer.doc", "on.pdf", {"word", "--method", C.Method});
+        const std::string Off =
+            Convert("word-text-layer.doc", "off.pdf", {"word", "--method", C.Method, "--no-text-layer"});
+        EXPECT_EQ(PlainText(Dir_, On), Expected);
+        EXPECT_EQ(PlainText(Dir_, Off), "");
+        const auto Pages = WordsByPage(Dir_, On);
+        ASSERT_EQ(Pages.size(), 2u);
+        // Words alone on their lines: at the left margin, against the right one, on
+        // the next page.
+        const std::pair<int, const char*> Checked[] = {{1, "Quarterly"}, {1, "Jumping"}, {2, "Plywood"}};
+        for (const auto& [Page, Text] : Checked) {
+            const Box* B = Find(Pages[static_cast<std::size_t>(Page - 1)], Text);
+            ASSERT_NE(B, nullptr) << Text;
+            ExpectOverItsInk(RenderPage(Dir_, On, Page), *B);
+        }
+        ExpectLooksTheSame(On, Off, 2);
+    }
+}
+
+TEST_F(TextLayerTest, ChineseWordDocumentIsSearchable) {
+    const std::string On = Convert("word-chinese.doc", "zh.pdf", {"word"});
+    EXPECT_EQ(PlainText(Dir_, On), "季度报告 机密文件 这是一个可以搜索的文档。");
+    const auto Pages = WordsByPage(Dir_, On);
+    ASSERT_EQ(Pages.size(), 1u);
+    const Gray Page = RenderPage(Dir_, On, 1);
+    for (const char* Text : {"季度报告", "机密文件"}) {
+        const Box* B = Find(Pages[0], Text);
+        ASSERT_NE(B, nullptr) << Text;
+        ExpectOverItsInk(Page, *B);
+    }
+}
+
+TEST_F(TextLayerTest, SlidesCarryTheirWordsInTheirCells) {
+    for (const int N : {1, 4, 9}) {
+        SCOPED_TRACE(std::to_string(N) + " slides a page");
+        const std::string On =
+            Convert("slides-text-layer.ppt", "on.pdf", {"ppt", "--slides-per-page", std::to_string(N)});
+        const auto Pages = WordsByPage(Dir_, On);
+        ASSERT_EQ(Pages.size(), static_cast<std::size_t>((9 + N - 1) / N));
+        for (int Slide = 1; Slide <= 9; ++Slide) {
+            const std::size_t Page = static_cast<std::size_t>((Slide - 1) / N);
+            const Gray Picture = RenderPage(Dir_, On, static_cast<int>(Page) + 1);
+            std::vector<std::string> Words = {"North" + std::to_string(Slide), "South" + std::to_string(Slide)};
+            if (Slide == 1) Words.push_back("季度报告");
+            for (const std::string& Text : Words) {
+                const Box* B = Find(Pages[Page], Text);
+                ASSERT_NE(B, nullptr) << Text;
+                ExpectOverItsInk(Picture, *B);
+            }
+        }
+        if (N == 9) {
+            const std::string Off =
+                Convert("slides-text-layer.ppt", "off.pdf", {"ppt", "--slides-per-page", "9", "--no-text-layer"});
+            EXPECT_EQ(PlainText(Dir_, Off), "");
+            ExpectLooksTheSame(On, Off, 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace vellora::test
