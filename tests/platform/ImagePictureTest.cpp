@@ -391,6 +391,12 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
              fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-far-larger-than-header.heic", P);
          },
          "too large to convert (14441 x 27759 pixels)"},
+        // And one whose second 'meta' box, which libheif reads, holds the grid.
+        {"second-meta-grid-larger-than-header.heic",
+         [](auto& P) {
+             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/second-meta-grid-larger-than-header.heic", P);
+         },
+         "too large to convert (14441 x 27759 pixels)"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -256,34 +256,11 @@ void CollectFromStream(const ItemStream& Stream, int LengthSize, std::vector<Cod
     }
 }
 
-} // namespace
-
-std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
-    std::vector<CodedSize> Sizes;
-    // The top-level 'meta' box, read whole.
-    std::uint64_t At = 0;
-    Bytes Meta;
-    std::uint64_t MetaOffset = 0;
-    while (File.Size() - At >= 8) {
-        std::uint8_t Head[16];
-        const std::size_t Got = File.ReadAt(At, Head, sizeof Head);
-        std::uint64_t Size = BigEndian(Head, 4);
-        std::uint64_t Header = 8;
-        if (Size == 1 && Got == 16)
-            Size = BigEndian(Head + 8, 8), Header = 16;
-        else if (Size == 0)
-            Size = File.Size() - At;
-        if (Size < Header || Size > File.Size() - At) break;
-        if (BigEndian(Head + 4, 4) == FourCc("meta")) {
-            if (Size - Header > MetaLimit) return Sizes;
-            Meta.resize(static_cast<std::size_t>(Size - Header));
-            if (File.ReadAt(At + Header, Meta.data(), Meta.size()) != Meta.size()) return Sizes;
-            MetaOffset = At + Header;
-            break;
-        }
-        At += Size;
-    }
-    if (Meta.size() < 4) return Sizes;
+// What one 'meta' box (its body read whole, found at MetaOffset in the file)
+// describes.
+void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t MetaOffset,
+                     std::vector<CodedSize>& Sizes) {
+    if (Meta.size() < 4) return;
     const Span MetaBody{Meta.data() + 4, Meta.size() - 4}; // after the version and flags
 
     int LengthSize = 4;
@@ -319,7 +296,7 @@ std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
             }
         }
     }
-    if (!Iloc) return Sizes;
+    if (!Iloc) return;
     // Every coded item, not only the primary one: its alpha picture and a grid's tiles
     // are decoded too, and the coded data may carry parameter sets of its own. A grid
     // is allocated whole at the size its description states.
@@ -330,6 +307,32 @@ std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
         if (Kind->Type == FourCc("hvc1")) CollectFromStream(Stream, LengthSize, Sizes);
         if (Kind->Type == FourCc("grid"))
             if (const auto Size = GridSize(Stream)) Sizes.push_back(*Size);
+    }
+}
+
+} // namespace
+
+std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
+    std::vector<CodedSize> Sizes;
+    // Every top-level 'meta' box: a file with more than one is damaged, and which one a
+    // reader takes is its own choice.
+    std::uint64_t At = 0;
+    while (File.Size() - At >= 8) {
+        std::uint8_t Head[16];
+        const std::size_t Got = File.ReadAt(At, Head, sizeof Head);
+        std::uint64_t Size = BigEndian(Head, 4);
+        std::uint64_t Header = 8;
+        if (Size == 1 && Got == 16)
+            Size = BigEndian(Head + 8, 8), Header = 16;
+        else if (Size == 0)
+            Size = File.Size() - At;
+        if (Size < Header || Size > File.Size() - At) break;
+        if (BigEndian(Head + 4, 4) == FourCc("meta") && Size - Header <= MetaLimit) {
+            Bytes Meta(static_cast<std::size_t>(Size - Header));
+            if (File.ReadAt(At + Header, Meta.data(), Meta.size()) == Meta.size())
+                CollectFromMeta(File, Meta, At + Header, Sizes);
+        }
+        At += Size;
     }
     return Sizes;
 }
