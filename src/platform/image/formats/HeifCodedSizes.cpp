@@ -172,7 +172,10 @@ class ItemStream {
 public:
     ItemStream(const PictureFile& File, std::vector<Extent> Extents) : File_(File), Extents_(std::move(Extents)) {
         for (Extent& E : Extents_) {
-            if (E.Offset > File_.Size()) E.Length = 0;
+            if (E.Offset >= File_.Size()) {
+                E.Length = 0;
+                continue;
+            }
             // A length of 0 runs to the end of the file.
             if (E.Length == 0 || E.Length > File_.Size() - E.Offset) E.Length = File_.Size() - E.Offset;
             Size_ += E.Length;
