@@ -14,6 +14,27 @@ float CatmullRom(float X) {
     return 0;
 }
 
+// Across: every output column sums its taps. The channel count is a constant so the
+// inner loops unroll; this runs once for every sample of every source row.
+template <int C>
+void ScaleAcross(const std::vector<RowResampler::Taps>& Columns, const std::uint8_t* Row, float* Scaled) {
+    for (const RowResampler::Taps& T : Columns) {
+        float Sum[C] = {};
+        const std::uint8_t* From = Row + static_cast<std::size_t>(T.First) * C;
+        for (const float W : T.Weights) {
+            for (int I = 0; I < C; ++I) Sum[I] += W * From[I];
+            From += C;
+        }
+        for (int I = 0; I < C; ++I) *Scaled++ = Sum[I];
+    }
+}
+
+// The nearest sample value, halves rounded up. In double, X + 0.5 is exact for any
+// float in range, so this is std::lround without its cost.
+std::uint8_t RoundToSample(float X) {
+    return static_cast<std::uint8_t>(static_cast<double>(std::clamp(X, 0.0f, 255.0f)) + 0.5);
+}
+
 } // namespace
 
 std::vector<RowResampler::Taps> RowResampler::AxisTaps(int Source, int Size) {
@@ -66,16 +87,10 @@ RowResampler::RowResampler(int SourceWidth, int SourceHeight, int Channels, int 
 void RowResampler::PushRow(const std::uint8_t* Row) {
     if (NextSource_ >= SourceHeight_) return;
     const int Y = NextSource_++;
-    const int C = Channels_;
-    // Across: every output column sums its taps.
-    for (std::size_t X = 0; X < Columns_.size(); ++X) {
-        const Taps& T = Columns_[X];
-        float Sum[3] = {0, 0, 0};
-        const std::uint8_t* From = Row + static_cast<std::size_t>(T.First) * C;
-        for (std::size_t K = 0; K < T.Weights.size(); ++K, From += C)
-            for (int I = 0; I < C; ++I) Sum[I] += T.Weights[K] * From[I];
-        for (int I = 0; I < C; ++I) Scaled_[X * C + I] = Sum[I];
-    }
+    if (Channels_ == 3)
+        ScaleAcross<3>(Columns_, Row, Scaled_.data());
+    else
+        ScaleAcross<1>(Columns_, Row, Scaled_.data());
     // Down: the row joins the sum of every open output row whose taps include it.
     for (std::size_t J = static_cast<std::size_t>(NextOutput_); J < Rows_.size() && Rows_[J].First <= Y; ++J) {
         const Taps& T = Rows_[J];
@@ -90,8 +105,7 @@ void RowResampler::PushRow(const std::uint8_t* Row) {
     while (static_cast<std::size_t>(NextOutput_) < Rows_.size() && Rows_[NextOutput_].Last() <= Y) {
         std::uint8_t* To = Result_.Rgb.data() + static_cast<std::size_t>(NextOutput_) * Scaled_.size();
         if (!Open_.empty()) {
-            for (std::size_t I = 0; I < Scaled_.size(); ++I)
-                To[I] = static_cast<std::uint8_t>(std::lround(std::clamp(Open_.front()[I], 0.0f, 255.0f)));
+            for (std::size_t I = 0; I < Scaled_.size(); ++I) To[I] = RoundToSample(Open_.front()[I]);
             Open_.pop_front();
         }
         ++NextOutput_;
