@@ -254,6 +254,24 @@ TEST(OfficeProcessTest, TheOfficeIsRecycledBetweenDocuments) {
     fs::remove_all(Scratch);
 }
 
+// Every run's profile is new; the office must not spend a second start setting it up.
+TEST(OfficeProcessTest, ANewProfileStartsTheOfficeOnce) {
+    const std::string Scratch = FreshFolder("one-start");
+    const std::string Script = Scratch + "counting-office";
+    WriteAll(Script, "#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts\"\nexec " VELLORA_LO_PROGRAM_DIR
+                     "/soffice.bin \"$@\"\n");
+    fs::permissions(Script, fs::perms::owner_all);
+    OfficeOptions Options;
+    Options.Program = Script;
+    Options.RootFolder = Scratch + "office/";
+    {
+        LibreOfficeBridge Bridge(Options);
+        EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+    }
+    EXPECT_EQ(ReadAll(Scratch + "starts"), "started\n");
+    fs::remove_all(Scratch);
+}
+
 TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
     const std::string Scratch = FreshFolder("hang");
     const std::string Script = Scratch + "hanging-office";

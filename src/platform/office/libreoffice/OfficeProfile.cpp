@@ -1,6 +1,7 @@
 #include "platform/office/libreoffice/OfficeProfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -34,6 +35,22 @@ std::string InstalledOfficeVersion() {
     return Version;
 }
 
+// The installed office's build ("40(Build:2)"), or "" when it cannot be read.
+std::string InstalledOfficeBuild() {
+    std::ifstream In(VELLORA_LO_PROGRAM_DIR "/versionrc", std::ios::binary);
+    std::string Line;
+    while (std::getline(In, Line)) {
+        if (Line.rfind("buildid=", 0) != 0) continue;
+        std::string Build = Line.substr(8);
+        if (!Build.empty() && Build.back() == '\r') Build.pop_back();
+        if (Build.empty() || Build.size() > 100) return {};
+        for (char C : Build)
+            if (!std::isprint(static_cast<unsigned char>(C))) return {};
+        return Build;
+    }
+    return {};
+}
+
 std::string Item(const char* Path, const char* Name, const std::string& Value) {
     return std::string("<item oor:path=\"") + Path + "\"><prop oor:name=\"" + Name + "\" oor:op=\"fuse\"><value>" +
            Value + "</value></prop></item>\n";
@@ -55,21 +72,9 @@ std::string OfflineItems() {
     return Items;
 }
 
-} // namespace
-
-int SeedProfile(const std::string& UserFolder, bool Offline) {
-    std::string Items;
-    if (const std::string Version = InstalledOfficeVersion(); !Version.empty())
-        Items += Item("/org.openoffice.Setup/Product", "ooSetupLastVersion", Version);
-    if (Offline) Items += OfflineItems();
-    if (Items.empty()) return 0;
-    const std::string Text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                             "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
-                             Items + "</oor:items>\n";
-    // Written through a descriptor so a full disk shows as its own errno.
-    const std::string Path = UserFolder + "registrymodifications.xcu";
+// Writes Text to the new file Path (0600); returns 0 or the errno of the failure.
+// Written through a descriptor so a full disk shows as its own errno.
+int WriteNewFile(const std::string& Path, const std::string& Text) {
     const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (Fd < 0) return errno;
     std::size_t Done = 0;
@@ -85,6 +90,29 @@ int SeedProfile(const std::string& UserFolder, bool Offline) {
     }
     if (::close(Fd) != 0 && Error == 0) Error = errno;
     return Error;
+}
+
+} // namespace
+
+int SeedProfile(const std::string& UserFolder, bool Offline) {
+    // A profile whose extension folder does not name the installed build makes the
+    // office set that folder up and then end with "restart me" on its first start,
+    // which costs a whole second start; naming it spares that.
+    if (const std::string Build = InstalledOfficeBuild(); !Build.empty()) {
+        if (::mkdir((UserFolder + "extensions").c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (const int Error = WriteNewFile(UserFolder + "extensions/buildid", Build); Error != 0) return Error;
+    }
+    std::string Items;
+    if (const std::string Version = InstalledOfficeVersion(); !Version.empty())
+        Items += Item("/org.openoffice.Setup/Product", "ooSetupLastVersion", Version);
+    if (Offline) Items += OfflineItems();
+    if (Items.empty()) return 0;
+    const std::string Text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                             "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+                             Items + "</oor:items>\n";
+    return WriteNewFile(UserFolder + "registrymodifications.xcu", Text);
 }
 
 } // namespace vellora
