@@ -35,6 +35,10 @@ public:
         return Connection_->Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
     }
 
+    // Slide pictures come from the office's own picture export, one call a slide. Rendering
+    // them with poppler from a PDF export of the deck was measured slower, even on two
+    // cores and even when the text layer has made that export anyway: on real decks
+    // poppler takes longer over a slide than the office takes to export it.
     void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
         if (Width <= 0 || Height <= 0) throw OfficeError("Slide pictures need a positive size");
         const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
