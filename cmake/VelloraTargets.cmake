@@ -80,14 +80,11 @@ endfunction()
 # A program that loads our modules (platform/system/OwnModules.h) on first use: it
 # exports its symbols and carries the whole of the platform code the modules call,
 # whether or not it calls that code itself, and the stand-ins that load the picture
-# readers and the font libraries of their modules. Libraries only the modules need
-# are dropped from it.
+# readers of the module. Libraries only the modules need are dropped from it.
 function(vellora_module_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_options(${target} PRIVATE "LINKER:--as-needed" "LINKER:--whole-archive"
-    $<TARGET_FILE:vellora_picture_formats_loader> $<TARGET_FILE:vellora_font_libraries_loader>
-    $<TARGET_FILE:vellora_platform_system> $<TARGET_FILE:vellora_platform_image>
-    $<TARGET_FILE:vellora_platform_fonts> "LINKER:--no-whole-archive")
-  add_dependencies(${target} vellora_picture_formats_loader vellora_font_libraries_loader vellora-office
-    vellora-pictures vellora-fonts)
+    $<TARGET_FILE:vellora_picture_formats_loader> $<TARGET_FILE:vellora_platform_system>
+    $<TARGET_FILE:vellora_platform_image> "LINKER:--no-whole-archive")
+  add_dependencies(${target} vellora_picture_formats_loader vellora-office vellora-pictures)
 endfunction()

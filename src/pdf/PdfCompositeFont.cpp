@@ -226,7 +226,7 @@ TPDFCompositeFont* TPDFFonts::CompositeFontOf(const InstalledFace& Face) {
     }
     std::unique_ptr<TPDFCompositeFont> Font;
     try {
-        Font = std::make_unique<TPDFCompositeFont>(Catalogue(), Face);
+        Font = std::make_unique<TPDFCompositeFont>(*Catalogue_, Face);
     } catch (const std::exception&) {
         // A face that cannot be opened draws nothing; another may.
         return nullptr;
@@ -250,15 +250,15 @@ TPDFCompositeFont* TPDFFonts::CompositeFontFor(const std::string& Name, std::uin
         TPDFCompositeFont* Font = nullptr;
         std::string N = Name;
         std::uint8_t S2 = S;
-        if (FindFontFace(Catalogue(), N, S2))
-            if (const auto Face = Catalogue().SelectFace(N, (S2 & 1) != 0, (S2 & 2) != 0))
+        if (FindFontFace(*Catalogue_, N, S2))
+            if (const auto Face = Catalogue_->SelectFace(N, (S2 & 1) != 0, (S2 & 2) != 0))
                 Font = CompositeFontOf(*Face);
         RequestedFace_.emplace(Requested, Font);
     }
     TPDFCompositeFont* Found = RequestedFace_[Requested];
     if (Found && Found->Shaper().NominalGlyph(Character) == 0) Found = nullptr;
     if (!Found)
-        if (const auto Face = Catalogue().FindFaceFor(Character, Name, (S & 1) != 0, (S & 2) != 0))
+        if (const auto Face = Catalogue_->FindFaceFor(Character, Name, (S & 1) != 0, (S & 2) != 0))
             if (TPDFCompositeFont* Font = CompositeFontOf(*Face); Font && Font->Shaper().NominalGlyph(Character) != 0)
                 Found = Font;
     FaceOfCharacter_.emplace(Key, Found);

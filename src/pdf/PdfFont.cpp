@@ -133,6 +133,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
         Font->StdIndex = static_cast<std::uint8_t>(Index);
         Font->Style = S;
         Font->ResName = ResourceName("F", Index);
+        Font->Catalogue = Catalogue_;
         return Add(std::move(Font));
     }
 
@@ -146,7 +147,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
 
     std::string N = Name;
     std::uint8_t S2 = S;
-    if (!FindFontFace(Catalogue(), N, S2)) return GetFont("Helvetica", S);
+    if (!FindFontFace(*Catalogue_, N, S2)) return GetFont("Helvetica", S);
     if (S2 != S)
         if (TPDFFont* Found = ExistingTrueType(S2)) return Found;
 
@@ -157,7 +158,7 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     const auto& NonEmbedded = Document_.NonEmbeddedFont();
     Font->Embed = std::none_of(NonEmbedded.begin(), NonEmbedded.end(),
                                [&](const std::string& Listed) { return UpperAscii(Listed) == U; });
-    Font->Catalogue = &Catalogue();
+    Font->Catalogue = Catalogue_;
     Font->LoadMetrics();
     TPDFFont* Added = Add(std::move(Font));
     const auto TrueTypeCount =

@@ -62,8 +62,8 @@ public:
     bool Referenced = false; // selected on some page; only these are written
     bool IsSymbol = false;   // requested as "WINGDINGS"
     bool FixedPitch = false;
-    // Where a TrueType face's metrics and tables come from; standard fonts need none.
-    const FontCatalogue* Catalogue = nullptr;
+    // Where the face's metrics and tables come from.
+    const FontCatalogue* Catalogue = &SystemFontCatalogue();
 };
 
 // TrueType family lookup with style fallbacks, the way the font enumeration of
@@ -90,9 +90,7 @@ public:
     TPDFDocument& Document() const { return Document_; }
     // The installed fonts consulted; tests put a catalogue of their own here.
     void SetCatalogue(const FontCatalogue& Catalogue) { Catalogue_ = &Catalogue; }
-    // The system's catalogue is opened on first use: a document without text never
-    // loads the font libraries.
-    const FontCatalogue& Catalogue() const { return Catalogue_ ? *Catalogue_ : SystemFontCatalogue(); }
+    const FontCatalogue& Catalogue() const { return *Catalogue_; }
 
     // --- Composite fonts (PdfCompositeFont.cpp) ----------------------------------
     // The composite font that draws Character for text asked for in Name and Style:
@@ -109,7 +107,7 @@ private:
 
     TPDFDocument& Document_;
     std::vector<std::unique_ptr<TPDFFont>> Items_;
-    const FontCatalogue* Catalogue_ = nullptr; // none set: the system's
+    const FontCatalogue* Catalogue_ = &SystemFontCatalogue();
     std::map<std::pair<std::string, std::uint8_t>, TPDFCompositeFont*> RequestedFace_;
     std::map<std::tuple<std::string, std::uint8_t, char32_t>, TPDFCompositeFont*> FaceOfCharacter_;
     std::set<char32_t> Missing_;

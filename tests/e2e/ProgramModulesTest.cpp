@@ -1,6 +1,6 @@
-// The command line loads the office runtime, poppler, the big picture libraries and
-// the font libraries only for the work that needs them, from its own modules, and
-// finds those modules where it is installed.
+// The command line loads the office runtime, poppler and the big picture libraries
+// only for the work that needs them, from its own modules, and finds those modules
+// where it is installed.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "support/ConverterRun.h"
-#include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/PictureFormatFixtures.h"
@@ -21,11 +20,9 @@ namespace fs = std::filesystem;
 struct Pictures {
     TempDir Dir;
     std::string Jpeg = Dir.File("photo.jpg"), Tiff = Dir.File("scan.tif");
-    std::string Deck = Dir.File("talk.ppt");
     Pictures() {
         fixtures::WriteJpeg(Jpeg, 64, 48, fixtures::Solid({200, 30, 30}));
         fixtures::WriteTiff(Tiff, 64, 48, fixtures::Solid({30, 30, 200}));
-        fs::copy_file(OfficeFixtures + "slides1.ppt", Deck);
     }
 };
 
@@ -37,22 +34,15 @@ TEST(ProgramModulesTest, LoadsOnlyWhatTheWorkNeeds) {
     };
     const std::vector<std::string> Office = {"libvellora-office.so", "libuno_cppu.so", "libpoppler"};
     const std::vector<std::string> Formats = {"libvellora-pictures.so", "libtiff.so", "libheif.so", "libwebp.so"};
-    const std::vector<std::string> Fonts = {"libvellora-fonts.so", "libfontconfig.so", "libharfbuzz.so",
-                                            "libfribidi.so"};
-    auto Join = [](std::initializer_list<std::vector<std::string>> Lists) {
-        std::vector<std::string> All;
-        for (const auto& L : Lists) All.insert(All.end(), L.begin(), L.end());
+    auto Both = [&] {
+        std::vector<std::string> All = Office;
+        All.insert(All.end(), Formats.begin(), Formats.end());
         return All;
     };
     const Case Cases[] = {
-        {{"--version"}, {}, Join({Office, Formats, Fonts})},
-        {{"picture", P.Jpeg, "-o", P.Dir.File("photo.pdf"), "--yes"}, {"libjpeg.so"}, Join({Office, Formats, Fonts})},
-        {{"picture", P.Tiff, "-o", P.Dir.File("scan.pdf"), "--yes"}, Formats, Join({Office, Fonts})},
-        // The office inherits the loader's log and maps libraries of its own, among them
-        // some of the same names: only our modules tell which process loaded what.
-        {{"ppt", P.Deck, "-o", P.Dir.File("talk.pdf"), "--yes", "--watermark", "Draft"},
-         {"libvellora-office.so", "libvellora-fonts.so"},
-         {"libvellora-pictures.so"}},
+        {{"--version"}, {}, Both()},
+        {{"picture", P.Jpeg, "-o", P.Dir.File("photo.pdf"), "--yes"}, {"libjpeg.so"}, Both()},
+        {{"picture", P.Tiff, "-o", P.Dir.File("scan.pdf"), "--yes"}, Formats, Office},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Args[0] + (C.Args.size() > 1 ? " " + C.Args[1] : ""));
@@ -104,25 +94,6 @@ TEST(ProgramModulesTest, InstalledProgramsFindTheirModulesAndSayWhenOneIsMissing
     EXPECT_FALSE(fs::exists(P.Tiff + ".pdf"));
     R = Convert(P.Jpeg);
     EXPECT_EQ(R.Exit, 0) << R.Err;
-
-    // Without the font module, pictures still convert; text cannot be written.
-    Modules.clear();
-    for (const auto& Entry : fs::recursive_directory_iterator(Prefix))
-        if (Entry.path().filename() == "libvellora-fonts.so") Modules.push_back(Entry.path());
-    ASSERT_EQ(Modules.size(), 1u);
-    fs::remove(Modules[0]);
-    R = Convert(P.Jpeg);
-    EXPECT_EQ(R.Exit, 0) << R.Err;
-    ConverterRun Stamped;
-    Stamped.Args = {"ppt", P.Deck, "-o", P.Dir.File("talk.pdf"), "--yes", "--watermark", "Draft"};
-    Stamped.Env = {"TMPDIR=" + P.Dir.File("")};
-    Stamped.Folder = P.Dir.Path().string();
-    Stamped.Program = Installed;
-    R = RunConverter(Stamped);
-    EXPECT_NE(R.Exit, 0);
-    EXPECT_NE(R.Err.find("No text can be written into the PDF file."), std::string::npos) << R.Err;
-    EXPECT_NE(R.Err.find("reinstall the converter"), std::string::npos) << R.Err;
-    EXPECT_FALSE(fs::exists(P.Dir.File("talk.pdf")));
 }
 
 } // namespace

@@ -23,19 +23,6 @@ struct ShapedGlyph {
     std::size_t Count = 0;
 };
 
-// What the shaping library does for one face; ShapingFace is what callers use.
-class ShapingEngine {
-public:
-    virtual ~ShapingEngine() = default;
-    virtual int UnitsPerEm() const = 0;
-    virtual std::uint16_t NominalGlyph(char32_t Character) const = 0;
-    virtual std::vector<ShapedGlyph> Shape(std::u32string_view Text, std::size_t Start, std::size_t Length,
-                                           bool RightToLeft) const = 0;
-};
-
-// The shaping library's engine for the face whose tables Source gives.
-std::unique_ptr<ShapingEngine> OpenShapingEngine(const FontTableSource& Source);
-
 // A face opened for shaping: characters to glyphs with the font's own rules
 // (joining forms, ligatures, mark placement, mirroring in right-to-left runs).
 // Reads its tables from Source, which must outlive the face; the shaping engine
@@ -59,7 +46,8 @@ public:
                                    bool RightToLeft) const;
 
 private:
-    std::unique_ptr<ShapingEngine> Engine_;
+    struct Engine;
+    std::unique_ptr<Engine> Engine_;
 };
 
 // The embedding level of each character of a line under the Unicode

@@ -5,8 +5,8 @@
 namespace vellora {
 
 // Parts of the programs that need big libraries (the office runtime, some picture
-// formats, the font libraries) are modules of their own, loaded on first use, so
-// that the programs start quickly for work that does not need them. A module does not carry the
+// formats) are modules of their own, loaded on first use, so that the programs
+// start quickly for work that does not need them. A module does not carry the
 // platform code it calls: it uses the loading program's, which the programs export
 // for it (one registry of interrupt clean-ups, one set of error types).
 
