@@ -17,10 +17,10 @@ float CatmullRom(float X) {
 // Across: every output column sums its taps. The channel count is a constant so the
 // inner loops unroll; this runs once for every sample of every source row.
 template <int C>
-void ScaleAcross(const std::vector<RowResampler::Taps>& Columns, const std::uint8_t* Row, float* Scaled) {
+void ScaleAcross(const std::vector<RowResampler::Taps>& Columns, const float* Row, float* Scaled) {
     for (const RowResampler::Taps& T : Columns) {
         float Sum[C] = {};
-        const std::uint8_t* From = Row + static_cast<std::size_t>(T.First) * C;
+        const float* From = Row + static_cast<std::size_t>(T.First) * C;
         for (const float W : T.Weights) {
             for (int I = 0; I < C; ++I) Sum[I] += W * From[I];
             From += C;
@@ -77,6 +77,7 @@ RowResampler::RowResampler(int SourceWidth, int SourceHeight, int Channels, int 
         throw EPictureError("Cannot resize a picture to or from an empty size");
     Columns_ = AxisTaps(SourceWidth, Width);
     Rows_ = AxisTaps(SourceHeight, Height);
+    Source_.resize(static_cast<std::size_t>(SourceWidth) * Channels);
     Scaled_.resize(static_cast<std::size_t>(Width) * Channels);
     Result_.Width = Width;
     Result_.Height = Height;
@@ -87,10 +88,12 @@ RowResampler::RowResampler(int SourceWidth, int SourceHeight, int Channels, int 
 void RowResampler::PushRow(const std::uint8_t* Row) {
     if (NextSource_ >= SourceHeight_) return;
     const int Y = NextSource_++;
+    // Each sample feeds several output columns: converted once, exactly.
+    std::copy(Row, Row + Source_.size(), Source_.begin());
     if (Channels_ == 3)
-        ScaleAcross<3>(Columns_, Row, Scaled_.data());
+        ScaleAcross<3>(Columns_, Source_.data(), Scaled_.data());
     else
-        ScaleAcross<1>(Columns_, Row, Scaled_.data());
+        ScaleAcross<1>(Columns_, Source_.data(), Scaled_.data());
     // Down: the row joins the sum of every open output row whose taps include it.
     for (std::size_t J = static_cast<std::size_t>(NextOutput_); J < Rows_.size() && Rows_[J].First <= Y; ++J) {
         const Taps& T = Rows_[J];
@@ -105,7 +108,8 @@ void RowResampler::PushRow(const std::uint8_t* Row) {
     while (static_cast<std::size_t>(NextOutput_) < Rows_.size() && Rows_[NextOutput_].Last() <= Y) {
         std::uint8_t* To = Result_.Rgb.data() + static_cast<std::size_t>(NextOutput_) * Scaled_.size();
         if (!Open_.empty()) {
-            for (std::size_t I = 0; I < Scaled_.size(); ++I) To[I] = RoundToSample(Open_.front()[I]);
+            const float* Sum = Open_.front().data();
+            for (std::size_t I = 0; I < Scaled_.size(); ++I) To[I] = RoundToSample(Sum[I]);
             Open_.pop_front();
         }
         ++NextOutput_;

@@ -35,6 +35,7 @@ public:
 private:
     int SourceHeight_, Channels_;
     std::vector<Taps> Columns_, Rows_;
+    std::vector<float> Source_;           // the current source row
     std::vector<float> Scaled_;           // the current source row, scaled across
     std::deque<std::vector<float>> Open_; // sums of the output rows not yet complete
     int NextSource_ = 0, NextOutput_ = 0;
