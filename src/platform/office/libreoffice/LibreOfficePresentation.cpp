@@ -6,10 +6,10 @@
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/PdfExport.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -75,7 +75,7 @@ public:
 
     PageWords SlideWords(int Index) override {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        if (!Renderer_) ExportPdf();
+        if (!Renderer_) ExportDeck();
         if (Index < 1 || Index > Renderer_->PageCount())
             throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
         try {
@@ -101,35 +101,14 @@ public:
 private:
     // The words come from one PDF export of the whole deck, made on first need:
     // one page per slide, hidden slides included, as the slide pictures have them.
-    void ExportPdf() {
+    void ExportDeck() {
         const std::string Target =
             Connection_->Process().PrivateFolder() + "slides-" + std::to_string(++ExportCount) + ".pdf";
-        const auto Url = UnoConnection::FileUrl(Target);
         PdfPath_ = Target;
         const int Slides = SlideCount();
-        Connection_->Guarded("exporting the slides of " + Path_, [&] {
-            css::uno::Sequence<css::beans::PropertyValue> Data(3);
-            auto* D = Data.getArray();
-            D[0].Name = "ExportHiddenSlides";
-            D[0].Value <<= true;
-            D[1].Name = "IsSkipEmptyPages";
-            D[1].Value <<= false;
-            D[2].Name = "ExportNotesPages";
-            D[2].Value <<= false;
-            css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
-            auto* P = Descriptor.getArray();
-            P[0].Name = "FilterName";
-            P[0].Value <<= rtl::OUString("impress_pdf_Export");
-            P[1].Name = "FilterData";
-            P[1].Value <<= Data;
-            Reference<css::frame::XStorable> Storable(Document_, UNO_QUERY_THROW);
-            Storable->storeToURL(Url, Descriptor);
-        });
-        try {
-            Renderer_ = std::make_unique<PdfPageRenderer>(Target);
-        } catch (const PdfRenderError&) {
-            throw OfficeError("The office's export of the slides of " + Path_ + " cannot be read");
-        }
+        Renderer_ = ExportPdf(*Connection_, Document_, Target, "impress_pdf_Export",
+                              {{"ExportHiddenSlides", true}, {"IsSkipEmptyPages", false}, {"ExportNotesPages", false}},
+                              "the slides of " + Path_);
         if (const int Pages = Renderer_->PageCount(); Pages != Slides) {
             Renderer_.reset();
             throw OfficeError("The office exported " + std::to_string(Pages) + " pages of " + Path_ + " but it has " +

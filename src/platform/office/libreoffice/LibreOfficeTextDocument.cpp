@@ -3,13 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
@@ -19,6 +17,7 @@
 #include "platform/office/TextDocument.h"
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/PdfExport.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -157,27 +156,10 @@ private:
     void ExportPages() {
         const std::string Target =
             Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
-        const auto Url = UnoConnection::FileUrl(Target);
         PdfPath_ = Target;
-        Connection_->Guarded("exporting the pages of " + Path_, [&] {
-            // Blank pages the layout inserts must stay, or page numbers would shift.
-            css::uno::Sequence<css::beans::PropertyValue> Data(1);
-            Data.getArray()[0].Name = "IsSkipEmptyPages";
-            Data.getArray()[0].Value <<= false;
-            css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
-            auto* P = Descriptor.getArray();
-            P[0].Name = "FilterName";
-            P[0].Value <<= rtl::OUString("writer_pdf_Export");
-            P[1].Name = "FilterData";
-            P[1].Value <<= Data;
-            Reference<css::frame::XStorable> Storable(Document_, UNO_QUERY_THROW);
-            Storable->storeToURL(Url, Descriptor);
-        });
-        try {
-            Renderer_ = std::make_unique<PdfPageRenderer>(Target);
-        } catch (const PdfRenderError&) {
-            throw OfficeError("The office's export of the pages of " + Path_ + " cannot be read");
-        }
+        // Blank pages the layout inserts must stay, or page numbers would shift.
+        Renderer_ = ExportPdf(*Connection_, Document_, Target, "writer_pdf_Export", {{"IsSkipEmptyPages", false}},
+                              "the pages of " + Path_);
         if (Renderer_->PageCount() != PageCount())
             throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) + " pages of " + Path_ +
                               " but laid out " + std::to_string(PageCount()));

@@ -1,0 +1,41 @@
+#include "platform/office/libreoffice/PdfExport.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+
+#include "platform/office/OfficeBridge.h"
+#include "platform/office/libreoffice/UnoConnection.h"
+
+namespace vellora {
+
+std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
+                                           const css::uno::Reference<css::lang::XComponent>& Document,
+                                           const std::string& Target, const char* Filter,
+                                           std::initializer_list<std::pair<const char*, bool>> Settings,
+                                           const std::string& What) {
+    const auto Url = UnoConnection::FileUrl(Target);
+    Connection.Guarded("exporting " + What, [&] {
+        css::uno::Sequence<css::beans::PropertyValue> Data(static_cast<sal_Int32>(Settings.size()));
+        auto* D = Data.getArray();
+        for (const auto& [Name, Value] : Settings) {
+            D->Name = rtl::OUString::createFromAscii(Name);
+            D->Value <<= Value;
+            ++D;
+        }
+        css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
+        auto* P = Descriptor.getArray();
+        P[0].Name = "FilterName";
+        P[0].Value <<= rtl::OUString::createFromAscii(Filter);
+        P[1].Name = "FilterData";
+        P[1].Value <<= Data;
+        css::uno::Reference<css::frame::XStorable> Storable(Document, css::uno::UNO_QUERY_THROW);
+        Storable->storeToURL(Url, Descriptor);
+    });
+    try {
+        return std::make_unique<PdfPageRenderer>(Target);
+    } catch (const PdfRenderError&) {
+        throw OfficeError("The office's export of " + What + " cannot be read");
+    }
+}
+
+} // namespace vellora

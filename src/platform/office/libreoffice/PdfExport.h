@@ -1,0 +1,27 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include "platform/office/libreoffice/PdfPageRenderer.h"
+
+namespace vellora {
+
+class UnoConnection;
+
+// One PDF export of a whole open document, which the bridge reads pages from.
+// Stores Document at Target (in the office's private folder) through the export
+// filter Filter with the boolean FilterData Settings, and opens the result for
+// rendering. What names the pages in messages ("the slides of deck.ppt"). Throws
+// OfficeError when the office fails or writes something unreadable.
+std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
+                                           const css::uno::Reference<css::lang::XComponent>& Document,
+                                           const std::string& Target, const char* Filter,
+                                           std::initializer_list<std::pair<const char*, bool>> Settings,
+                                           const std::string& What);
+
+} // namespace vellora
