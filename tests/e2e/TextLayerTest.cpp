@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ConverterRun.h"
+#include "support/GrayRendering.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 
@@ -64,30 +65,6 @@ std::string PlainText(const TempDir& Dir, const std::string& Pdf) {
 
 constexpr int Resolution = 144;
 constexpr double PixelsPerPoint = Resolution / 72.0;
-
-// A grey rendering of one page.
-struct Gray {
-    int Width = 0, Height = 0;
-    std::string Pixels;
-    bool Dark(int X, int Y) const { return static_cast<unsigned char>(Pixels[Y * Width + X]) < 128; }
-};
-
-Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page) {
-    const std::string Prefix = Dir.File("render");
-    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", std::to_string(Resolution), "-f", std::to_string(Page), "-l",
-                          std::to_string(Page), "-singlefile", Pdf, Prefix}),
-              0);
-    const std::string Bytes = ReadFile(Prefix + ".pgm");
-    std::smatch M;
-    static const std::regex Header("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s");
-    Gray G;
-    if (!std::regex_search(Bytes, M, Header)) return G;
-    G.Width = std::stoi(M[1]);
-    G.Height = std::stoi(M[2]);
-    G.Pixels = Bytes.substr(static_cast<std::size_t>(M.length(0)));
-    EXPECT_EQ(G.Pixels.size(), static_cast<std::size_t>(G.Width) * G.Height);
-    return G;
-}
 
 // The word's box must lie over its ink in the picture. Around the box (a margin of
 // half its height on every side, where the test documents keep every other word
@@ -152,7 +129,7 @@ protected:
     void ExpectLooksTheSame(const std::string& With, const std::string& Without, int Pages) {
         for (int Page = 1; Page <= Pages; ++Page) {
             SCOPED_TRACE("page " + std::to_string(Page));
-            const Gray A = RenderPage(Dir_, With, Page), B = RenderPage(Dir_, Without, Page);
+            const Gray A = RenderPage(Dir_, With, Page, Resolution), B = RenderPage(Dir_, Without, Page, Resolution);
             EXPECT_EQ(A.Width, B.Width);
             EXPECT_TRUE(A.Pixels == B.Pixels);
         }
@@ -182,7 +159,7 @@ TEST_F(TextLayerTest, WordPagesCarryTheirWordsInOrderOverThePictures) {
         for (const auto& [Page, Text] : Checked) {
             const Box* B = Find(Pages[static_cast<std::size_t>(Page - 1)], Text);
             ASSERT_NE(B, nullptr) << Text;
-            ExpectOverItsInk(RenderPage(Dir_, On, Page), *B);
+            ExpectOverItsInk(RenderPage(Dir_, On, Page, Resolution), *B);
         }
         ExpectLooksTheSame(On, Off, 2);
     }
@@ -193,7 +170,7 @@ TEST_F(TextLayerTest, ChineseWordDocumentIsSearchable) {
     EXPECT_EQ(PlainText(Dir_, On), "季度报告 机密文件 这是一个可以搜索的文档。");
     const auto Pages = WordsByPage(Dir_, On);
     ASSERT_EQ(Pages.size(), 1u);
-    const Gray Page = RenderPage(Dir_, On, 1);
+    const Gray Page = RenderPage(Dir_, On, 1, Resolution);
     for (const char* Text : {"季度报告", "机密文件"}) {
         const Box* B = Find(Pages[0], Text);
         ASSERT_NE(B, nullptr) << Text;
@@ -210,7 +187,7 @@ TEST_F(TextLayerTest, SlidesCarryTheirWordsInTheirCells) {
         ASSERT_EQ(Pages.size(), static_cast<std::size_t>((9 + N - 1) / N));
         for (int Slide = 1; Slide <= 9; ++Slide) {
             const std::size_t Page = static_cast<std::size_t>((Slide - 1) / N);
-            const Gray Picture = RenderPage(Dir_, On, static_cast<int>(Page) + 1);
+            const Gray Picture = RenderPage(Dir_, On, static_cast<int>(Page) + 1, Resolution);
             std::vector<std::string> Words = {"North" + std::to_string(Slide), "South" + std::to_string(Slide)};
             if (Slide == 1) Words.push_back("季度报告");
             for (const std::string& Text : Words) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/ConversionJob.h"
+#include "support/GrayRendering.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 
@@ -27,37 +28,6 @@ std::vector<std::string> Matches(const std::string& Text, const std::string& Pat
     const std::regex R(Pattern);
     for (std::sregex_iterator I(Text.begin(), Text.end(), R), End; I != End; ++I) Out.push_back((*I)[1]);
     return Out;
-}
-
-// A grey rendering of one page, at 72 pixels per inch unless asked otherwise.
-struct Gray {
-    int Width = 0, Height = 0;
-    std::string Pixels;
-    bool Dark(int X, int Y) const { return static_cast<unsigned char>(Pixels[Y * Width + X]) < 128; }
-    // Share of dark pixels in [X0, X1) x [Y0, Y1).
-    double Ink(int X0, int Y0, int X1, int Y1) const {
-        int Dark = 0, All = 0;
-        for (int Y = Y0; Y < Y1; ++Y)
-            for (int X = X0; X < X1; ++X, ++All) Dark += static_cast<unsigned char>(Pixels[Y * Width + X]) < 128;
-        return All ? static_cast<double>(Dark) / All : 0;
-    }
-};
-
-Gray RenderPage(const TempDir& Dir, const std::string& Pdf, int Page, int Resolution = 72) {
-    const std::string Prefix = Dir.File("render");
-    EXPECT_EQ(RunProgram({"pdftoppm", "-gray", "-r", std::to_string(Resolution), "-f", std::to_string(Page), "-l",
-                          std::to_string(Page), "-singlefile", Pdf, Prefix}),
-              0);
-    const std::string Bytes = ReadFile(Prefix + ".pgm");
-    std::smatch M;
-    static const std::regex Header("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s");
-    Gray G;
-    if (!std::regex_search(Bytes, M, Header)) return G;
-    G.Width = std::stoi(M[1]);
-    G.Height = std::stoi(M[2]);
-    G.Pixels = Bytes.substr(static_cast<std::size_t>(M.length(0)));
-    EXPECT_EQ(G.Pixels.size(), static_cast<std::size_t>(G.Width) * G.Height);
-    return G;
 }
 
 // Where the first black bar of a page lies, in points: its left, right, top and
