@@ -18,6 +18,11 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$PWD/tests/sanitizer/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# intercept_tls_get_addr=0: this compiler's leak checker mistakes some blocks of a loaded
+# library's thread-local storage for an older C library's layout, scans a range that
+# is not there and dies at exit ("Tracer caught signal 11"), now and then, after the
+# office's libraries were loaded. Those blocks still come from malloc and stay reachable,
+# so leaks are still found.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions="$PWD/tests/sanitizer/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLORA_SANITIZE=ON -DVELLORA_BENCH=OFF
 fuzz/run-fuzzers.sh build-fuzz 2

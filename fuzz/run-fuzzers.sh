@@ -22,7 +22,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || {
   cmake --build "$build" -j1 --target "${targets[@]}" 2>&1 | tail -30; exit 1; }
 
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+# intercept_tls_get_addr=0 for the reason test.sh gives.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
 for t in "${targets[@]}"; do
