@@ -19,10 +19,10 @@ struct Gray {
     bool Dark(int X, int Y) const { return static_cast<unsigned char>(Pixels[Y * Width + X]) < 128; }
     // Share of dark pixels in [X0, X1) x [Y0, Y1).
     double Ink(int X0, int Y0, int X1, int Y1) const {
-        int Dark = 0, All = 0;
+        int Inked = 0, All = 0;
         for (int Y = Y0; Y < Y1; ++Y)
-            for (int X = X0; X < X1; ++X, ++All) Dark += static_cast<unsigned char>(Pixels[Y * Width + X]) < 128;
-        return All ? static_cast<double>(Dark) / All : 0;
+            for (int X = X0; X < X1; ++X, ++All) Inked += Dark(X, Y);
+        return All ? static_cast<double>(Inked) / All : 0;
     }
 };
 
