@@ -310,6 +310,9 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     Row->addWidget(cbpptnum_);
     Row->addStretch();
     Column->addWidget(Group);
+    ckbhiddenslides_ = new QCheckBox("include hidden slides", Page);
+    ckbhiddenslides_->setObjectName("ckbhiddenslides");
+    Column->addWidget(ckbhiddenslides_);
     Column->addStretch();
     return Page;
 }
@@ -541,6 +544,7 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
         bool IsNumber = false;
         const int N = cbpptnum_->currentText().toInt(&IsNumber);
         Request.SlidesPerPage = IsNumber ? N : 1;
+        Request.HiddenSlides = ckbhiddenslides_->isChecked();
         break;
     }
     default:

@@ -21,6 +21,8 @@ public:
             ->check(CLI::IsMember({1, 2, 3, 4, 6, 9}));
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
+        Sub.add_flag("--hidden-slides", HiddenSlides_,
+                     "Convert the hidden slides too (left out by default, as in a show)");
         AddWatermarkOptions(Sub, Watermark_);
     }
 
@@ -31,6 +33,7 @@ public:
         Request.Target = Target;
         Request.SlidesPerPage = SlidesPerPage_;
         Request.TextLayer = !NoTextLayer_;
+        Request.HiddenSlides = HiddenSlides_;
         return Request;
     }
 
@@ -44,6 +47,7 @@ public:
 private:
     int SlidesPerPage_ = 1; // as the window starts
     bool NoTextLayer_ = false;
+    bool HiddenSlides_ = false;
     WatermarkOptions Watermark_;
 };
 

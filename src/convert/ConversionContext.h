@@ -29,6 +29,8 @@ struct ConversionContext {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    // Whether a presentation's hidden slides are converted too; a show leaves them out.
+    bool HiddenSlides = false;
     // Written as the Author of picture and presentation PDFs.
     std::string DocumentAuthor = "Vellora Converter User";
     // Written as the Author of Word PDFs when set; unset, they keep the writer's default.

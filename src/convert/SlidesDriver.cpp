@@ -33,11 +33,18 @@ TmyPowerPoint::~TmyPowerPoint() = default;
 void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
-    Progress_.Start(2 * Slides);
+    std::vector<int> Converted;
+    for (int I = 1; I <= Slides; ++I)
+        if (Context_.HiddenSlides || !Presentation_->IsHidden(I)) Converted.push_back(I);
+    const SlideSize Size = Presentation_->Size();
+    int PictureW = W, PictureH = H;
+    SlidePictureSize(W, H, Size.Width, Size.Height, PictureW, PictureH);
+    Progress_.Start(2 * static_cast<int>(Converted.size()));
     Words_.clear();
-    for (int I = 1; I <= Slides; ++I) {
-        Presentation_->ExportSlide(I, SlideFilePath(Context_.WorkFolder, I), W, H);
-        if (Context_.TextLayer) Words_.push_back(Presentation_->SlideWords(I));
+    int Number = 0;
+    for (const int Slide : Converted) {
+        Presentation_->ExportSlide(Slide, SlideFilePath(Context_.WorkFolder, ++Number), PictureW, PictureH);
+        if (Context_.TextLayer) Words_.push_back(Presentation_->SlideWords(Slide));
         Progress_.Step(1);
     }
     Presentation_->Close();
@@ -57,14 +64,17 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
     for (int I = 1; I <= Count; ++I) {
         const std::string File = SlideFilePath(Context.WorkFolder, I);
         const int Index = Document->AddImageFromFile(File, icJPEG, -1, false, -1);
-        PlaceSlide(*Document->CurrentPage(), Index, Slot, N, W, H);
-        long double X = 0, Y = 0;
+        // The picture keeps the proportions it was exported with.
+        const TPDFImage& Image = *Document->Images().Items(Index);
+        int PictureW = W, PictureH = H;
+        SlidePictureSize(W, H, Image.Width, Image.Height, PictureW, PictureH);
+        PlaceSlide(*Document->CurrentPage(), Index, Slot, N, W, H, PictureW, PictureH);
+        LayerRect Placed;
         if (static_cast<std::size_t>(I) <= Words.size() &&
-            SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
-            // The picture is the whole slide, squeezed or stretched to the cell.
+            SlidePlacement(*Document->CurrentPage(), Slot, N, W, H, PictureW, PictureH, Placed)) {
+            // The picture is the whole slide.
             const PageWords& Slide = Words[static_cast<std::size_t>(I - 1)];
-            AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight},
-                         {X, Y, static_cast<long double>(W), static_cast<long double>(H)});
+            AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight}, Placed);
         }
         ++Slot;
         if (I < Count && Slot > N) {

@@ -9,8 +9,10 @@
 
 namespace vellora {
 
-// Renders a presentation's slides through the office: every slide becomes the JPEG
-// file WorkFolder + "ppt" + number + ".jpg" of W x H pixels.
+// Renders a presentation's slides through the office: every slide converted (the
+// hidden ones only with Context.HiddenSlides) becomes the JPEG file WorkFolder +
+// "ppt" + number + ".jpg", numbered from 1 in the order converted, as large as a
+// W x H cell allows at the slide's own proportions.
 class TmyPowerPoint {
 public:
     // Uses Context.Office and Context.WorkFolder (an existing private folder), which
@@ -20,11 +22,13 @@ public:
     TmyPowerPoint(const TmyPowerPoint&) = delete;
     TmyPowerPoint& operator=(const TmyPowerPoint&) = delete;
 
-    // Opens FileName read-only, starts the progress at twice the slide count, writes
-    // one file per slide with one step each, and closes the presentation.
-    // With Context.TextLayer, also keeps every slide's words for BuildSlidesPDF.
+    // Opens FileName read-only, starts the progress at twice the number of slides
+    // converted, writes one file per slide with one step each, and closes the
+    // presentation. With Context.TextLayer, also keeps every slide's words for
+    // BuildSlidesPDF.
     void ExportSlides(const std::string& FileName, int W, int H);
-    // The words of each slide in order, as ExportSlides kept them (none without the layer).
+    // The words of each converted slide in order, as ExportSlides kept them (none
+    // without the layer).
     const std::vector<PageWords>& Words() const { return Words_; }
 
 private:
@@ -38,6 +42,7 @@ private:
 std::string SlideFilePath(const std::string& WorkFolder, int Number);
 
 // Lays the slide files of Context.WorkFolder onto landscape A4 pages, N to a page,
+// each centred in its W x H cell at its own proportions,
 // each page stamped with the watermark after its slides, deleting each file once
 // placed; one step of Progress per slide, and Progress ended at the end (its scope
 // ends it after a failure). A failure abandons the target, so no half-written file

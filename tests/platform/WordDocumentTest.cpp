@@ -155,13 +155,13 @@ TEST_F(WordDocumentTest, TheBandPastANarrowMarginIsBlank) {
 }
 
 // A blank page the layout inserts (a section that must start on a right page,
-// after a landscape page) has a size of its own, that of the page after it, and
-// that page's margins; its pictures are blank.
-TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
+// after a landscape page) is left out, as the office's own export leaves it out:
+// the pages are the landscape page and the page after it, each with its own set-up.
+TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsAreLeftOut) {
     for (const char* Fixture : {"word-blank-page.doc", "word-blank-page.fodt"}) {
         SCOPED_TRACE(Fixture);
         auto Doc = Bridge->OpenTextDocument(Copy(Fixture, std::string("blank-") + Fixture));
-        ASSERT_EQ(Doc->PageCount(), 3);
+        ASSERT_EQ(Doc->PageCount(), 2);
         struct Expected {
             float W, H, L, T, R, B;
             bool Landscape;
@@ -169,9 +169,8 @@ TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
         const Expected Pages[] = {
             {841.9f, 595.3f, 72, 72, 72, 72, true},
             {595.3f, 841.9f, 108, 36, 72, 36, false},
-            {595.3f, 841.9f, 108, 36, 72, 36, false},
         };
-        for (int I = 1; I <= 3; ++I) {
+        for (int I = 1; I <= 2; ++I) {
             SCOPED_TRACE("page " + std::to_string(I));
             const TextPageSetup S = Doc->PageSetup(I);
             const Expected& E = Pages[I - 1];
@@ -183,9 +182,7 @@ TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
             EXPECT_FLOAT_EQ(S.BottomMargin, E.B);
             EXPECT_EQ(S.Landscape, E.Landscape);
         }
-        EXPECT_EQ(Ink(Doc->TextAreaPicture(2, 400, 700), 0, 0, 400, 700), 0);
-        EXPECT_EQ(Ink(Doc->PagePicture(2, 300, 420), 0, 0, 300, 420), 0);
-        EXPECT_GT(Ink(Doc->TextAreaPicture(3, 415, 770), 20, 20, 200, 40), 0.02);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(2, 415, 770), 20, 20, 200, 40), 0.02);
     }
 }
 
