@@ -86,6 +86,21 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     // Without the layer, whose words are set in DejaVu Sans too, the face is the stamp's.
     ASSERT_EQ(RunProgram({"pdffonts", Plain}, Fonts), 0);
     EXPECT_NE(ReadFile(Fonts).find("DejaVu Sans"), std::string::npos) << ReadFile(Fonts);
+
+    // A hidden slide is converted only when its check box says so.
+    Find<QCheckBox>(W, "ckbtextlayer").setChecked(true);
+    Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides-wide.fodp"));
+    for (const bool Include : {false, true}) {
+        SCOPED_TRACE(Include ? "hidden slides included" : "hidden slides left out");
+        const std::string Deck = Dir_.File(Include ? "with-hidden.pdf" : "without-hidden.pdf");
+        Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Deck));
+        Find<QCheckBox>(W, "ckbhiddenslides").setChecked(Include);
+        Find<QPushButton>(W, "btnConvert").click();
+        WaitUntil([&] { return !W.Converting(); });
+        ASSERT_EQ(RunProgram({"pdftotext", Deck, Text}), 0);
+        EXPECT_NE(ReadFile(Text).find("Shown three"), std::string::npos) << ReadFile(Text);
+        EXPECT_EQ(ReadFile(Text).find("Draft salaries") != std::string::npos, Include) << ReadFile(Text);
+    }
 }
 
 TEST_F(OfficeWindowTest, TheOfficeEndsWithTheWindow) {

@@ -241,15 +241,19 @@ TEST_F(WordDocumentTest, OpensEveryTextFormat) {
 }
 
 // A comment makes the view build a window the -nogui office lacks, which used to
-// abort it; the document opens and the office lives on.
+// abort it; the document opens and the office lives on. So does a comment in a
+// document that records changes, where removing it only marked it deleted.
 TEST_F(WordDocumentTest, ADocumentWithACommentOpensAndTheOfficeLivesOn) {
-    auto Doc = Bridge->OpenTextDocument(Copy("word-comment.doc", "comment.doc"));
-    const int Office = Bridge->OfficePid();
-    ASSERT_EQ(Doc->PageCount(), 1);
-    EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
-    Doc.reset();
-    EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "next.doc"))->PageCount(), 4);
-    EXPECT_EQ(Bridge->OfficePid(), Office);
+    for (const char* Fixture : {"word-comment.doc", "word-comment-tracked.doc", "word-comment-tracked.fodt"}) {
+        SCOPED_TRACE(Fixture);
+        auto Doc = Bridge->OpenTextDocument(Copy(Fixture, std::string("comment-") + Fixture));
+        const int Office = Bridge->OfficePid();
+        ASSERT_EQ(Doc->PageCount(), 1);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
+        Doc.reset();
+        EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "next.doc"))->PageCount(), 4);
+        EXPECT_EQ(Bridge->OfficePid(), Office);
+    }
 }
 
 TEST_F(WordDocumentTest, LeavesTheSourceUntouchedAndUnlocked) {
