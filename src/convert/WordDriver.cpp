@@ -150,8 +150,8 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
-    if (Screen.Width < CaptureWidth || Screen.Height <= CaptureTop + CaptureBottomGap ||
-        Screen.Height - CaptureTop - CaptureBottomGap > MaxPagePictureSide)
+    if (Screen.Width < MinScreenWidth || Screen.Height < MinScreenHeight || Screen.Width > MaxScreenWidth ||
+        Screen.Height > MaxScreenHeight)
         throw EConvertError("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
                             " pixels cannot hold the capture rectangle (at least 460 x 126)");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
