@@ -119,7 +119,8 @@ int SweepStalePartialFiles(const std::string& Target, std::chrono::seconds Minim
 std::optional<FileIdentity> IdentityOfName(const std::string& Path) {
     struct stat Info {};
     if (::lstat(Path.c_str(), &Info) != 0) return std::nullopt;
-    return FileIdentity{Info.st_dev, Info.st_ino};
+    return FileIdentity{Info.st_dev, Info.st_ino, Info.st_mode & S_IFMT, static_cast<long>(Info.st_ctim.tv_sec),
+                        static_cast<long>(Info.st_ctim.tv_nsec)};
 }
 
 int MoveIntoPlaceByLink(const std::string& From, const std::string& To) {

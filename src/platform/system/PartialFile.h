@@ -36,14 +36,17 @@ PartialFile CreatePartialFile(const std::string& Target);
 // regular files owned by this user, with one link, not locked by a living writer
 // and unchanged for at least MinimumAge. Anything else is left alone. Returns how
 // many were removed.
-int SweepStalePartialFiles(const std::string& Target,
-                           std::chrono::seconds MinimumAge = std::chrono::seconds(10));
+int SweepStalePartialFiles(const std::string& Target, std::chrono::seconds MinimumAge = std::chrono::seconds(10));
 
 // The identity of what a name itself is (a link is not followed), to tell later
-// whether the same file is still there.
+// whether the same file is still there. Its change time is part of it: a file made
+// after another was removed may get the removed one's inode number.
 struct FileIdentity {
     dev_t Device = 0;
     ino_t Inode = 0;
+    mode_t Type = 0;
+    long ChangedSeconds = 0;
+    long ChangedNanoseconds = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> IdentityOfName(const std::string& Path);
