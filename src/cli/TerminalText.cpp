@@ -39,8 +39,7 @@ std::string Escaped(const std::string& Text, std::size_t At, std::size_t Length)
 
 std::string ShellQuotedName(const std::string& Name) {
     bool Plain = true;
-    for (std::size_t I = 0; I < Name.size() && Plain; ++I)
-        Plain = Name[I] != '\'' && ControlAt(Name, I) == 0;
+    for (std::size_t I = 0; I < Name.size() && Plain; ++I) Plain = Name[I] != '\'' && ControlAt(Name, I) == 0;
     if (Plain) return Name;
 
     std::string Out = "'";
