@@ -227,6 +227,11 @@ TEST_F(CommandLineFrame, NamesArePrintedOneLineEach) {
                               "1 converted, 1 failed, 0 skipped (target exists)\n");
     EXPECT_EQ(Err_.str(), Dir_.File("fake -> x") + "\\nmissing.jpgPicture file does not exist\n");
     EXPECT_TRUE(fs::exists(Dir_.File("a\nb.pdf")));
+
+    // Usage errors quote what was typed.
+    EXPECT_EQ(Run({"picture", Odd, "--bo\ngus"}), 2);
+    EXPECT_EQ(Err_.str().substr(0, Err_.str().find('\n') + 1),
+              "vellora-convert: The following argument was not expected: --bo\\ngus\n");
 }
 
 // --screen's message gives the range it takes.
