@@ -6,15 +6,42 @@ namespace vellora::cli {
 
 namespace {
 
-// The length of the control character at Text[At], or 0 when there is none.
+// The length of a well-formed UTF-8 character at Text[At] (a lone ASCII byte is
+// one), or 0 when the bytes there are not one.
+std::size_t CharacterAt(const std::string& Text, std::size_t At) {
+    const auto Byte = static_cast<unsigned char>(Text[At]);
+    if (Byte < 0x80) return 1;
+    std::size_t Length = 0;
+    char32_t Code = 0, Least = 0;
+    if ((Byte & 0xE0) == 0xC0)
+        Length = 2, Code = Byte & 0x1F, Least = 0x80;
+    else if ((Byte & 0xF0) == 0xE0)
+        Length = 3, Code = Byte & 0x0F, Least = 0x800;
+    else if ((Byte & 0xF8) == 0xF0)
+        Length = 4, Code = Byte & 0x07, Least = 0x10000;
+    else
+        return 0;
+    if (At + Length > Text.size()) return 0;
+    for (std::size_t I = 1; I < Length; ++I) {
+        const auto Next = static_cast<unsigned char>(Text[At + I]);
+        if ((Next & 0xC0) != 0x80) return 0;
+        Code = Code << 6 | (Next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not characters.
+    if (Code < Least || (Code >= 0xD800 && Code <= 0xDFFF) || Code > 0x10FFFF) return 0;
+    return Length;
+}
+
+// The length of what must be escaped at Text[At], or 0 when nothing must: a control
+// character, or a byte that is not part of a well-formed character (a terminal
+// reading it another way could take it for one).
 std::size_t ControlAt(const std::string& Text, std::size_t At) {
     const auto Byte = static_cast<unsigned char>(Text[At]);
     if (Byte < 0x20 || Byte == 0x7F) return 1;
+    const std::size_t Length = CharacterAt(Text, At);
+    if (Length == 0) return 1;
     // U+0080..U+009F: C2 80..C2 9F.
-    if (Byte == 0xC2 && At + 1 < Text.size()) {
-        const auto Next = static_cast<unsigned char>(Text[At + 1]);
-        if (Next >= 0x80 && Next <= 0x9F) return 2;
-    }
+    if (Length == 2 && Byte == 0xC2 && static_cast<unsigned char>(Text[At + 1]) <= 0x9F) return 2;
     return 0;
 }
 
@@ -39,7 +66,8 @@ std::string Escaped(const std::string& Text, std::size_t At, std::size_t Length)
 
 std::string ShellQuotedName(const std::string& Name) {
     bool Plain = true;
-    for (std::size_t I = 0; I < Name.size() && Plain; ++I) Plain = Name[I] != '\'' && ControlAt(Name, I) == 0;
+    for (std::size_t I = 0; I < Name.size() && Plain; I += Plain ? CharacterAt(Name, I) : 0)
+        Plain = Name[I] != '\'' && ControlAt(Name, I) == 0;
     if (Plain) return Name;
 
     std::string Out = "'";
@@ -51,12 +79,18 @@ std::string ShellQuotedName(const std::string& Name) {
         }
         const std::size_t Length = ControlAt(Name, I);
         if (Length == 0) {
-            Out += Name[I++];
+            const std::size_t Character = CharacterAt(Name, I);
+            Out.append(Name, I, Character);
+            I += Character;
             continue;
         }
-        // Closes the quotes, writes the character as $'…', reopens them.
-        Out += "'$'" + Escaped(Name, I, Length) + "''";
-        I += Length;
+        // Closes the quotes, writes the run of such characters as $'…', reopens them.
+        Out += "'$'";
+        for (std::size_t Run = Length; Run > 0; Run = I < Name.size() ? ControlAt(Name, I) : 0) {
+            Out += Escaped(Name, I, Run);
+            I += Run;
+        }
+        Out += "''";
     }
     Out += "'";
     // A name that ends in a control character leaves an empty pair behind: drop it,
@@ -71,7 +105,9 @@ std::string OneLine(const std::string& Message) {
     for (std::size_t I = 0; I < Message.size();) {
         const std::size_t Length = ControlAt(Message, I);
         if (Length == 0) {
-            Out += Message[I++];
+            const std::size_t Character = CharacterAt(Message, I);
+            Out.append(Message, I, Character);
+            I += Character;
             continue;
         }
         Out += Escaped(Message, I, Length);

@@ -6,7 +6,8 @@ namespace vellora::cli {
 
 // Text printed line by line, as scripts and terminals read it: a newline, a carriage
 // return or an escape sequence inside a file name must not start or rewrite a line.
-// Control characters are the C0 ones, DEL, and the C1 ones in their UTF-8 form.
+// Control characters are the C0 ones, DEL, and the C1 ones in their UTF-8 form;
+// bytes that are not well-formed UTF-8 are escaped as well.
 
 // A file name as a shell would take it back, the way ls quotes names on a terminal:
 // unchanged when it holds no control character and no single quote; otherwise in

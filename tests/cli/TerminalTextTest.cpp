@@ -19,6 +19,7 @@ TEST(TerminalText, NamesWithControlCharactersOrQuotesAreShellQuoted) {
         {"a\n", "'a'$'\\n'"},
         {"\nb", "''$'\\n''b'"},
         {"tab\there", "'tab'$'\\t''here'"},
+        {"two\n\rlines", "'two'$'\\n\\r''lines'"},
         {"cr\r.pdf", "'cr'$'\\r''.pdf'"},
         {"esc\x1b[2J.pdf", "'esc'$'\\033''[2J.pdf'"},
         {"del\x7f", "'del'$'\\177'"},
@@ -27,6 +28,12 @@ TEST(TerminalText, NamesWithControlCharactersOrQuotesAreShellQuoted) {
          "2J",
          "'csi'$'\\302\\233''2J'"},
         {"it's.pdf", "'it'\\''s.pdf'"},
+        // Bytes that are no UTF-8 character: a lone C1 byte, a cut sequence, an
+        // overlong newline.
+        {"lone\x9B", "'lone'$'\\233'"},
+        {"cut\xE2\x82", "'cut'$'\\342\\202'"},
+        {"over\xC0\x8A", "'over'$'\\300\\212'"},
+        {"\xE2\x82\xAC and \xF0\x9F\x98\x80", "\xE2\x82\xAC and \xF0\x9F\x98\x80"},
     };
     for (const Case& C : Cases) EXPECT_EQ(ShellQuotedName(C.Name), C.Printed) << C.Printed;
 }
