@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,6 +165,42 @@ TEST_F(PartialFiles, TheSweepRemovesOnlyWhatAKilledRunOfOursLeft) {
     ::close(Live.Fd);
     EXPECT_EQ(SweepStalePartialFiles(Target), 1);
     EXPECT_FALSE(fs::exists(Live.Name));
+}
+
+// The lock goes with its writer, however it ends: a writer killed outright leaves a
+// file the sweep may take, one still alive keeps its file.
+TEST_F(PartialFiles, AWritersLockLastsExactlyAsLongAsItsProcess) {
+    const std::string Target = File("k.pdf");
+    int Ready[2], Hold[2];
+    ASSERT_EQ(::pipe(Ready), 0);
+    ASSERT_EQ(::pipe(Hold), 0);
+    const pid_t Writer = ::fork();
+    ASSERT_GE(Writer, 0);
+    if (Writer == 0) {
+        const PartialFile Partial = CreatePartialFile(Target);
+        const char Made = Partial.Fd >= 0 ? 'y' : 'n';
+        (void)!::write(Ready[1], &Made, 1);
+        char Wait;
+        (void)!::read(Hold[0], &Wait, 1); // until the test lets go, or for ever
+        ::_exit(0);
+    }
+    char Made = 0;
+    ASSERT_EQ(::read(Ready[0], &Made, 1), 1);
+    ASSERT_EQ(Made, 'y');
+    std::string Name;
+    for (const auto& Entry : fs::directory_iterator(Dir_))
+        if (Entry.path().filename().string().ends_with(".part")) Name = Entry.path().string();
+    ASSERT_FALSE(Name.empty());
+    Age(Name);
+    EXPECT_EQ(SweepStalePartialFiles(Target), 0);
+    EXPECT_TRUE(fs::exists(Name));
+
+    ::kill(Writer, SIGKILL);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Writer, &Status, 0), Writer);
+    EXPECT_EQ(SweepStalePartialFiles(Target), 1);
+    EXPECT_FALSE(fs::exists(Name));
+    for (int Fd : {Ready[0], Ready[1], Hold[0], Hold[1]}) ::close(Fd);
 }
 
 TEST_F(PartialFiles, IdentityIsTheNamesOwnNotWhereALinkPoints) {
