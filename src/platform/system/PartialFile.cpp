@@ -135,7 +135,13 @@ int MoveIntoPlaceNoReplace(const std::string& From, const std::string& To) {
     const int Error = errno;
     // Filesystems without the flag say so with EINVAL (or the kernel with ENOSYS).
     if (Error != EINVAL && Error != ENOSYS) return Error;
-    return MoveIntoPlaceByLink(From, To);
+    const int Linked = MoveIntoPlaceByLink(From, To);
+    if (Linked != EPERM && Linked != EOPNOTSUPP && Linked != ENOSYS) return Linked;
+    // A filesystem with neither (some FUSE ones): a name found free is taken with a
+    // plain rename, the best it allows.
+    struct stat Info {};
+    if (::lstat(To.c_str(), &Info) == 0) return EEXIST;
+    return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace vellora

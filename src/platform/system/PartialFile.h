@@ -53,7 +53,8 @@ std::optional<FileIdentity> IdentityOfName(const std::string& Path);
 
 // Puts From at To only when nothing (not even a dangling link) is at To, in one
 // step: renameat2 with RENAME_NOREPLACE, or link and unlink where the filesystem
-// lacks it. Returns 0, or the errno (EEXIST when something is at To).
+// lacks it (and where it has neither, a rename after looking that To is free).
+// Returns 0, or the errno (EEXIST when something is at To).
 int MoveIntoPlaceNoReplace(const std::string& From, const std::string& To);
 
 // The fallback of MoveIntoPlaceNoReplace on its own, so it can be tried where
