@@ -523,16 +523,18 @@ void TFrmwordtopdf::ShowError(const QString& Text) {
 
 ConversionRequest TFrmwordtopdf::RequestForPage() const {
     ConversionRequest Request;
-    Request.Quality = TrackBar1_->value();
-    Request.TextLayer = ckbtextlayer_->isChecked();
+    Request.Options.ExportQuality = TrackBar1_->value();
+    Request.Options.TextLayer = ckbtextlayer_->isChecked();
+    Request.Options.OpenAfterConversion = ckbopen_->isChecked();
+    Request.Options.WatermarkSource = WaterMark_.Source();
     switch (PageControl1_->currentIndex()) {
     case WordPage:
         Request.Kind = ConversionKind::WordDocument;
         Request.Source = edtdocFilename_->text().toStdString();
         Request.Target = edtpdffileName_->text().toStdString();
-        Request.WordMethod = WordMethod_;
+        Request.Options.WordMethod = WordMethod_;
         if (const QScreen* Screen = QGuiApplication::primaryScreen())
-            Request.Screen = {Screen->size().width(), Screen->size().height()};
+            Request.Options.Screen = {Screen->size().width(), Screen->size().height()};
         break;
     case PresentationPage: {
         Request.Kind = ConversionKind::Presentation;
@@ -540,14 +542,14 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
         Request.Target = edtpptpdf_->text().toStdString();
         bool IsNumber = false;
         const int N = cbpptnum_->currentText().toInt(&IsNumber);
-        Request.SlidesPerPage = IsNumber ? N : 1;
+        Request.Options.SlidesPerPage = IsNumber ? N : 1;
         break;
     }
     default:
         Request.Kind = ConversionKind::Picture;
         Request.Source = edtpic_->text().toStdString();
         Request.Target = edtpicpdf_->text().toStdString();
-        Request.PaperIndex = rgpage_->ItemIndex();
+        Request.Options.PaperIndex = rgpage_->ItemIndex();
         break;
     }
     return Request;
@@ -560,9 +562,6 @@ void TFrmwordtopdf::btnexpClick() {
     const ConversionRequest Request = RequestForPage();
     ConversionContext Context;
     Context.WorkFolder = WorkFolder_.empty() ? DefaultWorkFolder() : WorkFolder_;
-    Context.OpenAfterConversion = ckbopen_->isChecked();
-    Context.ExportQuality = Request.Quality;
-    Context.WatermarkSource = WaterMark_.Source();
     Context.Progress = Progress_;
     Context.Prompt = &Prompt_;
     Context.WordProcesses = Services_.WordProcesses;
@@ -575,7 +574,8 @@ void TFrmwordtopdf::btnexpClick() {
     }
 
     Converting_ = true;
-    const bool ScreenMethod = Request.Kind == ConversionKind::WordDocument && Request.WordMethod == WordMethodScreen;
+    const bool ScreenMethod =
+        Request.Kind == ConversionKind::WordDocument && Request.Options.WordMethod == WordMethodScreen;
     // The screen method pictures whole pages; the window steps out of the way.
     if (ScreenMethod) hide();
     Context.Prompt = &WorkerPrompt_;

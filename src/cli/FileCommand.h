@@ -23,9 +23,8 @@ struct CommonOptions {
 
 // One kind of conversion on the command line (picture, ppt, word). The frame parses
 // the shared options, builds the context, and runs the conversion job for every
-// source; the kind supplies only what differs: its options, turned into the request
-// and into what the context carries for it (the watermark). One object lives for the
-// whole run.
+// source; the kind supplies only what differs: its options, turned into the request.
+// One object lives for the whole run.
 class FileCommand {
 public:
     virtual ~FileCommand() = default;
@@ -36,14 +35,13 @@ public:
     virtual std::string SourceDescription() const = 0;
     // Adds the kind's own options (and any shared option group it uses).
     virtual void AddOptions(CLI::App& Subcommand) { (void)Subcommand; }
-    // The request converting Source to Target with the kind's options.
+    // The request converting Source to Target with the kind's options; the frame
+    // adds the shared ones.
     virtual ConversionRequest Request(const std::string& Source, const std::string& Target) const = 0;
-    // Sets what the kind's conversions read from the context (the watermark).
-    virtual void PrepareContext(ConversionContext& Context) const { (void)Context; }
     // Whether its conversions need the office; the frame then keeps one for the run.
     virtual bool UsesOffice() const { return false; }
     // The Author its PDFs carry when --author is not given.
-    virtual std::string DefaultAuthor() const { return ConversionContext{}.DocumentAuthor; }
+    virtual std::string DefaultAuthor() const { return ConversionOptions{}.DocumentAuthor; }
 };
 
 // The registered subcommands, in the order --help lists them (Subcommands.cpp).

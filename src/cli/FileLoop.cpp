@@ -21,9 +21,6 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
                  std::ostream& Err) {
     CliPrompt Prompt(Options.Yes, Err);
     Context.Prompt = &Prompt;
-    Context.OpenAfterConversion = Options.Open;
-    if (!Options.Author.empty()) Context.DocumentAuthor = Options.Author;
-    if (!Options.Author.empty()) Context.WordDocumentAuthor = Options.Author;
     TerminalProgress Progress(Err, &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
     if (!Context.Progress) Context.Progress = &Progress;
     // One office serves every file of the run and ends with it.
@@ -32,12 +29,17 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         Office = MakeOfficeBridge();
         Context.Office = Office.get();
     }
-    Command.PrepareContext(Context);
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
-        const ConversionOutcome Outcome = RunConversion(Command.Request(Source, Target), Context);
+        ConversionRequest Request = Command.Request(Source, Target);
+        Request.Options.OpenAfterConversion = Options.Open;
+        if (!Options.Author.empty()) {
+            Request.Options.DocumentAuthor = Options.Author;
+            Request.Options.WordDocumentAuthor = Options.Author;
+        }
+        const ConversionOutcome Outcome = RunConversion(Request, Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:
             Out << Source << " -> " << Target << "\n";

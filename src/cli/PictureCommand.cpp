@@ -28,7 +28,7 @@ public:
         Request.Kind = ConversionKind::Picture;
         Request.Source = Source;
         Request.Target = Target;
-        Request.PaperIndex = PaperIndex_;
+        Request.Options.PaperIndex = PaperIndex_;
         return Request;
     }
 

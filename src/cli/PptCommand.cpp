@@ -29,14 +29,11 @@ public:
         Request.Kind = ConversionKind::Presentation;
         Request.Source = Source;
         Request.Target = Target;
-        Request.SlidesPerPage = SlidesPerPage_;
-        Request.TextLayer = !NoTextLayer_;
-        return Request;
-    }
-
-    void PrepareContext(ConversionContext& Context) const override {
+        Request.Options.SlidesPerPage = SlidesPerPage_;
+        Request.Options.TextLayer = !NoTextLayer_;
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
-        Context.WatermarkSource = [Controls] { return Controls; };
+        Request.Options.WatermarkSource = [Controls] { return Controls; };
+        return Request;
     }
 
     bool UsesOffice() const override { return true; }

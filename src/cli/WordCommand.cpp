@@ -61,18 +61,15 @@ public:
         Request.Kind = ConversionKind::WordDocument;
         Request.Source = Source;
         Request.Target = Target;
-        Request.WordMethod = Method_;
-        Request.Screen = ParseScreen(Screen_);
-        Request.Quality = Quality_;
-        Request.TextLayer = !NoTextLayer_;
+        Request.Options.WordMethod = Method_;
+        Request.Options.Screen = ParseScreen(Screen_);
+        Request.Options.ExportQuality = Quality_;
+        Request.Options.TextLayer = !NoTextLayer_;
         // --yes only allows replacing PDFs, never ending other programs.
-        Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
-        return Request;
-    }
-
-    void PrepareContext(ConversionContext& Context) const override {
+        Request.Options.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
-        Context.WatermarkSource = [Controls] { return Controls; };
+        Request.Options.WatermarkSource = [Controls] { return Controls; };
+        return Request;
     }
 
     bool UsesOffice() const override { return true; }

@@ -51,27 +51,23 @@ IOfficeBridge& OfficeOf(const ConversionContext& Context) {
 }
 
 void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Context) {
-    if (Request.WordMethod != WordMethodScreen && Request.WordMethod != WordMethodClipboard)
-        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Request.WordMethod) + ")");
-    TMyWord Word(OfficeOf(Context), Context, Request.WordMethod == WordMethodScreen);
+    const ConversionOptions& Options = Request.Options;
+    if (Options.WordMethod != WordMethodScreen && Options.WordMethod != WordMethodClipboard)
+        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Options.WordMethod) + ")");
+    TMyWord Word(OfficeOf(Context), Options, Context, Options.WordMethod == WordMethodScreen);
     Word.OpenDocument(Request.Source, true);
-    Word.AutoLaunch = Context.OpenAfterConversion;
-    if (Request.WordMethod == WordMethodScreen) {
-        Word.Screen = Request.Screen;
+    if (Options.WordMethod == WordMethodScreen)
         Word.ExportByScreen(Request.Target);
-    } else {
+    else
         Word.ExportByClipboard(Request.Target);
-    }
 }
 
 void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
     switch (Request.Kind) {
-    case ConversionKind::Picture:
-        ConvertPictureToPDF(Request.PaperIndex, Request.Source, Request.Target, Context);
-        break;
+    case ConversionKind::Picture: ConvertPictureToPDF(Request.Source, Request.Target, Request.Options, Context); break;
     case ConversionKind::Presentation:
         OfficeOf(Context);
-        ConvertPresentation(Request.Source, Request.Target, Request.SlidesPerPage, Context);
+        ConvertPresentation(Request.Source, Request.Target, Request.Options, Context);
         break;
     case ConversionKind::WordDocument: ConvertWordDocument(Request, Context); break;
     }
@@ -120,7 +116,7 @@ ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionCo
     if (!Context.Prompt) return Failed("No one was given to answer the conversion's questions");
     try {
         if (Request.Kind == ConversionKind::WordDocument) {
-            GuardPrompt Guard(*Context.Prompt, Request.RunningWord);
+            GuardPrompt Guard(*Context.Prompt, Request.Options.RunningWord);
             if (!CheckWordNotRunning(Guard, Context.WordProcesses)) return {ConversionStatus::WordRunning, {}};
         }
         // Before the kind's own check asks to replace the target, unless that check
@@ -149,8 +145,6 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
                 Context.Prompt->ShowInformation("Waiting for another conversion to finish with the working folder " +
                                                 Context.WorkFolder);
         });
-        Context.ExportQuality = Request.Quality;
-        Context.TextLayer = Request.TextLayer;
         RunDriver(Request, Context);
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working

@@ -58,11 +58,11 @@ std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Con
     return Document;
 }
 
-void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context) {
+void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionOptions& Options) {
     Document.SetFileName(TargetPath);
-    Document.SetAutoLaunch(Context.OpenAfterConversion);
+    Document.SetAutoLaunch(Options.OpenAfterConversion);
     Document.SetCompression(ctNone);
-    Document.DocumentInfo().SetAuthor(Context.DocumentAuthor);
+    Document.DocumentInfo().SetAuthor(Options.DocumentAuthor);
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");

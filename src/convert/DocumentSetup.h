@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "pdf/PdfDocument.h"
 
 namespace vellora {
@@ -19,9 +20,9 @@ TPDFDateTime ConversionTime();
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context);
 
 // The set-up every picture and presentation PDF receives before its first page:
-// file name, open-afterwards flag and Author from Context, no content compression,
+// file name, open-afterwards flag and Author from Options, no content compression,
 // outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
-void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context);
+void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionOptions& Options);
 
 // The Word set-up: the same without the open-afterwards flag (the Word driver sets
 // it itself) and without an Author (Word outputs keep the document's default).

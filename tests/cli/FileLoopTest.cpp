@@ -111,7 +111,7 @@ TEST_F(CommandLineFrame, TheSummaryCountsEachReason) {
             R.Kind = ConversionKind::WordDocument;
             R.Source = Source;
             R.Target = Target;
-            R.RunningWord = RunningWordChoice::Leave;
+            R.Options.RunningWord = RunningWordChoice::Leave;
             return R;
         }
         bool UsesOffice() const override { return true; }

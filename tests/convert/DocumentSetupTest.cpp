@@ -17,12 +17,12 @@ namespace {
 TEST(DocumentSetup, PictureAndWordSetUpsDifferOnlyInAuthorAndOpening) {
     const fs::path Dir = fs::temp_directory_path() / ("vellora-setup-" + std::to_string(::getpid()));
     fs::create_directories(Dir);
-    ConversionContext Context;
-    Context.DocumentAuthor = "Ann Example";
-    Context.OpenAfterConversion = true;
+    ConversionOptions Options;
+    Options.DocumentAuthor = "Ann Example";
+    Options.OpenAfterConversion = true;
 
     TPDFDocument Picture;
-    PrepareDocument(Picture, (Dir / "picture.pdf").string(), Context);
+    PrepareDocument(Picture, (Dir / "picture.pdf").string(), Options);
     TPDFDocument Word;
     TPDFDocument Untouched;
     PrepareWordDocument(Word, (Dir / "word.pdf").string());
@@ -63,10 +63,11 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
         const test::StandInXdgOpen Opener(Dir / "bin", "exit 2");
         ConversionContext Context;
         Context.Prompt = &Told;
-        Context.OpenAfterConversion = true;
+        ConversionOptions Options;
+        Options.OpenAfterConversion = true;
         const auto Document = NewConversionDocument(Context);
         const std::string Target = (Dir / "slides.pdf").string();
-        PrepareDocument(*Document, Target, Context);
+        PrepareDocument(*Document, Target, Options);
         Document->EndDoc();
         EXPECT_EQ(Told.Texts, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
         EXPECT_TRUE(fs::exists(Target));
@@ -76,7 +77,7 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
 
 TEST(DocumentSetup, FolderThatCannotHoldTheFileFailsAtBeginDoc) {
     TPDFDocument Document;
-    EXPECT_ANY_THROW(PrepareDocument(Document, "/no/such/folder/out.pdf", ConversionContext{}));
+    EXPECT_ANY_THROW(PrepareDocument(Document, "/no/such/folder/out.pdf", ConversionOptions{}));
     EXPECT_FALSE(Document.Printing());
 }
 

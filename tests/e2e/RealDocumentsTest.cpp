@@ -66,7 +66,7 @@ TEST(RealDocumentsTest, EachConvertsOrSaysWhyNot) {
         const std::string Before = MD5String(ReadFile(Source));
         ConversionRequest Request;
         Request.Kind = Name.ends_with(".ppt") ? ConversionKind::Presentation : ConversionKind::WordDocument;
-        Request.SlidesPerPage = 1;
+        Request.Options.SlidesPerPage = 1;
         Request.Source = Source;
         Request.Target = Dir.File(Name + ".pdf");
         const ConversionOutcome Out = PerformConversion(Request, Context);
