@@ -250,8 +250,10 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
         ->setObjectName("GroupBox1");
     FileGroup(Page, "Select the output PDF ", "edtpdffileName", "btnsavepdf", edtpdffileName_, btnsavepdf)
         ->setObjectName("GroupBox2");
-    connect(btnselword, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtdocFilename_, *edtpdffileName_, WordFilter, false); });
+    connect(btnselword, &QPushButton::clicked, this, [this] {
+        BrowseSource(*edtdocFilename_, *edtpdffileName_, BrowseFilter(SourceKindOf(ConversionKind::WordDocument)),
+                     false);
+    });
     connect(btnsavepdf, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpdffileName_); });
 
     GroupBox3_ = new QGroupBox("Export PDF Quality (100%) ", Page);
@@ -296,8 +298,9 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     FileGroup(Page, "Select PPT File", "edtpptFilename", "Button8", edtpptFilename_, Button8)
         ->setObjectName("GroupBox4");
     FileGroup(Page, "Select Export PDF File", "edtpptpdf", "Button9", edtpptpdf_, Button9)->setObjectName("GroupBox5");
-    connect(Button8, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtpptFilename_, *edtpptpdf_, PresentationFilter, false); });
+    connect(Button8, &QPushButton::clicked, this, [this] {
+        BrowseSource(*edtpptFilename_, *edtpptpdf_, BrowseFilter(SourceKindOf(ConversionKind::Presentation)), false);
+    });
     connect(Button9, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpptpdf_); });
 
     auto* Group = new QGroupBox("One PDF Page corresponding PPT slides number ", Page);
@@ -322,7 +325,7 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
     FileGroup(Page, "Select One Picture", "edtpic", "Button13", edtpic_, Button13)->setObjectName("GroupBox7");
     FileGroup(Page, "Select Export PDF", "edtpicpdf", "Button15", edtpicpdf_, Button15)->setObjectName("GroupBox8");
     connect(Button13, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtpic_, *edtpicpdf_, PictureFilter, true); });
+            [this] { BrowseSource(*edtpic_, *edtpicpdf_, BrowseFilter(SourceKindOf(ConversionKind::Picture)), true); });
     connect(Button15, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpicpdf_); });
 
     rgpage_ = new TRadioGroup("Setting PDF paper sizes ", {"A4", "A3", "A2"}, 3, Page);
@@ -484,7 +487,7 @@ void TFrmwordtopdf::tbSetWaterMakClick() {
     WaterMark_.activateWindow();
 }
 
-void TFrmwordtopdf::BrowseSource(QLineEdit& Source, QLineEdit& Target, const char* Filter, bool LabelsFirst) {
+void TFrmwordtopdf::BrowseSource(QLineEdit& Source, QLineEdit& Target, const std::string& Filter, bool LabelsFirst) {
     BrowseForOpenFile(Dialogs_, Source, Filter);
     // Confirmed or not, the target follows the source and the labels describe it.
     const QString Proposed = FromStd(ChangeFileExt(Source.text().toStdString(), ".pdf"));

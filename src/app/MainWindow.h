@@ -99,7 +99,7 @@ private:
     void OpenWebPage(const std::string& Address);
     void tbAboutClick();
     void tbSetWaterMakClick();
-    void BrowseSource(QLineEdit& Source, QLineEdit& Target, const char* Filter, bool LabelsFirst);
+    void BrowseSource(QLineEdit& Source, QLineEdit& Target, const std::string& Filter, bool LabelsFirst);
     void BrowseTarget(QLineEdit& Target);
     bool ShowFileInfo(const QString& Path);
     void TrackBar1Change(int Position);

@@ -21,11 +21,7 @@ ScreenSize ParseScreen(const std::string& Text) {
 // vellora-convert word: Word documents to PDF, each page a picture of the page.
 class WordCommand final : public FileCommand {
 public:
-    std::string Name() const override { return "word"; }
-    std::string Description() const override {
-        return "Convert Word documents, each page a picture placed inside the page's margins";
-    }
-    std::string SourceDescription() const override { return "Word documents (.doc)"; }
+    using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Sub) override {
         Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
@@ -57,10 +53,7 @@ public:
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-        ConversionRequest Request;
-        Request.Kind = ConversionKind::WordDocument;
-        Request.Source = Source;
-        Request.Target = Target;
+        ConversionRequest Request = FileCommand::Request(Source, Target);
         Request.Options.WordMethod = Method_;
         Request.Options.Screen = ParseScreen(Screen_);
         Request.Options.ExportQuality = Quality_;
@@ -71,8 +64,6 @@ public:
         Request.Options.WatermarkSource = [Controls] { return Controls; };
         return Request;
     }
-
-    bool UsesOffice() const override { return true; }
 
     std::string DefaultAuthor() const override { return TPDFDocInfo(TPDFDateTime{}).Author(); }
 
@@ -87,8 +78,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakeWordCommand() {
-    return std::make_unique<WordCommand>();
+std::unique_ptr<FileCommand> MakeWordCommand(const SourceKind& Kind) {
+    return std::make_unique<WordCommand>(Kind);
 }
 
 } // namespace vellora::cli
