@@ -7,6 +7,7 @@
 #include "convert/InputChecks.h"
 #include "convert/PictureDriver.h"
 #include "convert/SlidesDriver.h"
+#include "convert/SourceKindTable.h"
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WorkFolderScope.h"
@@ -63,10 +64,10 @@ void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Co
 }
 
 void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
+    if (SourceKindOf(Request.Kind).Office != OfficeFamily::None) OfficeOf(Context);
     switch (Request.Kind) {
     case ConversionKind::Picture: ConvertPictureToPDF(Request.Source, Request.Target, Request.Options, Context); break;
     case ConversionKind::Presentation:
-        OfficeOf(Context);
         ConvertPresentation(Request.Source, Request.Target, Request.Options, Context);
         break;
     case ConversionKind::WordDocument: ConvertWordDocument(Request, Context); break;
@@ -106,7 +107,8 @@ void CheckAgainstContext(const ConversionRequest& Request, const ConversionConte
                               "); choose another place for the PDF file");
     // The office opens an empty file as a new, empty document instead of refusing it.
     std::error_code Ec;
-    if (Request.Kind != ConversionKind::Picture && std::filesystem::file_size(Request.Source, Ec) == 0 && !Ec)
+    if (SourceKindOf(Request.Kind).Office != OfficeFamily::None &&
+        std::filesystem::file_size(Request.Source, Ec) == 0 && !Ec)
         throw EInputError(Request.Source + " is empty; there is nothing to convert");
 }
 
