@@ -250,11 +250,6 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
         ->setObjectName("GroupBox1");
     FileGroup(Page, "Select the output PDF ", "edtpdffileName", "btnsavepdf", edtpdffileName_, btnsavepdf)
         ->setObjectName("GroupBox2");
-    connect(btnselword, &QPushButton::clicked, this, [this] {
-        BrowseSource(*edtdocFilename_, *edtpdffileName_, BrowseFilter(SourceKindOf(ConversionKind::WordDocument)),
-                     false);
-    });
-    connect(btnsavepdf, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpdffileName_); });
 
     GroupBox3_ = new QGroupBox("Export PDF Quality (100%) ", Page);
     GroupBox3_->setObjectName("GroupBox3");
@@ -276,6 +271,13 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
     RadioGroup1_->setVisible(false);
     connect(RadioGroup1_, &TRadioGroup::Click, this, [this](int Index) { WordMethod_ = Index; });
     Column->addWidget(RadioGroup1_);
+    AddConvertPage(ConversionKind::WordDocument, *btnselword, *btnsavepdf,
+                   {nullptr, edtdocFilename_, edtpdffileName_, false, [this](ConversionOptions& Options) {
+                        Options.ExportQuality = TrackBar1_->value();
+                        Options.WordMethod = WordMethod_;
+                        if (const QScreen* Screen = QGuiApplication::primaryScreen())
+                            Options.Screen = {Screen->size().width(), Screen->size().height()};
+                    }});
 
     // The hidden buttons of the page: the home page and Exit.
     auto* BitBtn2 = new QPushButton("Home", Page);
@@ -298,10 +300,6 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     FileGroup(Page, "Select PPT File", "edtpptFilename", "Button8", edtpptFilename_, Button8)
         ->setObjectName("GroupBox4");
     FileGroup(Page, "Select Export PDF File", "edtpptpdf", "Button9", edtpptpdf_, Button9)->setObjectName("GroupBox5");
-    connect(Button8, &QPushButton::clicked, this, [this] {
-        BrowseSource(*edtpptFilename_, *edtpptpdf_, BrowseFilter(SourceKindOf(ConversionKind::Presentation)), false);
-    });
-    connect(Button9, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpptpdf_); });
 
     auto* Group = new QGroupBox("One PDF Page corresponding PPT slides number ", Page);
     Group->setObjectName("GroupBox6");
@@ -313,6 +311,12 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     Row->addWidget(cbpptnum_);
     Row->addStretch();
     Column->addWidget(Group);
+    AddConvertPage(ConversionKind::Presentation, *Button8, *Button9,
+                   {nullptr, edtpptFilename_, edtpptpdf_, false, [this](ConversionOptions& Options) {
+                        bool IsNumber = false;
+                        const int N = cbpptnum_->currentText().toInt(&IsNumber);
+                        Options.SlidesPerPage = IsNumber ? N : 1;
+                    }});
     Column->addStretch();
     return Page;
 }
@@ -324,16 +328,37 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
     QPushButton* Button15 = nullptr;
     FileGroup(Page, "Select One Picture", "edtpic", "Button13", edtpic_, Button13)->setObjectName("GroupBox7");
     FileGroup(Page, "Select Export PDF", "edtpicpdf", "Button15", edtpicpdf_, Button15)->setObjectName("GroupBox8");
-    connect(Button13, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtpic_, *edtpicpdf_, BrowseFilter(SourceKindOf(ConversionKind::Picture)), true); });
-    connect(Button15, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpicpdf_); });
 
     rgpage_ = new TRadioGroup("Setting PDF paper sizes ", {"A4", "A3", "A2"}, 3, Page);
     rgpage_->setObjectName("rgpage");
     rgpage_->SetItemIndex(0);
     Column->addWidget(rgpage_);
+    AddConvertPage(ConversionKind::Picture, *Button13, *Button15,
+                   {nullptr, edtpic_, edtpicpdf_, true,
+                    [this](ConversionOptions& Options) { Options.PaperIndex = rgpage_->ItemIndex(); }});
     Column->addStretch();
     return Page;
+}
+
+void TFrmwordtopdf::AddConvertPage(ConversionKind Kind, QPushButton& BrowseSourceButton,
+                                   QPushButton& BrowseTargetButton, ConvertPage Page) {
+    Page.Kind = &SourceKindOf(Kind);
+    const int Index = Page.Kind->WindowPage;
+    ConvertPages_.push_back(std::move(Page));
+    connect(&BrowseSourceButton, &QPushButton::clicked, this, [this, Index] { BrowseSource(*ConvertPageAt(Index)); });
+    connect(&BrowseTargetButton, &QPushButton::clicked, this,
+            [this, Index] { BrowseTarget(*ConvertPageAt(Index)->Target); });
+}
+
+const ConvertPage* TFrmwordtopdf::ConvertPageAt(int Index) const {
+    for (const ConvertPage& Page : ConvertPages_)
+        if (Page.Kind->WindowPage == Index) return &Page;
+    return nullptr;
+}
+
+bool TFrmwordtopdf::UsesOffice(int Index) const {
+    const ConvertPage* Page = ConvertPageAt(Index);
+    return Page && Page->Kind->Office != OfficeFamily::None;
 }
 
 void TFrmwordtopdf::BuildConvertPanel() {
@@ -442,7 +467,7 @@ void TFrmwordtopdf::FormShow() {
     edtUser_->setText(QSysInfo::machineHostName().left(15));
     WorkFolder_ = DefaultWorkFolder();
     const int Page = PageControl1_->currentIndex();
-    if (Page == WordPage || Page == PresentationPage) Worker_->WarmUp();
+    if (UsesOffice(Page)) Worker_->WarmUp();
 }
 
 void TFrmwordtopdf::closeEvent(QCloseEvent* Event) {
@@ -456,7 +481,7 @@ void TFrmwordtopdf::tbWordToPDFClick(int Tag) {
     for (QHBoxLayout* Layout : PageLayouts_) Layout->removeWidget(GBRight_);
     PageLayouts_[Tag]->addWidget(GBRight_);
     GBRight_->show();
-    if (Tag == WordPage || Tag == PresentationPage) Worker_->WarmUp();
+    if (UsesOffice(Tag)) Worker_->WarmUp();
 }
 
 void TFrmwordtopdf::btnWordtoPDFClick(int Tag) {
@@ -487,16 +512,20 @@ void TFrmwordtopdf::tbSetWaterMakClick() {
     WaterMark_.activateWindow();
 }
 
-void TFrmwordtopdf::BrowseSource(QLineEdit& Source, QLineEdit& Target, const std::string& Filter, bool LabelsFirst) {
-    BrowseForOpenFile(Dialogs_, Source, Filter);
+void TFrmwordtopdf::BrowseSource(const ConvertPage& Page) {
+    BrowseForOpenFile(Dialogs_, *Page.Source, BrowseFilter(*Page.Kind));
     // Confirmed or not, the target follows the source and the labels describe it.
-    const QString Proposed = FromStd(ChangeFileExt(Source.text().toStdString(), ".pdf"));
-    if (LabelsFirst) {
-        if (!ShowFileInfo(Source.text())) return;
-        Target.setText(Proposed);
+    SourceChosen(Page);
+}
+
+void TFrmwordtopdf::SourceChosen(const ConvertPage& Page) {
+    const QString Path = Page.Source->text();
+    const QString Proposed = FromStd(ChangeFileExt(Path.toStdString(), ".pdf"));
+    if (Page.DescribesFirst) {
+        if (ShowFileInfo(Path)) Page.Target->setText(Proposed);
     } else {
-        Target.setText(Proposed);
-        ShowFileInfo(Source.text());
+        Page.Target->setText(Proposed);
+        ShowFileInfo(Path);
     }
 }
 
@@ -525,36 +554,17 @@ void TFrmwordtopdf::ShowError(const QString& Text) {
 }
 
 ConversionRequest TFrmwordtopdf::RequestForPage() const {
+    const ConvertPage* Page = ConvertPageAt(PageControl1_->currentIndex());
+    // Nothing shows the main page; Convert there converts the picture page's file.
+    if (!Page) Page = ConvertPageAt(PicturePage);
     ConversionRequest Request;
-    Request.Options.ExportQuality = TrackBar1_->value();
+    Request.Kind = Page->Kind->Kind;
+    Request.Source = Page->Source->text().toStdString();
+    Request.Target = Page->Target->text().toStdString();
     Request.Options.TextLayer = ckbtextlayer_->isChecked();
     Request.Options.OpenAfterConversion = ckbopen_->isChecked();
     Request.Options.WatermarkSource = WaterMark_.Source();
-    switch (PageControl1_->currentIndex()) {
-    case WordPage:
-        Request.Kind = ConversionKind::WordDocument;
-        Request.Source = edtdocFilename_->text().toStdString();
-        Request.Target = edtpdffileName_->text().toStdString();
-        Request.Options.WordMethod = WordMethod_;
-        if (const QScreen* Screen = QGuiApplication::primaryScreen())
-            Request.Options.Screen = {Screen->size().width(), Screen->size().height()};
-        break;
-    case PresentationPage: {
-        Request.Kind = ConversionKind::Presentation;
-        Request.Source = edtpptFilename_->text().toStdString();
-        Request.Target = edtpptpdf_->text().toStdString();
-        bool IsNumber = false;
-        const int N = cbpptnum_->currentText().toInt(&IsNumber);
-        Request.Options.SlidesPerPage = IsNumber ? N : 1;
-        break;
-    }
-    default:
-        Request.Kind = ConversionKind::Picture;
-        Request.Source = edtpic_->text().toStdString();
-        Request.Target = edtpicpdf_->text().toStdString();
-        Request.Options.PaperIndex = rgpage_->ItemIndex();
-        break;
-    }
+    Page->FillOptions(Request.Options);
     return Request;
 }
 
@@ -582,8 +592,8 @@ void TFrmwordtopdf::btnexpClick() {
     // The screen method pictures whole pages; the window steps out of the way.
     if (ScreenMethod) hide();
     Context.Prompt = &WorkerPrompt_;
-    Worker_->Run(Request.Kind != ConversionKind::Picture, [this, Request, Context,
-                                                           ScreenMethod](IOfficeBridge* Office) mutable {
+    Worker_->Run(SourceKindOf(Request.Kind).Office != OfficeFamily::None, [this, Request, Context, ScreenMethod](
+                                                                              IOfficeBridge* Office) mutable {
         Context.Office = Office;
         const ConversionOutcome Outcome = PerformConversion(Request, Context);
         QMetaObject::invokeMethod(
@@ -600,22 +610,14 @@ void TFrmwordtopdf::ConversionFinished(const ConversionOutcome& Outcome, bool Sc
 }
 
 void TFrmwordtopdf::OpenSourceFile(const QString& Path) {
-    const PageIndex Page = PageForFile(Path.toStdString());
-    if (Page == MainPage) {
+    const ConvertPage* Page = ConvertPageAt(PageForFile(Path.toStdString()));
+    if (!Page) {
         ShowError(QString("%1 is not a Word document, presentation or picture that can be converted.").arg(Path));
         return;
     }
-    tbWordToPDFClick(Page);
-    QLineEdit* Source = Page == WordPage ? edtdocFilename_ : Page == PresentationPage ? edtpptFilename_ : edtpic_;
-    QLineEdit* Target = Page == WordPage ? edtpdffileName_ : Page == PresentationPage ? edtpptpdf_ : edtpicpdf_;
-    Source->setText(Path);
-    const QString Proposed = FromStd(ChangeFileExt(Path.toStdString(), ".pdf"));
-    if (Page == PicturePage) {
-        if (ShowFileInfo(Path)) Target->setText(Proposed);
-    } else {
-        Target->setText(Proposed);
-        ShowFileInfo(Path);
-    }
+    tbWordToPDFClick(Page->Kind->WindowPage);
+    Page->Source->setText(Path);
+    SourceChosen(*Page);
 }
 
 void TFrmwordtopdf::dragEnterEvent(QDragEnterEvent* Event) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/ConvertPage.h"
 #include "app/WindowPrompt.h"
 #include "convert/ConversionJob.h"
 #include "convert/WordGuard.h"
@@ -92,6 +94,13 @@ private:
     QWidget* NewPage(int Index, const QString& Header);
     QGroupBox* FileGroup(QWidget* Page, const QString& Title, const QString& EditName, const QString& ButtonName,
                          QLineEdit*& Edit, QPushButton*& Button);
+    // Records the page of Kind (on its page of the page control) and connects its
+    // two Browse buttons.
+    void AddConvertPage(ConversionKind Kind, QPushButton& BrowseSourceButton, QPushButton& BrowseTargetButton,
+                        ConvertPage Page);
+    // The convert page at Index of the page control, or null (the main page).
+    const ConvertPage* ConvertPageAt(int Index) const;
+    bool UsesOffice(int Index) const;
 
     void FormShow();
     void tbWordToPDFClick(int Tag);
@@ -99,7 +108,9 @@ private:
     void OpenWebPage(const std::string& Address);
     void tbAboutClick();
     void tbSetWaterMakClick();
-    void BrowseSource(QLineEdit& Source, QLineEdit& Target, const std::string& Filter, bool LabelsFirst);
+    void BrowseSource(const ConvertPage& Page);
+    // A source was chosen or dropped: the target follows it and the panel describes it.
+    void SourceChosen(const ConvertPage& Page);
     void BrowseTarget(QLineEdit& Target);
     bool ShowFileInfo(const QString& Path);
     void TrackBar1Change(int Position);
@@ -142,6 +153,7 @@ private:
     QCheckBox* ckbopen_ = nullptr;
     QCheckBox* ckbtextlayer_ = nullptr;
     QPushButton* btnConvert_ = nullptr;
+    std::vector<ConvertPage> ConvertPages_;
     QLabel* Panels_[3] = {};
     TStatusProgress* Progress_ = nullptr;
     // Last: it is joined first, before anything its tasks use goes away.
