@@ -4,9 +4,6 @@
 #include <filesystem>
 
 #include "convert/ConvertErrors.h"
-#include "convert/InputChecks.h"
-#include "convert/PictureDriver.h"
-#include "convert/SlidesDriver.h"
 #include "convert/SourceKindTable.h"
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
@@ -38,40 +35,17 @@ private:
 };
 
 bool ValidateInput(const ConversionRequest& Request, IPrompt& Prompt) {
-    switch (Request.Kind) {
-    case ConversionKind::Picture: return ValidatePictureInput(Request.Source, Request.Target, Prompt);
-    case ConversionKind::Presentation: return ValidatePPTInput(Request.Source, Request.Target, Prompt);
-    case ConversionKind::WordDocument: return ValidateWordInput(Request.Source, Request.Target, Prompt);
-    }
-    return false;
-}
-
-IOfficeBridge& OfficeOf(const ConversionContext& Context) {
-    if (!Context.Office) throw EConvertError("No office is available to open documents");
-    return *Context.Office;
-}
-
-void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Context) {
-    const ConversionOptions& Options = Request.Options;
-    if (Options.WordMethod != WordMethodScreen && Options.WordMethod != WordMethodClipboard)
-        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Options.WordMethod) + ")");
-    TMyWord Word(OfficeOf(Context), Options, Context, Options.WordMethod == WordMethodScreen);
-    Word.OpenDocument(Request.Source, true);
-    if (Options.WordMethod == WordMethodScreen)
-        Word.ExportByScreen(Request.Target);
-    else
-        Word.ExportByClipboard(Request.Target);
+    const SourceKind& Kind = SourceKindOf(Request.Kind);
+    if (!Kind.CheckInput) throw EConvertError("No input check is known for " + Kind.Command + " sources");
+    return Kind.CheckInput(Request.Source, Request.Target, Prompt);
 }
 
 void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
-    if (SourceKindOf(Request.Kind).Office != OfficeFamily::None) OfficeOf(Context);
-    switch (Request.Kind) {
-    case ConversionKind::Picture: ConvertPictureToPDF(Request.Source, Request.Target, Request.Options, Context); break;
-    case ConversionKind::Presentation:
-        ConvertPresentation(Request.Source, Request.Target, Request.Options, Context);
-        break;
-    case ConversionKind::WordDocument: ConvertWordDocument(Request, Context); break;
-    }
+    const SourceKind& Kind = SourceKindOf(Request.Kind);
+    if (Kind.Office != OfficeFamily::None && !Context.Office)
+        throw EConvertError("No office is available to open documents");
+    if (!Kind.Convert) throw EConvertError("No driver converts " + Kind.Command + " sources");
+    Kind.Convert(Request.Source, Request.Target, Request.Options, Context);
 }
 
 ConversionOutcome Failed(std::string Message) {
@@ -117,7 +91,7 @@ void CheckAgainstContext(const ConversionRequest& Request, const ConversionConte
 ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionContext& Context) {
     if (!Context.Prompt) return Failed("No one was given to answer the conversion's questions");
     try {
-        if (Request.Kind == ConversionKind::WordDocument) {
+        if (SourceKindOf(Request.Kind).GuardsAgainstWord) {
             GuardPrompt Guard(*Context.Prompt, Request.Options.RunningWord);
             if (!CheckWordNotRunning(Guard, Context.WordProcesses)) return {ConversionStatus::WordRunning, {}};
         }

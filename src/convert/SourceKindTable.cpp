@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "convert/InputChecks.h"
+#include "convert/PictureDriver.h"
+#include "convert/SlidesDriver.h"
+#include "convert/WordDriver.h"
 #include "platform/system/Text.h"
 
 namespace vellora {
@@ -27,7 +31,10 @@ const SourceKindTable& SourceKinds() {
           {".webp", {"image/webp"}},
           {".tif", {"image/tiff"}},
           {".tiff", {}},
-          {".gif", {"image/gif"}}}},
+          {".gif", {"image/gif"}}},
+         ValidatePictureInput,
+         [](const std::string& Source, const std::string& Target, const ConversionOptions& Options,
+            ConversionContext& Context) { ConvertPictureToPDF(Source, Target, Options, Context); }},
         {ConversionKind::Presentation,
          OfficeFamily::Presentation,
          "ppt",
@@ -40,7 +47,9 @@ const SourceKindTable& SourceKinds() {
           {".pps", {}},
           {".pptx", {"application/vnd.openxmlformats-officedocument.presentationml.presentation"}},
           {".ppsx", {"application/vnd.openxmlformats-officedocument.presentationml.slideshow"}},
-          {".odp", {"application/vnd.oasis.opendocument.presentation"}}}},
+          {".odp", {"application/vnd.oasis.opendocument.presentation"}}},
+         ValidatePPTInput,
+         ConvertPresentation},
         {ConversionKind::WordDocument,
          OfficeFamily::TextDocument,
          "word",
@@ -54,7 +63,10 @@ const SourceKindTable& SourceKinds() {
           {".docm", {"application/vnd.ms-word.document.macroEnabled.12"}},
           {".dotx", {"application/vnd.openxmlformats-officedocument.wordprocessingml.template"}},
           {".rtf", {"application/rtf", "text/rtf"}},
-          {".odt", {"application/vnd.oasis.opendocument.text"}}}},
+          {".odt", {"application/vnd.oasis.opendocument.text"}}},
+         ValidateWordInput,
+         ConvertWordDocument,
+         true},
     };
     return Table;
 }

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/ConversionContext.h"
 #include "convert/ConversionJob.h"
+#include "convert/ConversionOptions.h"
+#include "convert/Prompt.h"
 
 namespace vellora {
 
@@ -33,6 +36,12 @@ struct SourceKind {
     std::string Label;
     std::string LabelledExtension;
     std::vector<SourceExtension> Extensions; // in the Browse filter's order, the original's first
+    // The kind's input check (InputChecks.h) and its driver, as the conversion job
+    // runs them; and whether a running Word is to be dealt with first.
+    bool (*CheckInput)(const std::string& Source, const std::string& Target, IPrompt& Prompt) = nullptr;
+    void (*Convert)(const std::string& Source, const std::string& Target, const ConversionOptions& Options,
+                    ConversionContext& Context) = nullptr;
+    bool GuardsAgainstWord = false;
 };
 
 using SourceKindTable = std::vector<SourceKind>;

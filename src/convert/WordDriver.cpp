@@ -186,4 +186,17 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     WordPDFDocument->EndDoc();
 }
 
+void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context) {
+    if (Options.WordMethod != WordMethodScreen && Options.WordMethod != WordMethodClipboard)
+        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Options.WordMethod) + ")");
+    if (!Context.Office) throw EConvertError("No office is available to open documents");
+    TMyWord Word(*Context.Office, Options, Context, Options.WordMethod == WordMethodScreen);
+    Word.OpenDocument(Source, true);
+    if (Options.WordMethod == WordMethodScreen)
+        Word.ExportByScreen(TargetPath);
+    else
+        Word.ExportByClipboard(TargetPath);
+}
+
 } // namespace vellora

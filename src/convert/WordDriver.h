@@ -88,4 +88,9 @@ private:
     std::unique_ptr<TPDFDocument> WordPDFDocument;
 };
 
+// The whole conversion as the Convert command runs it: Source opened in the office
+// and written to TargetPath by the options' method.
+void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context);
+
 } // namespace vellora

@@ -42,6 +42,7 @@ TEST(SourceKindTable, EveryKindHasOneRowAndEveryExtensionOneKind) {
         EXPECT_TRUE(Commands.insert(Row.Command).second) << "two kinds share a subcommand";
         EXPECT_TRUE(Pages.insert(Row.WindowPage).second) << "two kinds share a window page";
         EXPECT_GT(Row.WindowPage, 0);
+        EXPECT_TRUE(Row.CheckInput && Row.Convert) << "the job has no check or driver for it";
         ASSERT_FALSE(Row.Extensions.empty());
         for (const SourceExtension& Extension : Row.Extensions) {
             EXPECT_TRUE(std::regex_match(Extension.Name, std::regex("\\.[a-z0-9]+"))) << Extension.Name;
