@@ -578,6 +578,7 @@ void TFrmwordtopdf::btnexpClick() {
     Context.Progress = Progress_;
     Context.Prompt = &Prompt_;
     Context.WordProcesses = Services_.WordProcesses;
+    Context.Opener = Services_.ShellOpen;
 
     // The Word guard, the input check and their questions, here on the GUI thread.
     const ConversionOutcome Checked = CheckConversion(Request, Context);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "convert/Progress.h"
 #include "convert/Prompt.h"
 #include "convert/WordGuard.h"
+#include "pdf/PdfDocInfo.h"
 #include "platform/office/OfficeBridge.h"
 
 namespace vellora {
@@ -29,6 +31,11 @@ struct ConversionContext {
     IStrokeColorSource* StrokeColors = nullptr;
     // How the Word guard finds and ends Word; tests put stand-ins here.
     WordProcessOps WordProcesses = SystemWordProcessOps();
+    // The desktop's "open" for a finished PDF (ShellOpen's result codes); empty means
+    // the system's.
+    std::function<int(const std::string& FileName, const std::string& Verb)> Opener;
+    // The time stamped into the PDFs; empty means ConversionTime (DocumentSetup.h).
+    std::function<TPDFDateTime()> Clock;
 };
 
 } // namespace vellora

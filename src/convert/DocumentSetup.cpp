@@ -45,11 +45,11 @@ TPDFDateTime ConversionTime() {
 }
 
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context) {
-    auto Document = std::make_unique<TPDFDocument>(ConversionTime);
+    auto Document = std::make_unique<TPDFDocument>(Context.Clock ? Context.Clock : ConversionTime);
     Document->SetSinkFactory([](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name); });
     IPrompt* Prompt = Context.Prompt;
-    Document->SetShellOpener([Prompt](const std::string& FileName) {
-        const int Result = ShellOpen(FileName, "open");
+    Document->SetShellOpener([Prompt, Open = Context.Opener](const std::string& FileName) {
+        const int Result = Open ? Open(FileName, "open") : ShellOpen(FileName, "open");
         if (Result <= 32 && Prompt) {
             const ShellOpenMessage Message = ShellOpenError(Result, FileName);
             Prompt->ShowInformation(Message.Caption + ": " + Message.Text);

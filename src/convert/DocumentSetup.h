@@ -13,10 +13,10 @@ namespace vellora {
 // pins (read as UTC, to the second), so the same input gives the same bytes.
 TPDFDateTime ConversionTime();
 
-// A new document for one conversion: dated by ConversionTime, and, when it is to be
-// opened afterwards, opened with the desktop's "open", telling Context's prompt (when
-// there is one) why that failed, as the shell's own error box would; the PDF itself
-// stays valid.
+// A new document for one conversion: dated by Context's clock (ConversionTime unless
+// given), and, when it is to be opened afterwards, opened with Context's opener (the
+// desktop's "open" unless given), telling Context's prompt (when there is one) why
+// that failed, as the shell's own error box would; the PDF itself stays valid.
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context);
 
 // The set-up every picture and presentation PDF receives before its first page:

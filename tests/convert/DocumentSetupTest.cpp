@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
+
+#include "support/PdfTestSupport.h"
+#include "support/Recorders.h"
 
 namespace fs = std::filesystem;
 using namespace vellora;
@@ -72,6 +76,40 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
         EXPECT_EQ(Told.Texts, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
         EXPECT_TRUE(fs::exists(Target));
     }
+    fs::remove_all(Dir);
+}
+
+// The context's clock dates the document and its opener is asked to open it; what
+// the opener answers is told as the shell's would be.
+TEST(DocumentSetup, TheContextsClockAndOpenerServeTheDocument) {
+    const fs::path Dir = fs::temp_directory_path() / ("vellora-setup-seams-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    test::RecordingPrompt Told;
+    std::vector<std::string> Asked;
+    ConversionContext Context;
+    Context.Prompt = &Told;
+    Context.Clock = [] {
+        std::tm Time{};
+        Time.tm_year = 1999 - 1900;
+        Time.tm_mon = 11;
+        Time.tm_mday = 31;
+        return FromBrokenDown(Time, 0);
+    };
+    Context.Opener = [&Asked](const std::string& FileName, const std::string& Verb) {
+        Asked.push_back(Verb + " " + FileName);
+        return 2; // the file was not found
+    };
+    ConversionOptions Options;
+    Options.OpenAfterConversion = true;
+    const std::string Target = (Dir / "dated.pdf").string();
+    {
+        const auto Document = NewConversionDocument(Context);
+        PrepareDocument(*Document, Target, Options);
+        Document->EndDoc();
+    }
+    EXPECT_EQ(Asked, std::vector<std::string>{"open " + Target});
+    EXPECT_EQ(Told.Told, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
+    EXPECT_NE(test::ReadFile(Target).find("/CreationDate (D:19991231"), std::string::npos);
     fs::remove_all(Dir);
 }
 
