@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include "app/AboutBox.h"
 #include "app/AppInfo.h"
 #include "app/FormSettings.h"
@@ -70,6 +72,7 @@ WindowServices DefaultWindowServices() {
 
 TFrmwordtopdf::TFrmwordtopdf(TFrmSetWaterMark& WaterMark, WindowServices Services, QWidget* Parent)
     : QMainWindow(Parent), WaterMark_(WaterMark), Services_(std::move(Services)),
+      Kinds_(Services_.Kinds ? *Services_.Kinds : SourceKinds()),
       Dialogs_(Services_.Dialogs ? *Services_.Dialogs : QtUserDialogs()), Prompt_(Dialogs_, *this),
       WorkerPrompt_(Dialogs_, *this), Worker_(std::make_unique<TOfficeWorker>(Services_.MakeOffice)) {
     // FormCreate.
@@ -137,6 +140,12 @@ void TFrmwordtopdf::BuildToolBar() {
         const int PageTag = Tag;
         connect(AddButton(Name, Hint, Picture, Tag), &QToolButton::clicked, this,
                 [this, PageTag] { tbWordToPDFClick(PageTag); });
+    }
+    for (const SourceKind* Kind : PlainKinds()) {
+        const int PageTag = Kind->WindowPage;
+        QToolButton* Button = AddButton(("tb" + Kind->Command + "ToPDF").c_str(), (Kind->Label + " To PDF").c_str(),
+                                        ToolPicture::Picture, PageTag);
+        connect(Button, &QToolButton::clicked, this, [this, PageTag] { tbWordToPDFClick(PageTag); });
     }
     AddSeparator("ToolButton6");
     connect(AddButton("tbSetWaterMak", "Set WaterMak", ToolPicture::Watermark, 0), &QToolButton::clicked, this,
@@ -210,6 +219,7 @@ void TFrmwordtopdf::BuildPages() {
     BuildWordPage();
     BuildPresentationPage();
     BuildPicturePage();
+    for (const SourceKind* Kind : PlainKinds()) BuildPlainPage(*Kind);
     BuildConvertPanel();
     PageLayouts_[WordPage]->addWidget(GBRight_);
 }
@@ -271,7 +281,7 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
     RadioGroup1_->setVisible(false);
     connect(RadioGroup1_, &TRadioGroup::Click, this, [this](int Index) { WordMethod_ = Index; });
     Column->addWidget(RadioGroup1_);
-    AddConvertPage(ConversionKind::WordDocument, *btnselword, *btnsavepdf,
+    AddConvertPage(SourceKindOf(ConversionKind::WordDocument, Kinds_), *btnselword, *btnsavepdf,
                    {nullptr, edtdocFilename_, edtpdffileName_, false, [this](ConversionOptions& Options) {
                         Options.ExportQuality = TrackBar1_->value();
                         Options.WordMethod = WordMethod_;
@@ -311,7 +321,7 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     Row->addWidget(cbpptnum_);
     Row->addStretch();
     Column->addWidget(Group);
-    AddConvertPage(ConversionKind::Presentation, *Button8, *Button9,
+    AddConvertPage(SourceKindOf(ConversionKind::Presentation, Kinds_), *Button8, *Button9,
                    {nullptr, edtpptFilename_, edtpptpdf_, false, [this](ConversionOptions& Options) {
                         bool IsNumber = false;
                         const int N = cbpptnum_->currentText().toInt(&IsNumber);
@@ -333,16 +343,44 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
     rgpage_->setObjectName("rgpage");
     rgpage_->SetItemIndex(0);
     Column->addWidget(rgpage_);
-    AddConvertPage(ConversionKind::Picture, *Button13, *Button15,
+    AddConvertPage(SourceKindOf(ConversionKind::Picture, Kinds_), *Button13, *Button15,
                    {nullptr, edtpic_, edtpicpdf_, true,
                     [this](ConversionOptions& Options) { Options.PaperIndex = rgpage_->ItemIndex(); }});
     Column->addStretch();
     return Page;
 }
 
-void TFrmwordtopdf::AddConvertPage(ConversionKind Kind, QPushButton& BrowseSourceButton,
+std::vector<const SourceKind*> TFrmwordtopdf::PlainKinds() const {
+    std::vector<const SourceKind*> Kinds;
+    for (const SourceKind& Kind : Kinds_)
+        if (Kind.WindowPage > PicturePage) Kinds.push_back(&Kind);
+    // Pages are numbered by their place in the page control.
+    std::sort(Kinds.begin(), Kinds.end(),
+              [](const SourceKind* A, const SourceKind* B) { return A->WindowPage < B->WindowPage; });
+    return Kinds;
+}
+
+QWidget* TFrmwordtopdf::BuildPlainPage(const SourceKind& Kind) {
+    const QString Name = FromStd(Kind.Command);
+    QWidget* Page = NewPage(Kind.WindowPage, FromStd(Kind.Label) + " Convert To PDF");
+    auto* Column = qobject_cast<QVBoxLayout*>(PageLayouts_[Kind.WindowPage]->itemAt(0)->layout());
+    QLineEdit* Source = nullptr;
+    QLineEdit* Target = nullptr;
+    QPushButton* BrowseSourceButton = nullptr;
+    QPushButton* BrowseTargetButton = nullptr;
+    FileGroup(Page, "Select " + FromStd(Kind.Label) + " File", "edt" + Name + "File", "btnsel" + Name, Source,
+              BrowseSourceButton)
+        ->setObjectName("GroupBox" + Name + "File");
+    FileGroup(Page, "Select Export PDF File", "edt" + Name + "pdf", "btnsave" + Name, Target, BrowseTargetButton)
+        ->setObjectName("GroupBox" + Name + "pdf");
+    Column->addStretch();
+    AddConvertPage(Kind, *BrowseSourceButton, *BrowseTargetButton, {nullptr, Source, Target, false});
+    return Page;
+}
+
+void TFrmwordtopdf::AddConvertPage(const SourceKind& Kind, QPushButton& BrowseSourceButton,
                                    QPushButton& BrowseTargetButton, ConvertPage Page) {
-    Page.Kind = &SourceKindOf(Kind);
+    Page.Kind = &Kind;
     const int Index = Page.Kind->WindowPage;
     ConvertPages_.push_back(std::move(Page));
     connect(&BrowseSourceButton, &QPushButton::clicked, this, [this, Index] { BrowseSource(*ConvertPageAt(Index)); });
@@ -478,7 +516,7 @@ void TFrmwordtopdf::closeEvent(QCloseEvent* Event) {
 
 void TFrmwordtopdf::tbWordToPDFClick(int Tag) {
     PageControl1_->setCurrentIndex(Tag);
-    for (QHBoxLayout* Layout : PageLayouts_) Layout->removeWidget(GBRight_);
+    for (const auto& [Index, Layout] : PageLayouts_) Layout->removeWidget(GBRight_);
     PageLayouts_[Tag]->addWidget(GBRight_);
     GBRight_->show();
     if (UsesOffice(Tag)) Worker_->WarmUp();
@@ -541,7 +579,7 @@ bool TFrmwordtopdf::ShowFileInfo(const QString& Path) {
     }
     lblFileSize_->setText(QString("FileSize : %1KB").arg(File.size() / 1024));
     lblFileName_->setText("FileName:" + FromStd(ExtractFileName(Path.toStdString())));
-    LbLFileType_->setText(FromStd(FileTypeText(Path.toStdString())));
+    LbLFileType_->setText(FromStd(FileTypeText(Path.toStdString(), Kinds_)));
     return true;
 }
 
@@ -593,13 +631,14 @@ void TFrmwordtopdf::btnexpClick() {
     // The screen method pictures whole pages; the window steps out of the way.
     if (ScreenMethod) hide();
     Context.Prompt = &WorkerPrompt_;
-    Worker_->Run(SourceKindOf(Request.Kind).Office != OfficeFamily::None, [this, Request, Context, ScreenMethod](
-                                                                              IOfficeBridge* Office) mutable {
-        Context.Office = Office;
-        const ConversionOutcome Outcome = PerformConversion(Request, Context);
-        QMetaObject::invokeMethod(
-            this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); }, Qt::QueuedConnection);
-    });
+    Worker_->Run(SourceKindOf(Request.Kind, Kinds_).Office != OfficeFamily::None,
+                 [this, Request, Context, ScreenMethod](IOfficeBridge* Office) mutable {
+                     Context.Office = Office;
+                     const ConversionOutcome Outcome = PerformConversion(Request, Context);
+                     QMetaObject::invokeMethod(
+                         this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); },
+                         Qt::QueuedConnection);
+                 });
 }
 
 void TFrmwordtopdf::ConversionFinished(const ConversionOutcome& Outcome, bool ScreenMethod) {
@@ -611,7 +650,7 @@ void TFrmwordtopdf::ConversionFinished(const ConversionOutcome& Outcome, bool Sc
 }
 
 void TFrmwordtopdf::OpenSourceFile(const QString& Path) {
-    const ConvertPage* Page = ConvertPageAt(PageForFile(Path.toStdString()));
+    const ConvertPage* Page = ConvertPageAt(PageForFile(Path.toStdString(), Kinds_));
     if (!Page) {
         ShowError(QString("%1 is not a Word document, presentation or picture that can be converted.").arg(Path));
         return;

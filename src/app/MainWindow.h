@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct WindowServices {
     WordProcessOps WordProcesses = SystemWordProcessOps();
     // The settings file; empty means GetSettingsFileName().
     std::string SettingsFile;
+    // The kinds of source the window converts; null means SourceKinds(). A table
+    // given here must outlive the window.
+    const SourceKindTable* Kinds = nullptr;
 };
 
 // The real services: Qt's dialogs, xdg-open, our own LibreOffice.
@@ -89,6 +93,8 @@ private:
     QWidget* BuildWordPage();
     QWidget* BuildPresentationPage();
     QWidget* BuildPicturePage();
+    // The page of a kind with no controls of its own: a source and a target.
+    QWidget* BuildPlainPage(const SourceKind& Kind);
     void BuildConvertPanel();
     void BuildStatusBar();
     QWidget* NewPage(int Index, const QString& Header);
@@ -96,8 +102,11 @@ private:
                          QLineEdit*& Edit, QPushButton*& Button);
     // Records the page of Kind (on its page of the page control) and connects its
     // two Browse buttons.
-    void AddConvertPage(ConversionKind Kind, QPushButton& BrowseSourceButton, QPushButton& BrowseTargetButton,
+    void AddConvertPage(const SourceKind& Kind, QPushButton& BrowseSourceButton, QPushButton& BrowseTargetButton,
                         ConvertPage Page);
+    // The kinds the window converts beyond its three designed pages, each on a
+    // plain page after them.
+    std::vector<const SourceKind*> PlainKinds() const;
     // The convert page at Index of the page control, or null (the main page).
     const ConvertPage* ConvertPageAt(int Index) const;
     bool UsesOffice(int Index) const;
@@ -122,6 +131,7 @@ private:
 
     TFrmSetWaterMark& WaterMark_;
     WindowServices Services_;
+    const SourceKindTable& Kinds_;
     IUserDialogs& Dialogs_;
     TWindowPrompt Prompt_;
     TWorkerPrompt WorkerPrompt_;
@@ -132,7 +142,7 @@ private:
     bool Converting_ = false;
 
     QTabWidget* PageControl1_ = nullptr;
-    QHBoxLayout* PageLayouts_[4] = {};
+    std::map<int, QHBoxLayout*> PageLayouts_;
     QLabel* lbltime_ = nullptr;
     QLineEdit* edtdocFilename_ = nullptr;
     QLineEdit* edtpdffileName_ = nullptr;

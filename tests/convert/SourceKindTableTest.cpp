@@ -53,6 +53,10 @@ TEST(SourceKindTable, EveryKindHasOneRowAndEveryExtensionOneKind) {
             EXPECT_EQ(Row.LabelledExtension, Row.Extensions.front().Name);
         }
     }
+    // The window numbers its pages by their place after its main page.
+    EXPECT_EQ(Pages.size(), SourceKinds().size());
+    EXPECT_EQ(*Pages.begin(), 1);
+    EXPECT_EQ(*Pages.rbegin(), static_cast<int>(SourceKinds().size()));
     EXPECT_EQ(std::count_if(SourceKinds().begin(), SourceKinds().end(),
                             [](const SourceKind& Row) { return Row.LabelledExtension.empty(); }),
               1)
