@@ -114,5 +114,19 @@ TEST(SourceKindTable, TheCompletionOffersTheTablesKinds) {
     EXPECT_NE(Script.find("compgen -W '" + Joined(Commands, " ") + "'"), std::string::npos) << "the subcommand list";
 }
 
+// The manual pages name every document format the table converts; pictures are
+// named by their formats' names, which the table does not hold.
+TEST(SourceKindTable, TheManualPagesNameTheTablesDocumentFormats) {
+    for (const char* Page : {"src/cli/man/vellora-convert.1.scd", "src/app/man/vellora.1.scd"}) {
+        const std::string Text = ReadSource(Page);
+        for (const SourceKind& Row : SourceKinds()) {
+            if (Row.Office == OfficeFamily::None) continue;
+            for (const std::string& Extension : ConvertedExtensions(Row))
+                EXPECT_TRUE(std::regex_search(Text, std::regex("\\." + Extension + "(?![a-z0-9])")))
+                    << Page << " does not name ." << Extension;
+        }
+    }
+}
+
 } // namespace
 } // namespace vellora
