@@ -32,11 +32,7 @@ std::string ScreenRange() {
 // vellora-convert word: Word documents to PDF, each page a picture of the page.
 class WordCommand final : public FileCommand {
 public:
-    std::string Name() const override { return "word"; }
-    std::string Description() const override {
-        return "Convert Word documents, each page a picture placed inside the page's margins";
-    }
-    std::string SourceDescription() const override { return "Word documents (.doc)"; }
+    using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Sub) override {
         Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
@@ -69,25 +65,17 @@ public:
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-        ConversionRequest Request;
-        Request.Kind = ConversionKind::WordDocument;
-        Request.Source = Source;
-        Request.Target = Target;
-        Request.WordMethod = Method_;
-        Request.Screen = ParseScreen(Screen_);
-        Request.Quality = Quality_;
-        Request.TextLayer = !NoTextLayer_;
+        ConversionRequest Request = FileCommand::Request(Source, Target);
+        Request.Options.WordMethod = Method_;
+        Request.Options.Screen = ParseScreen(Screen_);
+        Request.Options.ExportQuality = Quality_;
+        Request.Options.TextLayer = !NoTextLayer_;
         // --yes only allows replacing PDFs, never ending other programs.
-        Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        Request.Options.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
+        Request.Options.WatermarkSource = [Controls] { return Controls; };
         return Request;
     }
-
-    void PrepareContext(ConversionContext& Context) const override {
-        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
-        Context.WatermarkSource = [Controls] { return Controls; };
-    }
-
-    bool UsesOffice() const override { return true; }
 
     std::string DefaultAuthor() const override { return TPDFDocInfo(TPDFDateTime{}).Author(); }
 
@@ -102,8 +90,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakeWordCommand() {
-    return std::make_unique<WordCommand>();
+std::unique_ptr<FileCommand> MakeWordCommand(const SourceKind& Kind) {
+    return std::make_unique<WordCommand>(Kind);
 }
 
 } // namespace vellora::cli

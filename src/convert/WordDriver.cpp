@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
@@ -19,11 +20,11 @@ constexpr double ClipboardScale = 0.8;
 
 } // namespace
 
-TMyWord::TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible)
-    : Office_(Office), Context_(Context) {
+TMyWord::TMyWord(IOfficeBridge& Office, ConversionOptions Options, const ConversionContext& Context, bool Visible)
+    : Office_(Office), Options_(std::move(Options)), Context_(Context) {
     CreatePDFDocument = [this] {
         auto Document = NewConversionDocument(Context_);
-        if (Context_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Context_.WordDocumentAuthor);
+        if (Options_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Options_.WordDocumentAuthor);
         return Document;
     };
     ConnectWord(Visible);
@@ -109,7 +110,7 @@ void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, in
     SaveWordPageImage(Document().AreaPicture(Clipboard_->PageNo, static_cast<double>(Shown.X),
                                              static_cast<double>(Shown.Y), static_cast<double>(Shown.Width),
                                              static_cast<double>(Shown.Height), PixelWidth, PixelHeight),
-                      FileName, Context_.ExportQuality);
+                      FileName, Options_.ExportQuality);
     Clipboard_->Saved = Placement;
     Width = W;
     Height = H;
@@ -127,7 +128,7 @@ void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
 }
 
 void TMyWord::StampWatermark() {
-    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Context_);
+    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Options_, Context_);
 }
 
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
@@ -135,7 +136,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     const int N = PageCount();
     const std::string Picture = WorkingFile("p.jpg");
     WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     // In every case, also after an error: the list numbers back, the source closed
@@ -162,7 +163,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         // height keeping the picture's proportions); the rest of the page around it.
         const PagePlacement& Placed = SavedPlacement();
         Page.DrawImage(Index, Placed.Placed.X, Placed.Placed.Y, Placed.Placed.Width, Placed.Placed.Height, 0);
-        if (Context_.TextLayer) AddTextLayer(Page, Document().Words(I), Placed.Shown, Placed.Placed);
+        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Placed.Shown, Placed.Placed);
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument->NewPage();
@@ -171,6 +172,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
+    const ScreenSize& Screen = Options_.Screen;
     if (Screen.Width < MinScreenWidth || Screen.Height < MinScreenHeight || Screen.Width > MaxScreenWidth ||
         Screen.Height > MaxScreenHeight)
         throw EConvertError("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
@@ -180,20 +182,20 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
     WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
     PrepareWordDocument(*WordPDFDocument, TargetPath);
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
-        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Context_.ExportQuality);
+        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
         const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
         TPDFPage& Current = *WordPDFDocument->CurrentPage();
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
-        if (Context_.TextLayer) {
+        if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
             const PagePlacement Placed =
                 ScreenPagePlacement(Words.PageWidth, Words.PageHeight, Current.Width(), Current.Height());
@@ -205,6 +207,19 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         std::filesystem::remove(Picture);
     }
     WordPDFDocument->EndDoc();
+}
+
+void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context) {
+    if (Options.WordMethod != WordMethodScreen && Options.WordMethod != WordMethodClipboard)
+        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Options.WordMethod) + ")");
+    if (!Context.Office) throw EConvertError("No office is available to open documents");
+    TMyWord Word(*Context.Office, Options, Context, Options.WordMethod == WordMethodScreen);
+    Word.OpenDocument(Source, true);
+    if (Options.WordMethod == WordMethodScreen)
+        Word.ExportByScreen(TargetPath);
+    else
+        Word.ExportByClipboard(TargetPath);
 }
 
 } // namespace vellora

@@ -2,6 +2,7 @@
 // real readers (qpdf, pdftoppm) on what comes out.
 #include <signal.h>
 
+#include <functional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -109,11 +110,12 @@ protected:
         Request.Kind = ConversionKind::WordDocument;
         Request.Source = Source;
         Request.Target = Target;
-        Request.WordMethod = Screen ? WordMethodScreen : WordMethodClipboard;
+        Request.Options.WordMethod = Screen ? WordMethodScreen : WordMethodClipboard;
+        Request.Options.WatermarkSource = Watermark_;
         return PerformConversion(Request, Context_);
     }
     void Stamp(const std::string& Text) {
-        Context_.WatermarkSource = [Text] {
+        Watermark_ = [Text] {
             WatermarkControls W;
             W.Text = Text;
             W.Font.Size = 30;
@@ -126,6 +128,7 @@ protected:
     TempDir Dir_;
     SilentPrompt Prompt_;
     ConversionContext Context_;
+    std::function<WatermarkControls()> Watermark_ = [] { return WatermarkControls{}; };
     std::string Source_;
 };
 
@@ -224,7 +227,7 @@ TEST_F(WordToPdfTest, ThePagesAreThoseOfTheOfficesOwnExport) {
         fs::copy_file(OfficeFixtures + Fixture, Source);
         for (bool Screen : {false, true}) {
             SCOPED_TRACE(std::string(Fixture) + (Screen ? " by screen" : " by clipboard"));
-            const std::string Target = Source + ".pdf";
+            const std::string Target = Source + (Screen ? ".screen.pdf" : ".clipboard.pdf");
             const ConversionOutcome Out = ConvertWord(Source, Target, Screen);
             ASSERT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
             EXPECT_EQ(QpdfProblems(Dir_, Target), "");
@@ -232,8 +235,7 @@ TEST_F(WordToPdfTest, ThePagesAreThoseOfTheOfficesOwnExport) {
         }
     }
     // The endnotes are on the second page, in its picture.
-    const std::string Target = Dir_.File("word-endnotes.fodt.pdf");
-    ASSERT_EQ(ConvertWord(Dir_.File("word-endnotes.fodt"), Target, false).Status, ConversionStatus::Converted);
+    const std::string Target = Dir_.File("word-endnotes.fodt.clipboard.pdf");
     const std::string Text = Dir_.File("endnotes.txt");
     ASSERT_EQ(RunProgram({"pdftotext", "-f", "2", "-l", "2", Target, Text}), 0);
     EXPECT_NE(ReadFile(Text).find("Endnote one"), std::string::npos) << ReadFile(Text);
