@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/FileCommand.h"
+#include "cli/PagesOption.h"
 #include "cli/WatermarkOptions.h"
 
 namespace vellora::cli {
@@ -19,6 +20,7 @@ public:
         Sub.add_option("--slides-per-page", SlidesPerPage_, "Slides on each page")
             ->capture_default_str()
             ->check(CLI::IsMember({1, 2, 3, 4, 6, 9}));
+        AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
         AddWatermarkOptions(Sub, Watermark_);
@@ -31,6 +33,7 @@ public:
         Request.Target = Target;
         Request.SlidesPerPage = SlidesPerPage_;
         Request.TextLayer = !NoTextLayer_;
+        Request.Pages = Pages_;
         return Request;
     }
 
@@ -44,6 +47,7 @@ public:
 private:
     int SlidesPerPage_ = 1; // as the window starts
     bool NoTextLayer_ = false;
+    PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };
 

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "cli/FileCommand.h"
+#include "cli/PagesOption.h"
 #include "cli/WatermarkOptions.h"
 #include "pdf/PdfDocInfo.h"
 
@@ -28,7 +29,9 @@ public:
     std::string SourceDescription() const override { return "Word documents (.doc)"; }
 
     void AddOptions(CLI::App& Sub) override {
-        Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
+        Sub.add_option("--quality", Quality_,
+                       "JPEG quality of the page pictures; with --pages vector, of the document's photographs "
+                       "(100 keeps the office's own quality)")
             ->capture_default_str()
             ->check(CLI::Range(1, 100));
         const std::map<std::string, int> Methods{{"clipboard", WordMethodClipboard}, {"screen", WordMethodScreen}};
@@ -49,6 +52,7 @@ public:
                 }
                 return std::string();
             });
+        AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
         Sub.add_flag("--end-word", EndWord_,
@@ -65,6 +69,7 @@ public:
         Request.Screen = ParseScreen(Screen_);
         Request.Quality = Quality_;
         Request.TextLayer = !NoTextLayer_;
+        Request.Pages = Pages_;
         // --yes only allows replacing PDFs, never ending other programs.
         Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
         return Request;
@@ -85,6 +90,7 @@ private:
     std::string Screen_ = "1024x768";
     bool EndWord_ = false;
     bool NoTextLayer_ = false;
+    PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };
 

@@ -7,6 +7,7 @@
 #include "convert/InputChecks.h"
 #include "convert/PictureDriver.h"
 #include "convert/SlidesDriver.h"
+#include "convert/VectorPages.h"
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WorkFolderScope.h"
@@ -65,6 +66,10 @@ void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Co
 }
 
 void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
+    if (Request.Pages == PageKind::Vector && Request.Kind == ConversionKind::WordDocument)
+        return ConvertWordAsVector(Request.Source, Request.Target, Context);
+    if (Request.Pages == PageKind::Vector && Request.Kind == ConversionKind::Presentation)
+        return ConvertPresentationAsVector(Request.Source, Request.Target, Request.SlidesPerPage, Context);
     switch (Request.Kind) {
     case ConversionKind::Picture:
         ConvertPictureToPDF(Request.PaperIndex, Request.Source, Request.Target, Context);

@@ -17,6 +17,10 @@ enum class ConversionKind { Picture, Presentation, WordDocument };
 // convert nothing.
 enum class RunningWordChoice { Ask, End, Leave };
 
+// How Word pages and slides are made: pictures the office renders, or the office's
+// own vector pages copied from its PDF export (VectorPages.h).
+enum class PageKind { Picture, Vector };
+
 struct ConversionRequest {
     ConversionKind Kind = ConversionKind::Picture;
     std::string Source;
@@ -28,6 +32,7 @@ struct ConversionRequest {
     int Quality = 100;     // JPEG quality of Word page pictures, 1..100
     bool TextLayer = true; // Word documents and presentations: words searchable over the pictures
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
+    PageKind Pages = PageKind::Picture; // Word documents and presentations
 };
 
 enum class ConversionStatus {

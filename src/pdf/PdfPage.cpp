@@ -8,6 +8,7 @@
 #include "pdf/DeflateStream.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfPageImporter.h"
 
 namespace vellora {
 
@@ -186,6 +187,31 @@ void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W
     if (std::find(UsedImages_.begin(), UsedImages_.end(), Image) == UsedImages_.end()) UsedImages_.push_back(Image);
 }
 
+// --- Pages of other files ------------------------------------------------------
+
+void TPDFPage::DrawForm(const TPDFForm& Form, long double X, long double Y, long double W, long double H) {
+    if (W == 0 || H == 0) return;
+    const long double PdfX = ToPDFX(X);
+    const long double PdfY = ToPDFY(Y) - H / Scale_;
+    const long double Sx = W / Scale_ / Form.ShownWidth();
+    const long double Sy = H / Scale_ / Form.ShownHeight();
+    const long double X0 = Form.BBox[0], Y0 = Form.BBox[1];
+    const long double BW = Form.BBox[2] - X0, BH = Form.BBox[3] - Y0;
+    // The form's area moved to the origin, turned clockwise as the page is shown,
+    // scaled to the box and moved onto it.
+    SaveState();
+    switch (Form.Rotate) {
+    case 90: ConcatMatrix(0, -Sy, Sx, 0, PdfX - Sx * Y0, PdfY + Sy * (BW + X0)); break;
+    case 180: ConcatMatrix(-Sx, 0, 0, -Sy, PdfX + Sx * (BW + X0), PdfY + Sy * (BH + Y0)); break;
+    case 270: ConcatMatrix(0, Sy, -Sx, 0, PdfX + Sx * (BH + Y0), PdfY - Sy * X0); break;
+    default: ConcatMatrix(Sx, 0, 0, Sy, PdfX - Sx * X0, PdfY - Sy * Y0); break;
+    }
+    AppendContent("/" + Form.Name + " Do");
+    RestoreState();
+    const std::pair<std::string, int> Used{Form.Name, Form.ObjNum};
+    if (std::find(UsedForms_.begin(), UsedForms_.end(), Used) == UsedForms_.end()) UsedForms_.push_back(Used);
+}
+
 // --- Annotations ----------------------------------------------------------------
 
 void TPDFPage::ClearAnnotations() {
@@ -233,10 +259,11 @@ void TPDFPage::SaveResources() {
             if (Font->Referenced) Doc.WriteText("/" + Font->ResName + " " + std::to_string(Font->ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
-    if (!UsedImages_.empty()) {
+    if (!UsedImages_.empty() || !UsedForms_.empty()) {
         Doc.WriteText(" /XObject <<");
         for (TPDFImage* Image : UsedImages_)
             Doc.WriteText("/" + Image->Name + " " + std::to_string(Image->ObjNum) + " 0 R");
+        for (const auto& [Name, ObjNum] : UsedForms_) Doc.WriteText("/" + Name + " " + std::to_string(ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
     Doc.CloseDict();
