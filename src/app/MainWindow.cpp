@@ -373,6 +373,11 @@ void TFrmwordtopdf::BuildConvertPanel() {
     ckbtextlayer_->setObjectName("ckbtextlayer");
     ckbtextlayer_->setChecked(true);
     Column->addWidget(ckbtextlayer_);
+    // Word pages and slides as the office's own vector pages instead of pictures.
+    rgpages_ = new TRadioGroup("Pages:", {"pictures", "vector (sharp, small files)"}, 1, GBRight_);
+    rgpages_->setObjectName("rgpages");
+    rgpages_->SetItemIndex(0);
+    Column->addWidget(rgpages_);
     Column->addStretch();
     btnConvert_ = new QPushButton("Convert", GBRight_);
     btnConvert_->setObjectName("btnConvert");
@@ -525,6 +530,7 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
     ConversionRequest Request;
     Request.Quality = TrackBar1_->value();
     Request.TextLayer = ckbtextlayer_->isChecked();
+    Request.Pages = rgpages_->ItemIndex() == 1 ? PageKind::Vector : PageKind::Picture;
     switch (PageControl1_->currentIndex()) {
     case WordPage:
         Request.Kind = ConversionKind::WordDocument;

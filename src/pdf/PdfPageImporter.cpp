@@ -109,17 +109,24 @@ void TPDFPageImporter::WritePending() {
 void TPDFPageImporter::WriteObject(PdfObjectId Id, int ObjNum) {
     const TRenumber Number = [this](PdfObjectId Ref) { return Renumber(Ref); };
     PdfSourceObject Object = Source_.Object(Id);
-    if (!Object.IsStream) {
+    if (IsDocumentStructure(Object.Value) || Object.Value.Type != PdfValue::Kind::Dictionary) {
         Document_.StartPlainObj(ObjNum);
         Document_.WriteText(IsDocumentStructure(Object.Value) ? std::string("null")
                                                               : PdfValueText(Object.Value, Number));
         Document_.CloseObj();
         return;
     }
+    // A dictionary as ours are written: each entry on a line of its own.
     Document_.StartObj(ObjNum);
-    // Our own length, so an indirect or wrong one in the source cannot mislead.
     for (const auto& [Key, Value] : Object.Value.Entries)
-        if (Key != "Length") Document_.WriteText("/" + EscapeName(Key) + " " + PdfValueText(Value, Number));
+        if (!Object.IsStream || Key != "Length")
+            Document_.WriteText("/" + EscapeName(Key) + " " + PdfValueText(Value, Number));
+    if (!Object.IsStream) {
+        Document_.CloseDict();
+        Document_.CloseObj();
+        return;
+    }
+    // Our own length, so an indirect or wrong one in the source cannot mislead.
     Document_.WriteText("/Length " + std::to_string(Object.RawData.size()));
     Document_.CloseDict();
     Document_.StartStream();
