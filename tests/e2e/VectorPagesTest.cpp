@@ -103,6 +103,10 @@ protected:
         const ConverterResult R = RunConverter(Run);
         EXPECT_EQ(R.Exit, 0) << R.Err;
         EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+        // MuPDF reads it without a complaint too.
+        const std::string Said = Dir_.File("mutool.txt");
+        EXPECT_EQ(RunProgram({"mutool", "clean", Target, Dir_.File("clean.pdf")}, Said), 0);
+        EXPECT_EQ(ReadFile(Said), "");
         return Target;
     }
 

@@ -1,7 +1,9 @@
 // Pages of another PDF file copied into ours as Form XObjects: small source files
 // written here, read through the real reader seam, written by our document and
 // read back by real readers.
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <vector>
@@ -107,6 +109,16 @@ TEST_F(PageImportTest, SharedObjectsAreWrittenOnceAndThePageTreeNever) {
     EXPECT_EQ(Count(Bytes, "/Type /Page\r\n"), 3u);
     EXPECT_EQ(Count(Bytes, "/Type /Pages"), 1u);
     EXPECT_EQ(Count(Bytes, "/Parent"), 3u);
+    // Every number the cross-reference table lists is written once.
+    static const std::regex Header("(^|\r\n)(\\d+) 0 obj\r\n");
+    std::vector<int> Numbers;
+    for (auto It = std::sregex_iterator(Bytes.begin(), Bytes.end(), Header); It != std::sregex_iterator(); ++It)
+        Numbers.push_back(std::stoi((*It)[2]));
+    std::sort(Numbers.begin(), Numbers.end());
+    std::vector<int> Expected(Numbers.size());
+    std::iota(Expected.begin(), Expected.end(), 1);
+    EXPECT_EQ(Numbers, Expected);
+    EXPECT_NE(Bytes.find("/Size " + std::to_string(Numbers.size() + 1) + "\r\n"), std::string::npos);
     EXPECT_EQ(Output(Dir_, {"pdftotext", Pdf, "-"}), "First\n\n\fSecond\n\n\fFirst\n\n\f");
     // One picture, drawn on three pages.
     const std::string Images = Output(Dir_, {"pdfimages", "-list", Pdf});
