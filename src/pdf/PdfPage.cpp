@@ -199,15 +199,35 @@ void TPDFPage::DrawForm(const TPDFForm& Form, long double X, long double Y, long
     const long double BW = Form.BBox[2] - X0, BH = Form.BBox[3] - Y0;
     // The form's area moved to the origin, turned clockwise as the page is shown,
     // scaled to the box and moved onto it.
-    SaveState();
+    long double M[6];
     switch (Form.Rotate) {
-    case 90: ConcatMatrix(0, -Sy, Sx, 0, PdfX - Sx * Y0, PdfY + Sy * (BW + X0)); break;
-    case 180: ConcatMatrix(-Sx, 0, 0, -Sy, PdfX + Sx * (BW + X0), PdfY + Sy * (BH + Y0)); break;
-    case 270: ConcatMatrix(0, Sy, -Sx, 0, PdfX + Sx * (BH + Y0), PdfY - Sy * X0); break;
-    default: ConcatMatrix(Sx, 0, 0, Sy, PdfX - Sx * X0, PdfY - Sy * Y0); break;
+    case 90: M[0] = 0, M[1] = -Sy, M[2] = Sx, M[3] = 0, M[4] = PdfX - Sx * Y0, M[5] = PdfY + Sy * (BW + X0); break;
+    case 180:
+        M[0] = -Sx, M[1] = 0, M[2] = 0, M[3] = -Sy, M[4] = PdfX + Sx * (BW + X0), M[5] = PdfY + Sy * (BH + Y0);
+        break;
+    case 270: M[0] = 0, M[1] = Sy, M[2] = -Sx, M[3] = 0, M[4] = PdfX + Sx * (BH + Y0), M[5] = PdfY - Sy * X0; break;
+    default: M[0] = Sx, M[1] = 0, M[2] = 0, M[3] = Sy, M[4] = PdfX - Sx * X0, M[5] = PdfY - Sy * Y0; break;
     }
+    SaveState();
+    ConcatMatrix(M[0], M[1], M[2], M[3], M[4], M[5]);
     AppendContent("/" + Form.Name + " Do");
     RestoreState();
+    // Each link where the form puts its rectangle, in page units (y down).
+    for (const PdfSourceLink& Link : Form.Links) {
+        long double Left = 0, Top = 0, Right = 0, Bottom = 0;
+        bool First = true;
+        for (const auto& [U, V] : {std::pair{Link.Rect[0], Link.Rect[1]}, std::pair{Link.Rect[2], Link.Rect[3]},
+                                   std::pair{Link.Rect[0], Link.Rect[3]}, std::pair{Link.Rect[2], Link.Rect[1]}}) {
+            const long double PX = (M[0] * U + M[2] * V + M[4]) * Scale_;
+            const long double PY = (HeightPt_ - (M[1] * U + M[3] * V + M[5])) * Scale_;
+            Left = First ? PX : std::min(Left, PX);
+            Right = First ? PX : std::max(Right, PX);
+            Top = First ? PY : std::min(Top, PY);
+            Bottom = First ? PY : std::max(Bottom, PY);
+            First = false;
+        }
+        AddURLLink({RoundToInt(Left), RoundToInt(Top), RoundToInt(Right), RoundToInt(Bottom)}, Link.Uri);
+    }
     const std::pair<std::string, int> Used{Form.Name, Form.ObjNum};
     if (std::find(UsedForms_.begin(), UsedForms_.end(), Used) == UsedForms_.end()) UsedForms_.push_back(Used);
 }

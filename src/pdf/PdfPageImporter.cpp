@@ -71,6 +71,7 @@ TPDFForm TPDFPageImporter::ImportPage(int Index) {
     Form.Name = "Fm" + std::to_string(Form.ObjNum);
     for (std::size_t I = 0; I < 4; ++I) Form.BBox[I] = Page.Box[I];
     Form.Rotate = Page.Rotate;
+    Form.Links = Page.Links;
 
     auto [Data, Filters] = PageContent(Page);
     Document_.StartObj(Form.ObjNum);

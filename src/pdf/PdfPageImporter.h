@@ -22,6 +22,8 @@ struct TPDFForm {
     std::array<long double, 4> BBox{};
     // Clockwise turn the page is shown with: 0, 90, 180 or 270.
     int Rotate = 0;
+    // The page's links to web addresses, in its own space; drawing the form adds them.
+    std::vector<PdfSourceLink> Links;
     // The size it is shown at, in points, after its turn.
     long double ShownWidth() const { return Rotate % 180 == 0 ? BBox[2] - BBox[0] : BBox[3] - BBox[1]; }
     long double ShownHeight() const { return Rotate % 180 == 0 ? BBox[3] - BBox[1] : BBox[2] - BBox[0]; }
@@ -32,7 +34,8 @@ struct TPDFForm {
 // in the file yet, under our numbers and in our syntax; streams keep their data and
 // filters as they are. An object that several pages use (a font, a picture) is
 // written once. Only numbers are kept between pages, so memory follows the largest
-// page, not the file. Links and annotations of the pages are not copied.
+// page, not the file. Of the pages' annotations only links to web addresses are
+// kept, as links of the pages that draw them.
 class TPDFPageImporter {
 public:
     TPDFPageImporter(TPDFDocument& Document, IPdfObjectSource& Source);

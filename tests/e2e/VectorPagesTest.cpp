@@ -150,7 +150,37 @@ TEST_F(VectorPagesTest, WordPagesAreTheOfficesOwnWithFontsPicturesAndWords) {
         Found.emplace_back(std::stoi((*It)[1]), std::stoi((*It)[2]));
     EXPECT_EQ(Found, (std::vector<std::pair<int, int>>{{64, 48}})) << Images;
     EXPECT_EQ(Flat(Output(Dir_, {"pdftotext", "-enc", "UTF-8", Pdf, "-"})),
-              "Harbour survey Pelicans nest beside the lighthouse every spring. Tides were measured at dawn.");
+              "Harbour survey Pelicans nest beside the lighthouse every spring. Tides were measured at dawn. "
+              "Charts at the harbour office.");
+}
+
+TEST_F(VectorPagesTest, WordLinksAreClickableWhereTheirWordsAre) {
+    const std::string Pdf = Convert("word-picture.doc", "link.pdf", {"word"});
+    // Our annotations are written plain: the rectangle and the address.
+    const std::string Bytes = ReadFile(Pdf);
+    EXPECT_NE(Bytes.find("/URI (https://example.com/harbour)"), std::string::npos);
+    static const std::regex Rect(R"(/Subtype /Link\r\n(?:.*\r\n)*?/Rect \[(-?\d+) (-?\d+) (-?\d+) (-?\d+)\])");
+    std::smatch M;
+    ASSERT_TRUE(std::regex_search(Bytes, M, Rect));
+    const double Left = std::stod(M[1]), Bottom = std::stod(M[2]), Right = std::stod(M[3]), Top = std::stod(M[4]);
+    // The words' boxes as pdftotext finds them, y down from the page's top.
+    const std::string Html = Output(Dir_, {"pdftotext", "-bbox", Pdf, "-"});
+    const double Height = PageSizes(Dir_, Pdf).at(0).second;
+    static const std::regex Word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(harbour|office\.?)</word>)re");
+    int Found = 0;
+    for (auto It = std::sregex_iterator(Html.begin(), Html.end(), Word); It != std::sregex_iterator(); ++It) {
+        if ((*It)[5] == "harbour" && std::stod((*It)[2]) < 100) continue; // the heading's "Harbour" differs in case
+        ++Found;
+        SCOPED_TRACE((*It)[5].str());
+        const double XMid = (std::stod((*It)[1]) + std::stod((*It)[3])) / 2;
+        const double YMid = Height - (std::stod((*It)[2]) + std::stod((*It)[4])) / 2;
+        EXPECT_GE(XMid, Left);
+        EXPECT_LE(XMid, Right);
+        EXPECT_GE(YMid, Bottom);
+        EXPECT_LE(YMid, Top);
+    }
+    EXPECT_EQ(Found, 2) << Html;
 }
 
 TEST_F(VectorPagesTest, WordPageRendersAsTheOfficesExportDoes) {

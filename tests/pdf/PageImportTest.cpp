@@ -142,6 +142,35 @@ TEST_F(PageImportTest, ContentSplitOverStreamsIsJoined) {
     EXPECT_EQ(Output(Dir_, {"pdftotext", Pdf, "-"}), "Joined\n\n\f");
 }
 
+TEST_F(PageImportTest, WebLinksFollowThePageWhereverItIsDrawn) {
+    // A 200 x 100 page turned a quarter clockwise (shown 100 wide, 200 high), with a
+    // web link over its lower-left 40 x 20 and a link within the document, drawn at
+    // half its size 10 points in from our page's top-left corner.
+    WriteFile(Dir_.File("source.pdf"),
+              SmallPdf({Catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate 90 /Contents 4 0 R "
+                        "/Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 40 20] "
+                        "/A << /S /URI /URI (https://example.com/a) >> >> "
+                        "<< /Type /Annot /Subtype /Link /Rect [50 50 60 60] /Dest [3 0 R /Fit] >>] >>",
+                        StreamObject("")}));
+    const auto Objects = OpenPdfObjectSource(Dir_.File("source.pdf"), "The source");
+    TPDFDocument Doc([] { return FixedTime(); });
+    Quiet(Doc);
+    Doc.SetFileName(Dir_.File("copy.pdf"));
+    Doc.BeginDoc();
+    TPDFPageImporter Importer(Doc, *Objects);
+    const TPDFForm Form = Importer.ImportPage(1);
+    Doc.CurrentPage()->DrawForm(Form, 10, 10, 50, 100);
+    ASSERT_EQ(Doc.CurrentPage()->Annotations().size(), 1u);
+    Doc.EndDoc();
+    const std::string Bytes = ReadFile(Dir_.File("copy.pdf"));
+    // Turned, the lower-left corner is the top-left: 10 wide, 20 high at half size,
+    // on an A4 page (842 high).
+    EXPECT_NE(Bytes.find("/Rect [10 812 20 832]"), std::string::npos) << Bytes;
+    EXPECT_NE(Bytes.find("/URI (https://example.com/a)"), std::string::npos);
+    EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("copy.pdf")), "");
+}
+
 TEST_F(PageImportTest, TurnedPagesLookAsTheSourceShowsThem) {
     // A black square in the lower-left corner of a 200 x 100 page, whose crop box
     // leaves a 10-point strip of the media box out on the left.

@@ -56,8 +56,15 @@ struct PdfSourceObject {
     std::string RawData;
 };
 
+// A link of a page to a web address: its rectangle in the page's space (lower-left,
+// upper-right) and the address.
+struct PdfSourceLink {
+    std::array<double, 4> Rect{};
+    std::string Uri;
+};
+
 // What drawing one page elsewhere takes: the area it shows, its turn, its
-// resources and its content streams in order.
+// resources and its content streams in order, and its links to web addresses.
 struct PdfSourcePage {
     // The crop box (the media box when there is none), lower-left then upper-right.
     std::array<double, 4> Box{};
@@ -69,6 +76,8 @@ struct PdfSourcePage {
     // The page's transparency group, null when it has none.
     PdfValue Group;
     std::vector<PdfObjectId> Contents;
+    // Links within the document (to a page or a named place) are not among them.
+    std::vector<PdfSourceLink> Links;
 };
 
 // A PDF file read as objects, one object at a time, so memory follows what is read

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -56,6 +57,7 @@ public:
                 if (!Stream.isStream() || !Stream.isIndirect()) throw Damaged();
                 Result.Contents.push_back(IdOf(Stream));
             }
+            Result.Links = ReadLinks(Object.getKey("/Annots"));
         });
         CheckWarnings();
         return Result;
@@ -132,6 +134,28 @@ private:
         if (Result[2] - Result[0] < 1 || Result[3] - Result[1] < 1)
             throw EPdfSourceError("Page " + std::to_string(Index) + " of " + What_ + " has no size");
         return Result;
+    }
+
+    // The web links among a page's annotations; anything else (a link within the
+    // document, a note, a broken entry) is left out.
+    static std::vector<PdfSourceLink> ReadLinks(QPDFObjectHandle Annots) {
+        std::vector<PdfSourceLink> Links;
+        if (!Annots.isArray()) return Links;
+        for (QPDFObjectHandle Annot : Annots.aitems()) {
+            if (!Annot.isDictionary() || !Annot.getKey("/Subtype").isNameAndEquals("/Link")) continue;
+            QPDFObjectHandle Action = Annot.getKey("/A");
+            QPDFObjectHandle Rect = Annot.getKey("/Rect");
+            if (!Action.isDictionary() || !Action.getKey("/S").isNameAndEquals("/URI") || !Rect.isRectangle()) continue;
+            QPDFObjectHandle Uri = Action.getKey("/URI");
+            if (!Uri.isString() || Uri.getStringValue().empty()) continue;
+            const QPDFObjectHandle::Rectangle R = Rect.getArrayAsRectangle();
+            PdfSourceLink Link{
+                {std::min(R.llx, R.urx), std::min(R.lly, R.ury), std::max(R.llx, R.urx), std::max(R.lly, R.ury)},
+                Uri.getStringValue()};
+            if (std::all_of(Link.Rect.begin(), Link.Rect.end(), [](double V) { return std::isfinite(V); }))
+                Links.push_back(std::move(Link));
+        }
+        return Links;
     }
 
     // A value met inside another: indirect objects stay references.
