@@ -154,6 +154,22 @@ TEST_F(VectorPagesTest, WordPagesAreTheOfficesOwnWithFontsPicturesAndWords) {
               "Charts at the harbour office.");
 }
 
+TEST_F(VectorPagesTest, QualityIsThatOfThePhotographs) {
+    // The size pdfimages gives the one picture, in bytes.
+    const auto PictureBytes = [&](const std::string& Pdf) {
+        const std::string Images = Output(Dir_, {"pdfimages", "-list", Pdf});
+        static const std::regex Size(R"(\s(\d+(?:\.\d+)?)([BKM])\s+[0-9.]+%)");
+        std::smatch M;
+        EXPECT_TRUE(std::regex_search(Images, M, Size)) << Images;
+        const double Scale = M[2] == "K" ? 1024 : M[2] == "M" ? 1024 * 1024 : 1;
+        return M.empty() ? 0.0 : std::stod(M[1]) * Scale;
+    };
+    const double Default = PictureBytes(Convert("word-picture.doc", "default.pdf", {"word"}));
+    const double Low = PictureBytes(Convert("word-picture.doc", "low.pdf", {"word", "--quality", "1"}));
+    EXPECT_GT(Low, 0);
+    EXPECT_LT(Low, Default);
+}
+
 TEST_F(VectorPagesTest, WordLinksAreClickableWhereTheirWordsAre) {
     const std::string Pdf = Convert("word-picture.doc", "link.pdf", {"word"});
     // Our annotations are written plain: the rectangle and the address.
