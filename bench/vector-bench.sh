@@ -28,16 +28,16 @@ own() { echo "rm -rf $work/profile && soffice -env:UserInstallation=file://$work
 hyperfine --warmup 1 --runs "$runs" --export-json "$work/results.json" \
   -n "word, vector" "$convert word --pages vector --yes -o $work/wv.pdf $doc" \
   -n "word, picture" "$convert word --yes -o $work/wp.pdf $doc" \
-  -n "word, office's own" "$(own "$doc")" \
+  -n "word, office export" "$(own "$doc")" \
   -n "ppt, vector" "$convert ppt --pages vector --yes -o $work/pv.pdf $deck" \
   -n "ppt, picture" "$convert ppt --yes -o $work/pp.pdf $deck" \
-  -n "ppt, office's own" "$(own "$deck")" >/dev/null
+  -n "ppt, office export" "$(own "$deck")" >/dev/null
 
 jq -r '.results | .[] | "\(.command)\t\(.median)"' "$work/results.json" |
   awk -F'\t' '{ printf "%-22s median %.3f s\n", $1, $2; m[NR] = $2 }
     END { print "";
-      printf "word: vector / office's own %.2f, vector / picture %.2f\n", m[1] / m[3], m[1] / m[2];
-      printf "ppt:  vector / office's own %.2f, vector / picture %.2f\n", m[4] / m[6], m[4] / m[5] }'
+      printf "word: vector / office export %.2f, vector / picture %.2f\n", m[1] / m[3], m[1] / m[2];
+      printf "ppt:  vector / office export %.2f, vector / picture %.2f\n", m[4] / m[6], m[4] / m[5] }'
 echo
 for f in wv wp pv pp; do printf '%s.pdf %d bytes\n' "$f" "$(stat -c %s "$work/$f.pdf")"; done
-for f in "$work"/own/*.pdf; do printf "office's own %s %d bytes\n" "$(basename "$f")" "$(stat -c %s "$f")"; done
+for f in "$work"/own/*.pdf; do printf 'office export %s %d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"; done
