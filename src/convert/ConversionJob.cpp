@@ -45,6 +45,8 @@ void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
     if (Kind.Office != OfficeFamily::None && !Context.Office)
         throw EConvertError("No office is available to open documents");
     if (!Kind.Convert) throw EConvertError("No driver converts " + Kind.Command + " sources");
+    if (Request.Options.Pages == PageKind::Vector && Kind.ConvertAsVector)
+        return Kind.ConvertAsVector(Request.Source, Request.Target, Request.Options, Context);
     Kind.Convert(Request.Source, Request.Target, Request.Options, Context);
 }
 

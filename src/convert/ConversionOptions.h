@@ -22,6 +22,10 @@ enum WordMethodKind : int { WordMethodScreen = 0, WordMethodClipboard = 1 };
 // convert nothing.
 enum class RunningWordChoice { Ask, End, Leave };
 
+// How Word pages and slides are made: pictures the office renders, or the office's
+// own vector pages copied from its PDF export (VectorPages.h).
+enum class PageKind { Picture, Vector };
+
 // Everything the user chose for a conversion besides its files: the window's
 // controls or the command line's flags, read once when the conversion starts. Each
 // choice lives here and nowhere else; the drivers read it from here.
@@ -36,6 +40,7 @@ struct ConversionOptions {
     bool TextLayer = true;
     // Whether a presentation's hidden slides are converted too; a show leaves them out.
     bool HiddenSlides = false;
+    PageKind Pages = PageKind::Picture; // Word documents and presentations
     bool OpenAfterConversion = false;
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
     // Written as the Author of picture and presentation PDFs.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
+#include "app/RadioGroup.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 
@@ -87,9 +88,25 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     ASSERT_EQ(RunProgram({"pdffonts", Plain}, Fonts), 0);
     EXPECT_NE(ReadFile(Fonts).find("DejaVu Sans"), std::string::npos) << ReadFile(Fonts);
 
+    // Vector pages: the slides' words are the office's own text, and no picture
+    // stands for a slide.
+    const std::string Vector = Dir_.File("vector.pdf");
+    Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Vector));
+    Find<TRadioGroup>(W, "rgpages").SetItemIndex(1);
+    Find<QPushButton>(W, "btnConvert").click();
+    WaitUntil([&] { return !W.Converting(); });
+    EXPECT_EQ(QpdfProblems(Dir_, Vector), "");
+    ASSERT_EQ(RunProgram({"pdftotext", Vector, Text}), 0);
+    EXPECT_NE(ReadFile(Text).find("VELLORA MARK"), std::string::npos);
+    EXPECT_NE(ReadFile(Text).find("Slide 3"), std::string::npos) << ReadFile(Text);
+    const std::string Images = Dir_.File("images.txt");
+    ASSERT_EQ(RunProgram({"pdfimages", "-list", Vector}, Images), 0);
+    EXPECT_EQ(ReadFile(Images).find(" image "), std::string::npos) << ReadFile(Images);
+
     // A hidden slide is converted only when its check box says so.
+    Find<TRadioGroup>(W, "rgpages").SetItemIndex(0);
     Find<QCheckBox>(W, "ckbtextlayer").setChecked(true);
-    Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides-wide.fodp"));
+    Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides-circle.fodp"));
     for (const bool Include : {false, true}) {
         SCOPED_TRACE(Include ? "hidden slides included" : "hidden slides left out");
         const std::string Deck = Dir_.File(Include ? "with-hidden.pdf" : "without-hidden.pdf");

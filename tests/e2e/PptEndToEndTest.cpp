@@ -196,7 +196,7 @@ std::vector<Drawn> Placements(const std::string& Pdf) {
 // proportions within 1 %, fills its cell's width and stands in the middle of the
 // cell; on the page a round shape stays round.
 TEST_F(PptEndToEndTest, WideSlidesKeepTheirShapeCentredInEveryGrid) {
-    fs::copy_file(OfficeFixtures + "slides-wide.fodp", Tmp_ + "wide.fodp");
+    fs::copy_file(OfficeFixtures + "slides-circle.fodp", Tmp_ + "wide.fodp");
     struct Case {
         int N;
         double CellW, CellH;
@@ -268,16 +268,20 @@ TEST_F(PptEndToEndTest, FourByThreeSlidesFillTheirCellsAsBefore) {
 
 // The hidden slide ("Draft salaries") is left out unless asked for.
 TEST_F(PptEndToEndTest, HiddenSlidesAreLeftOutUnlessAskedFor) {
-    fs::copy_file(OfficeFixtures + "slides-wide.fodp", Tmp_ + "wide.fodp");
+    fs::copy_file(OfficeFixtures + "slides-circle.fodp", Tmp_ + "wide.fodp");
     struct Case {
         std::vector<std::string> Flags;
         int Pages;
         bool Hidden;
     };
-    const Case Cases[] = {{{}, 2, false}, {{"--hidden-slides"}, 3, true}};
+    const Case Cases[] = {{{}, 2, false},
+                          {{"--hidden-slides"}, 3, true},
+                          {{"--pages", "vector"}, 2, false},
+                          {{"--pages", "vector", "--hidden-slides"}, 3, true}};
     for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Hidden ? "asked for" : "by default");
-        const std::string Pdf = Tmp_ + (C.Hidden ? "with.pdf" : "without.pdf");
+        const std::string Name = (C.Hidden ? "with" : "without") + std::to_string(C.Flags.size());
+        SCOPED_TRACE(Name);
+        const std::string Pdf = Tmp_ + Name + ".pdf";
         std::vector<std::string> Args = {Tmp_ + "wide.fodp", "-o", Pdf};
         Args.insert(Args.end(), C.Flags.begin(), C.Flags.end());
         const Outcome R = Convert(Args);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -115,6 +116,14 @@ public:
         }
     }
 
+    std::string PdfExport(std::optional<int> PhotoQuality) override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        // The export made on opening has the office's default quality; another
+        // quality takes a second one, which then serves the pictures and words too.
+        if (PhotoQuality != ExportQuality_) ExportPages(PhotoQuality);
+        return PdfPath_;
+    }
+
     void Close() override {
         Renderer_.reset();
         if (!PdfPath_.empty()) {
@@ -160,7 +169,8 @@ private:
             if (!Cursor->jumpToPage(static_cast<sal_Int16>(I)) || Cursor->getPage() != I) continue;
             Layout[std::size_t(I - 1)].Style = Get<rtl::OUString>(CursorProperties, "PageStyleName");
         }
-        Pages_ = MatchExportedPages(Layout, Renderer_->PageCount());
+        Layout_ = std::move(Layout);
+        Pages_ = MatchExportedPages(Layout_, Renderer_->PageCount());
     }
 
     // The exported pages are the pages converted; the layout only lends them their
@@ -184,17 +194,26 @@ private:
         return Pages;
     }
 
-    // Page pictures come from one PDF export of the whole document; its pages are
-    // the pages as laid out, blank ones included.
-    void ExportPages() {
+    // Page pictures come from one PDF export of the whole document (made anew for
+    // another quality of photographs); its pages are the pages converted.
+    void ExportPages(std::optional<int> PhotoQuality = std::nullopt) {
         const std::string Target =
             Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
-        PdfPath_ = Target;
+        const std::string Previous = std::exchange(PdfPath_, Target);
         // The pages the office's own export has: the blank pages the layout inserts
         // (so that a section starts on an odd page, say) are left out, as there.
         Renderer_ = ExportPdf(*Connection_, Document_, Target, "writer_pdf_Export", {{"IsSkipEmptyPages", true}},
-                              "the pages of " + Path_);
+                              "the pages of " + Path_, PhotoQuality);
+        ExportQuality_ = PhotoQuality;
+        if (!Previous.empty()) {
+            std::error_code Ignored;
+            std::filesystem::remove(Previous, Ignored);
+        }
         if (Renderer_->PageCount() < 1) throw OfficeError(Path_ + " has no pages");
+        // The same document exported again keeps its pages; should the count ever
+        // differ, the pages are matched anew, as the export has them.
+        if (!Pages_.empty() && Renderer_->PageCount() != PageCount())
+            Pages_ = MatchExportedPages(Layout_, Renderer_->PageCount());
     }
 
     // Page Index's size and margins as its page style gives them, in Word's terms.
@@ -274,8 +293,10 @@ private:
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XNameAccess> PageStyles_;
-    std::vector<LaidOutPage> Pages_;
+    std::vector<LaidOutPage> Layout_; // the pages as the view cursor reaches them
+    std::vector<LaidOutPage> Pages_;  // the exported pages
     std::string PdfPath_;
+    std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
 };
 
