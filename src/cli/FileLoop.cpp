@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/ArchiveOption.h"
 #include "cli/CliPrompt.h"
 #include "cli/TerminalProgress.h"
 
@@ -37,7 +38,9 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
-        const ConversionOutcome Outcome = RunConversion(Command.Request(Source, Target), Context);
+        ConversionRequest Request = Command.Request(Source, Target);
+        Request.PdfArchive = ArchiveLevelOf(Options.PdfArchive);
+        const ConversionOutcome Outcome = RunConversion(Request, Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:
             Out << Source << " -> " << Target << "\n";

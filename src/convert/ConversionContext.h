@@ -8,6 +8,7 @@
 #include "convert/Prompt.h"
 #include "convert/WatermarkSettings.h"
 #include "convert/WordGuard.h"
+#include "pdf/PdfArchive.h"
 #include "platform/office/OfficeBridge.h"
 
 namespace vellora {
@@ -29,6 +30,8 @@ struct ConversionContext {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    // The archive (PDF/A) level of the PDF; None writes the classic file.
+    TPDFArchiveLevel PdfArchive = TPDFArchiveLevel::None;
     // Written as the Author of picture and presentation PDFs.
     std::string DocumentAuthor = "Vellora Converter User";
     // Written as the Author of Word PDFs when set; unset, they keep the writer's default.

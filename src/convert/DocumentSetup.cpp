@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "platform/image/SrgbProfile.h"
 #include "platform/system/Interrupts.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SourceDateEpoch.h"
@@ -66,16 +67,23 @@ void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, cons
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");
+    SetDocumentArchive(Document, Context.PdfArchive);
     Document.BeginDoc();
 }
 
-void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath) {
+void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath, TPDFArchiveLevel Archive) {
     Document.SetFileName(TargetPath);
     Document.SetCompression(ctNone);
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");
+    SetDocumentArchive(Document, Archive);
     Document.BeginDoc();
+}
+
+void SetDocumentArchive(TPDFDocument& Document, TPDFArchiveLevel Level) {
+    if (Level == TPDFArchiveLevel::None) return;
+    Document.SetArchive({Level, ReadSrgbProfile()});
 }
 
 } // namespace vellora

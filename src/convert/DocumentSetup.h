@@ -20,11 +20,17 @@ std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Con
 
 // The set-up every picture and presentation PDF receives before its first page:
 // file name, open-afterwards flag and Author from Context, no content compression,
-// outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
+// outlines page mode, single-page layout, "Impact" never embedded, Context's archive
+// level; then BeginDoc.
 void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context);
 
 // The Word set-up: the same without the open-afterwards flag (the Word driver sets
 // it itself) and without an Author (Word outputs keep the document's default).
-void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath);
+void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath,
+                         TPDFArchiveLevel Archive = TPDFArchiveLevel::None);
+
+// Makes Document an archive file of Level, with the installed sRGB profile; nothing
+// for None. Raises when the profile cannot be read.
+void SetDocumentArchive(TPDFDocument& Document, TPDFArchiveLevel Level);
 
 } // namespace vellora

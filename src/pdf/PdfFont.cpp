@@ -6,6 +6,7 @@
 
 #include "pdf/DeflateStream.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfErrors.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/StandardWidths.h"
 #include "pdf/TrueTypeSubset.h"
@@ -125,6 +126,20 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     const std::uint8_t S = static_cast<std::uint8_t>(Style & 3);
 
     const int Index = StandardIndex(U, S);
+    // An archive file embeds every font, so a standard one is drawn with the
+    // installed face of the same widths; an unknown face falls back to it too.
+    if (Index >= 0 && Document_.Archiving()) {
+        const std::string StandIn = EmbeddedStandIn(Index);
+        if (StandIn.empty())
+            throw TPDFException("The font " + std::string(StandardFontName(Index)) +
+                                " cannot be embedded, which a PDF/A file requires");
+        std::string N = StandIn;
+        std::uint8_t S2 = S;
+        if (!FindFontFace(*Catalogue_, N, S2))
+            throw TPDFException("The font " + StandIn + ", which a PDF/A file embeds for " + StandardFontName(Index) +
+                                ", is not installed");
+        return GetFont(N, S2);
+    }
     if (Index >= 0) {
         for (const auto& Font : Items_)
             if (Font->IsStandard && Font->StdIndex == Index) return Font.get();
@@ -224,6 +239,9 @@ void TPDFFont::Save(TPDFDocument& Document) {
     std::string BaseName = EscapeName(Name);
     if (Style & 1) BaseName += "#20Bold";
     if (Style & 2) BaseName += "#20Italic";
+
+    if (!Embed && Document.Archiving())
+        throw TPDFException("The font " + Name + " is kept from embedding, which a PDF/A file does not allow");
 
     // The font file: a subset of the codes drawn, deflated at the highest level.
     int FontFileNum = 0;
