@@ -373,6 +373,10 @@ void TFrmwordtopdf::BuildConvertPanel() {
     ckbtextlayer_->setObjectName("ckbtextlayer");
     ckbtextlayer_->setChecked(true);
     Column->addWidget(ckbtextlayer_);
+    ckbpdfa_ = new QCheckBox("PDF/A (archive)", GBRight_);
+    ckbpdfa_->setObjectName("ckbpdfa");
+    ckbpdfa_->setToolTip("Write an archive file (PDF/A-2b): every font embedded, XMP metadata, an sRGB profile");
+    Column->addWidget(ckbpdfa_);
     Column->addStretch();
     btnConvert_ = new QPushButton("Convert", GBRight_);
     btnConvert_->setObjectName("btnConvert");
@@ -525,6 +529,7 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
     ConversionRequest Request;
     Request.Quality = TrackBar1_->value();
     Request.TextLayer = ckbtextlayer_->isChecked();
+    Request.PdfArchive = ckbpdfa_->isChecked() ? TPDFArchiveLevel::A2b : TPDFArchiveLevel::None;
     switch (PageControl1_->currentIndex()) {
     case WordPage:
         Request.Kind = ConversionKind::WordDocument;

@@ -141,6 +141,7 @@ private:
     QLineEdit* edtUser_ = nullptr;
     QCheckBox* ckbopen_ = nullptr;
     QCheckBox* ckbtextlayer_ = nullptr;
+    QCheckBox* ckbpdfa_ = nullptr;
     QPushButton* btnConvert_ = nullptr;
     QLabel* Panels_[3] = {};
     TStatusProgress* Progress_ = nullptr;
