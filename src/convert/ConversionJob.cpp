@@ -10,6 +10,7 @@
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WorkFolderScope.h"
+#include "pdf/PdfErrors.h"
 #include "platform/system/ScopeExit.h"
 
 namespace vellora {
@@ -153,6 +154,11 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
         Context.TextLayer = Request.TextLayer;
         Context.PdfArchive = Request.PdfArchive;
         RunDriver(Request, Context);
+    } catch (const EPdfArchiveError& E) {
+        // The writer's sentence is about the document; say which one.
+        std::string Cause = E.what();
+        if (!Cause.empty() && Cause[0] >= 'A' && Cause[0] <= 'Z') Cause[0] = static_cast<char>(Cause[0] - 'A' + 'a');
+        return Failed(Request.Source + " was not converted, as " + Cause);
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working
         // folder is emptied: nothing this run wrote is left.

@@ -21,11 +21,11 @@ void CheckArchive(const TPDFArchive& Archive) {
     // An ICC header is 128 bytes: the version's major number at byte 8, the data
     // colour space at 16, the signature "acsp" at 36.
     if (P.size() < 128 || P[36] != 'a' || P[37] != 'c' || P[38] != 's' || P[39] != 'p')
-        throw TPDFException("The PDF/A file needs an sRGB colour profile, and none could be read");
+        throw EPdfArchiveError("The PDF/A file needs an sRGB colour profile, and none could be read");
     if (P[16] != 'R' || P[17] != 'G' || P[18] != 'B')
-        throw TPDFException("The PDF/A file needs an RGB colour profile, and the one given is not");
+        throw EPdfArchiveError("The PDF/A file needs an RGB colour profile, and the one given is not");
     if (Archive.Level == TPDFArchiveLevel::A1b && P[8] >= 4)
-        throw TPDFException("A PDF/A-1 file needs a colour profile older than version 4");
+        throw EPdfArchiveError("A PDF/A-1 file needs a colour profile older than version 4");
 }
 
 std::string ArchiveInfoDate(const TPDFDateTime& T) {

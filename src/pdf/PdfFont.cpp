@@ -131,14 +131,17 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     if (Index >= 0 && Document_.Archiving()) {
         const std::string StandIn = EmbeddedStandIn(Index);
         if (StandIn.empty())
-            throw TPDFException("The font " + std::string(StandardFontName(Index)) +
-                                " cannot be embedded, which a PDF/A file requires");
+            throw EPdfArchiveError("The font " + std::string(StandardFontName(Index)) +
+                                   " cannot be embedded, which a PDF/A file requires");
         std::string N = StandIn;
         std::uint8_t S2 = S;
         if (!FindFontFace(*Catalogue_, N, S2))
-            throw TPDFException("The font " + StandIn + ", which a PDF/A file embeds for " + StandardFontName(Index) +
-                                ", is not installed");
-        return GetFont(N, S2);
+            throw EPdfArchiveError("The font " + StandIn + ", which a PDF/A file embeds for " +
+                                   StandardFontName(Index) + ", is not installed");
+        // Its text stands on the baseline the standard font gave it.
+        TPDFFont* Font = GetFont(N, S2);
+        Font->Ascent = StandardFontAscent(Index);
+        return Font;
     }
     if (Index >= 0) {
         for (const auto& Font : Items_)
@@ -241,7 +244,7 @@ void TPDFFont::Save(TPDFDocument& Document) {
     if (Style & 2) BaseName += "#20Italic";
 
     if (!Embed && Document.Archiving())
-        throw TPDFException("The font " + Name + " is kept from embedding, which a PDF/A file does not allow");
+        throw EPdfArchiveError("The font " + Name + " is kept from embedding, which a PDF/A file does not allow");
 
     // The font file: a subset of the codes drawn, deflated at the highest level.
     int FontFileNum = 0;

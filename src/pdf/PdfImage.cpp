@@ -81,7 +81,7 @@ void TPDFImage::Save(TPDFDocument& Doc) {
     // Without a CMYK profile to describe them, CMYK colours have no meaning an
     // archive file may rely on; the drivers hand over RGB or gray pictures only.
     if (Cmyk && Doc.Archiving())
-        throw TPDFException("A picture in CMYK colours cannot go into a PDF/A file, which has only an sRGB profile");
+        throw EPdfArchiveError("A picture in CMYK colours cannot go into a PDF/A file, which has only an sRGB profile");
     Doc.StartObj(ObjNum);
     Doc.WriteText("/Type /XObject");
     Doc.WriteText("/Subtype /Image");

@@ -192,6 +192,7 @@ TEST(ArchiveFile, StandardFontsAreDrawnWithEmbeddedFacesOfTheSameWidths) {
         EXPECT_FALSE(Font->IsStandard);
         EXPECT_EQ(Font->Name, C.Face);
         EXPECT_EQ(Font->Style, C.Style);
+        EXPECT_EQ(Font->GetAscent(), StandardFontAscent(C.StdIndex));
         // Text is laid out as with the standard font.
         for (unsigned char Code : std::string("AWaim 0."))
             EXPECT_NEAR(Font->CharWidth(Code), StandardWidths[C.StdIndex][Code], 1) << Code;
