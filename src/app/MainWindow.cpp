@@ -529,7 +529,7 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
     ConversionRequest Request;
     Request.Quality = TrackBar1_->value();
     Request.TextLayer = ckbtextlayer_->isChecked();
-    Request.PdfArchive = ckbpdfa_->isChecked() ? TPDFArchiveLevel::A2b : TPDFArchiveLevel::None;
+    Request.PdfArchive = ckbpdfa_->isChecked() ? ArchiveChoice::A2b : ArchiveChoice::None;
     switch (PageControl1_->currentIndex()) {
     case WordPage:
         Request.Kind = ConversionKind::WordDocument;

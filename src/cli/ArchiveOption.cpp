@@ -10,22 +10,24 @@ void AddArchiveOption(CLI::App& Subcommand, std::string& Level) {
     Subcommand
         .add_flag("--pdfa", Level,
                   "Write an archive file: PDF/A-2b, or with --pdfa=1b PDF/A-1b (every font embedded, "
-                  "XMP metadata, an sRGB colour profile)")
-        ->option_text("[=2b|1b]")
+                  "XMP metadata, an sRGB colour profile); --pdfa=best writes a plain PDF, saying so, "
+                  "where PDF/A-2b cannot be made")
+        ->option_text("[=2b|1b|best]")
         ->transform(CLI::Validator(
             [](std::string& Value) {
                 if (Value == "true" || Value.empty()) Value = "2b";
                 for (char& C : Value) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-                if (Value == "2b" || Value == "1b") return std::string();
-                return "--pdfa takes 2b or 1b, not " + Value;
+                if (Value == "2b" || Value == "1b" || Value == "best") return std::string();
+                return "--pdfa takes 2b, 1b or best, not " + Value;
             },
             "", "PDF/A level"));
 }
 
-TPDFArchiveLevel ArchiveLevelOf(const std::string& Level) {
-    if (Level.empty()) return TPDFArchiveLevel::None;
-    if (Level == "1b") return TPDFArchiveLevel::A1b;
-    return TPDFArchiveLevel::A2b;
+ArchiveChoice ArchiveChoiceOf(const std::string& Level) {
+    if (Level.empty()) return ArchiveChoice::None;
+    if (Level == "1b") return ArchiveChoice::A1b;
+    if (Level == "best") return ArchiveChoice::Best;
+    return ArchiveChoice::A2b;
 }
 
 } // namespace vellora::cli

@@ -39,7 +39,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
         ConversionRequest Request = Command.Request(Source, Target);
-        Request.PdfArchive = ArchiveLevelOf(Options.PdfArchive);
+        Request.PdfArchive = ArchiveChoiceOf(Options.PdfArchive);
         const ConversionOutcome Outcome = RunConversion(Request, Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:

@@ -78,6 +78,23 @@ void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
     }
 }
 
+TPDFArchiveLevel WriterLevel(ArchiveChoice Choice) {
+    switch (Choice) {
+    case ArchiveChoice::None: return TPDFArchiveLevel::None;
+    case ArchiveChoice::A1b: return TPDFArchiveLevel::A1b;
+    case ArchiveChoice::A2b:
+    case ArchiveChoice::Best: return TPDFArchiveLevel::A2b;
+    }
+    return TPDFArchiveLevel::None;
+}
+
+// A sentence of the writer's as the rest of one of ours.
+std::string Lowered(std::string Sentence) {
+    if (!Sentence.empty() && Sentence[0] >= 'A' && Sentence[0] <= 'Z')
+        Sentence[0] = static_cast<char>(Sentence[0] - 'A' + 'a');
+    return Sentence;
+}
+
 ConversionOutcome Failed(std::string Message) {
     return {ConversionStatus::Failed, std::move(Message)};
 }
@@ -152,13 +169,21 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
         });
         Context.ExportQuality = Request.Quality;
         Context.TextLayer = Request.TextLayer;
-        Context.PdfArchive = Request.PdfArchive;
-        RunDriver(Request, Context);
+        Context.PdfArchive = WriterLevel(Request.PdfArchive);
+        try {
+            RunDriver(Request, Context);
+        } catch (const EPdfArchiveError& E) {
+            if (Request.PdfArchive != ArchiveChoice::Best) throw;
+            // The first try left nothing behind; the plain PDF is made from the start.
+            if (Context.Prompt)
+                Context.Prompt->ShowInformation(Request.Source + " cannot be a PDF/A file, as " + Lowered(E.what()) +
+                                                "; it is written as a plain PDF");
+            Context.PdfArchive = TPDFArchiveLevel::None;
+            RunDriver(Request, Context);
+        }
     } catch (const EPdfArchiveError& E) {
         // The writer's sentence is about the document; say which one.
-        std::string Cause = E.what();
-        if (!Cause.empty() && Cause[0] >= 'A' && Cause[0] <= 'Z') Cause[0] = static_cast<char>(Cause[0] - 'A' + 'a');
-        return Failed(Request.Source + " was not converted, as " + Cause);
+        return Failed(Request.Source + " was not converted, as " + Lowered(E.what()));
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working
         // folder is emptied: nothing this run wrote is left.

@@ -17,6 +17,10 @@ enum class ConversionKind { Picture, Presentation, WordDocument };
 // convert nothing.
 enum class RunningWordChoice { Ask, End, Leave };
 
+// Whether the PDF is an archive (PDF/A) file: not, PDF/A-2b, PDF/A-1b, or PDF/A-2b
+// when the document allows it and a plain PDF (saying so) when it does not.
+enum class ArchiveChoice { None, A2b, A1b, Best };
+
 struct ConversionRequest {
     ConversionKind Kind = ConversionKind::Picture;
     std::string Source;
@@ -27,7 +31,7 @@ struct ConversionRequest {
     ScreenSize Screen;     // the screen method's screen
     int Quality = 100;     // JPEG quality of Word page pictures, 1..100
     bool TextLayer = true; // Word documents and presentations: words searchable over the pictures
-    TPDFArchiveLevel PdfArchive = TPDFArchiveLevel::None; // an archive (PDF/A) file, and its level
+    ArchiveChoice PdfArchive = ArchiveChoice::None; // an archive (PDF/A) file, and its level
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
 };
 

@@ -193,5 +193,31 @@ TEST_F(ArchiveOutputTest, AFontThatCannotBeEmbeddedFailsTheRunWithOneSentenceAnd
     EXPECT_FALSE(fs::exists(Dir_.File("out.pdf")));
 }
 
+TEST_F(ArchiveOutputTest, BestWritesAPlainPdfAndSaysSoOnlyWhereTheDocumentCannotBeAnArchive) {
+    const struct {
+        const char* Font;
+        bool Archive;
+        const char* Told; // on standard error; empty when nothing is said
+    } Cases[] = {
+        {"Symbol", false,
+         "deck.ppt cannot be a PDF/A file, as the font Symbol cannot be embedded, which a PDF/A file requires; it is "
+         "written as a plain PDF\n"},
+        {"DejaVu Sans", true, ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Font);
+        const ConverterResult R = Run({"ppt", "deck.ppt", "--slides-per-page", "4", "--watermark", "x",
+                                       "--watermark-font", C.Font, "--pdfa=best", "-o", "out.pdf", "--yes"});
+        EXPECT_EQ(R.Exit, 0) << R.Err;
+        const std::string Pdf = ReadFile(Dir_.File("out.pdf"));
+        EXPECT_EQ(Pdf.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos, C.Archive);
+        EXPECT_EQ(Pdf.find("/GTS_PDFA1") != std::string::npos, C.Archive);
+        if (*C.Told)
+            EXPECT_NE(R.Err.find(C.Told), std::string::npos) << R.Err;
+        else
+            EXPECT_EQ(R.Err.find("PDF/A"), std::string::npos) << R.Err;
+    }
+}
+
 } // namespace
 } // namespace vellora::test
