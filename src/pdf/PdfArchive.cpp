@@ -72,6 +72,21 @@ std::string EmbeddedStandIn(int StdIndex) {
     return {};
 }
 
+bool MayBeEmbedded(const FontTableSource& Face) {
+    const auto Os2 = Face.Table(FontTag("OS/2"));
+    // fsType is the big-endian 16-bit value at offset 8.
+    if (!Os2 || Os2->size() < 10) return true;
+    const unsigned FsType = static_cast<unsigned>((*Os2)[8] << 8 | (*Os2)[9]);
+    if (FsType & 0x0200) return false;
+    return (FsType & 0x000E) != 0x0002;
+}
+
+void CheckEmbeddable(const FontTableSource& Face, const std::string& FontName) {
+    if (!MayBeEmbedded(Face))
+        throw EPdfArchiveError("The font " + FontName +
+                               " may not be embedded by its licence, which a PDF/A file requires");
+}
+
 TPDFArchiveObjects SaveArchiveObjects(TPDFDocument& Document) {
     TPDFArchiveObjects Objects;
     // The metadata stays unfiltered: the first level forbids a filter on it, and

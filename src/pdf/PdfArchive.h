@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/PdfDocInfo.h"
+#include "platform/fonts/FontTableSource.h"
 
 namespace vellora {
 
@@ -45,6 +46,14 @@ std::string ArchiveInfoString(const std::string& Value);
 // metric-compatible installed family for standard fonts 0 to 11 (same widths, so text
 // is laid out as before); empty for Symbol and ZapfDingbats, which have none.
 std::string EmbeddedStandIn(int StdIndex);
+
+// Whether the face's licence lets a document embed its outlines, by the embedding
+// flags of its "OS/2" table: not for restricted-licence embedding (0x0002 without
+// the preview 0x0004 or editable 0x0008 permission), nor for bitmap-only (0x0200).
+// A face without a readable table carries no restriction.
+bool MayBeEmbedded(const FontTableSource& Face);
+// Raises EPdfArchiveError naming FontName when Face may not be embedded.
+void CheckEmbeddable(const FontTableSource& Face, const std::string& FontName);
 
 // Writes the metadata stream and the output intent of an archive document, before its
 // catalog; the catalog then lists them (ArchiveCatalogEntries).

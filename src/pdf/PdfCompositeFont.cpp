@@ -169,6 +169,7 @@ void TPDFCompositeFont::MarkUsedGlyph(std::uint16_t Glyph, int Width, std::u32st
 
 void TPDFCompositeFont::Save(TPDFDocument& Document) {
     if (!Referenced) return;
+    if (Document.Archiving()) CheckEmbeddable(*Tables_, Name);
     std::string BaseName = SubsetTag(Face_, UsedGlyphs_) + EscapeName(Name);
     if (Style & 1) BaseName += "#20Bold";
     if (Style & 2) BaseName += "#20Italic";

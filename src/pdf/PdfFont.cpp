@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pdf/DeflateStream.h"
+#include "pdf/PdfArchive.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfSyntax.h"
@@ -243,8 +244,12 @@ void TPDFFont::Save(TPDFDocument& Document) {
     if (Style & 1) BaseName += "#20Bold";
     if (Style & 2) BaseName += "#20Italic";
 
-    if (!Embed && Document.Archiving())
-        throw EPdfArchiveError("The font " + Name + " is kept from embedding, which a PDF/A file does not allow");
+    if (Document.Archiving()) {
+        if (!Embed)
+            throw EPdfArchiveError("The font " + Name + " is kept from embedding, which a PDF/A file does not allow");
+        if (const auto Face = Catalogue->SelectFace(Name, (Style & 1) != 0, (Style & 2) != 0))
+            if (const auto Tables = Catalogue->OpenTables(*Face)) CheckEmbeddable(*Tables, Name);
+    }
 
     // The font file: a subset of the codes drawn, deflated at the highest level.
     int FontFileNum = 0;

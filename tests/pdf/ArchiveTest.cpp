@@ -235,6 +235,52 @@ TEST(ArchiveFile, FontsThatCannotBeEmbeddedStopTheFileWithASentence) {
     EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
 }
 
+TEST(ArchiveFile, AFaceWhoseLicenceForbidsEmbeddingIsRefused) {
+    // A face of nothing but an "OS/2" table with the given bytes.
+    struct Os2Only final : FontTableSource {
+        std::optional<std::vector<std::uint8_t>> Os2;
+        std::optional<FontBytes> Table(std::uint32_t Tag) const override {
+            if (Tag != FontTag("OS/2") || !Os2) return std::nullopt;
+            return FontBytes(*Os2);
+        }
+        std::optional<FontBytes> WholeFont() const override { return std::nullopt; }
+    };
+    auto WithFsType = [](unsigned FsType) {
+        std::vector<std::uint8_t> T(96, 0);
+        T[8] = static_cast<std::uint8_t>(FsType >> 8);
+        T[9] = static_cast<std::uint8_t>(FsType);
+        return T;
+    };
+    const struct {
+        const char* Name;
+        std::optional<std::vector<std::uint8_t>> Os2;
+        bool Embeddable;
+    } Cases[] = {
+        {"installable", WithFsType(0), true},
+        {"restricted", WithFsType(0x0002), false},
+        {"restricted but previewable", WithFsType(0x0002 | 0x0004), true},
+        {"restricted but editable", WithFsType(0x0002 | 0x0008), true},
+        {"editable, no subsetting", WithFsType(0x0008 | 0x0100), true},
+        {"bitmaps only", WithFsType(0x0200), false},
+        {"no OS/2 table", std::nullopt, true},
+        {"a table cut before fsType", std::vector<std::uint8_t>(9, 0xFF), true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Os2Only Face;
+        Face.Os2 = C.Os2;
+        EXPECT_EQ(MayBeEmbedded(Face), C.Embeddable);
+        if (C.Embeddable) continue;
+        try {
+            CheckEmbeddable(Face, "Locked Sans");
+            ADD_FAILURE() << "accepted";
+        } catch (const EPdfArchiveError& E) {
+            EXPECT_EQ(std::string(E.what()),
+                      "The font Locked Sans may not be embedded by its licence, which a PDF/A file requires");
+        }
+    }
+}
+
 TEST(ArchiveFile, CompositeFontsNameTheirGlyphsInACIDSet) {
     const struct {
         std::vector<std::uint16_t> CIDs;
