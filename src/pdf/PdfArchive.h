@@ -16,8 +16,8 @@ class TPDFDocument;
 enum class TPDFArchiveLevel : std::uint8_t { None, A1b, A2b };
 
 // What an archive document needs besides its level: the colour profile its output
-// intent embeds, an sRGB ICC profile of version 2 (the first level reads no later
-// one). The writer opens no file, so the caller hands the profile's bytes over.
+// intent embeds, an sRGB ICC profile (older than version 4 for the first level,
+// which reads no later one). The writer opens no file, so the caller hands the profile's bytes over.
 struct TPDFArchive {
     TPDFArchiveLevel Level = TPDFArchiveLevel::None;
     std::vector<std::uint8_t> OutputProfile;
@@ -26,7 +26,7 @@ struct TPDFArchive {
 // "1" or "2", the part an identification names.
 const char* ArchivePart(TPDFArchiveLevel Level);
 
-// Raises TPDFException with a sentence saying why Archive cannot be written: an
+// Raises EPdfArchiveError with a sentence saying why Archive cannot be written: an
 // empty profile, or one that is not an RGB ICC profile of a version the level reads.
 void CheckArchive(const TPDFArchive& Archive);
 
