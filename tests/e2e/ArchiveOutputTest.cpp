@@ -92,25 +92,40 @@ protected:
 };
 
 struct Case {
-    const char* Name;
+    std::string Name;
     std::vector<std::string> Args;
 };
 
 const std::vector<Case>& Cases() {
-    static const std::vector<Case> All = {
-        {"colour picture", {"picture", "colour.jpg"}},
-        {"grey picture", {"picture", "grey.jpg", "--paper", "A3"}},
-        {"CMYK picture", {"picture", "cmyk.jpg"}},
-        {"slides 1 a page, standard-font watermark",
-         {"ppt", "deck.ppt", "--slides-per-page", "1", "--watermark", "DRAFT", "--watermark-font", "Helvetica"}},
-        {"slides 9 a page, TrueType watermark",
-         {"ppt", "deck.ppt", "--slides-per-page", "9", "--watermark", "Confidential", "--watermark-font",
-          "DejaVu Serif", "--watermark-angle", "45"}},
-        {"slides 9 a page, Chinese watermark, no text layer",
-         {"ppt", "deck.ppt", "--slides-per-page", "9", "--watermark", "机密文件", "--no-text-layer"}},
-        {"word, text layer", {"word", "report.doc", "--watermark", "Copy", "--watermark-font", "Times"}},
-        {"word, no text layer", {"word", "report.doc", "--no-text-layer"}},
-    };
+    static const std::vector<Case> All = [] {
+        std::vector<Case> Made = {
+            {"colour picture", {"picture", "colour.jpg"}},
+            {"grey picture", {"picture", "grey.jpg", "--paper", "A3"}},
+            {"CMYK picture", {"picture", "cmyk.jpg"}},
+            {"word, text layer", {"word", "report.doc", "--watermark", "Copy", "--watermark-font", "Times"}},
+            {"word, no text layer", {"word", "report.doc", "--no-text-layer"}},
+        };
+        // Every watermark kind at 1 and at 9 slides a page; the text layer on all
+        // but the last.
+        const struct {
+            const char* Kind;
+            std::vector<std::string> Stamp;
+        } Stamps[] = {
+            {"standard-font", {"--watermark", "DRAFT", "--watermark-font", "Helvetica"}},
+            {"TrueType",
+             {"--watermark", "Confidential", "--watermark-font", "DejaVu Serif", "--watermark-angle", "45"}},
+            {"Chinese", {"--watermark", "机密文件", "--no-text-layer"}},
+        };
+        for (const char* PerPage : {"1", "9"}) {
+            for (const auto& S : Stamps) {
+                Case C{"", {"ppt", "deck.ppt", "--slides-per-page", PerPage}};
+                C.Name = std::string("slides ") + PerPage + " a page, " + S.Kind + " watermark";
+                C.Args.insert(C.Args.end(), S.Stamp.begin(), S.Stamp.end());
+                Made.push_back(C);
+            }
+        }
+        return Made;
+    }();
     return All;
 }
 
