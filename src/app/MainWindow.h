@@ -164,6 +164,7 @@ private:
     QCheckBox* ckbtextlayer_ = nullptr;
     QCheckBox* ckbhiddenslides_ = nullptr;
     TRadioGroup* rgpages_ = nullptr;
+    QCheckBox* ckbpdfa_ = nullptr;
     QPushButton* btnConvert_ = nullptr;
     std::vector<ConvertPage> ConvertPages_;
     QLabel* Panels_[3] = {};
