@@ -524,6 +524,8 @@ TEST(OfficeProcessTest, TheOfficesPipesInTmpGoWithIt) {
         SCOPED_TRACE(Killed ? "office killed" : "office asked to end");
         OfficeOptions Options;
         Options.RootFolder = Scratch + "office/";
+        // In a namespace of its own the office keeps its pipes in a /tmp of its own.
+        Options.OwnNetworkNamespace = false;
         auto Bridge = std::make_unique<LibreOfficeBridge>(Options);
         EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
         std::vector<std::string> Pipes;

@@ -171,7 +171,7 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
     // The office would make a new, empty document of an empty file.
     if (Head.empty()) throw OfficeError(Path + " is empty, not " + std::string(Is.Kind));
 
-    const rtl::OUString Url = UnoConnection::FileUrl(Path);
+    const rtl::OUString Url = UnoConnection::FileUrl(Connection.Process().CopyIn(Path));
     const std::string What = "opening " + Path;
     const std::string Filter =
         UnoConnection::ToUtf8(Connection.Guarded(What, [&] { return DetectFilter(Connection, Url); }));

@@ -90,7 +90,8 @@ void OfficeProcess::Start() {
     });
     std::error_code Ec;
     fs::create_directories(Building + "profile/user", Ec);
-    if (!Ec) fs::create_directories(Building + "tmp", Ec);
+    for (const char* Folder : {"tmp", "slash-tmp", "view", "documents", "home/run"})
+        if (!Ec) fs::create_directories(Building + Folder, Ec);
     if (Ec) throw OfficeStartFailure(TempFolder_, Ec.value());
     LockFd_ = ::open((Building + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (LockFd_ < 0) throw OfficeStartFailure(TempFolder_, errno);

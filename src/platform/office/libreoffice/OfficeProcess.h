@@ -38,6 +38,11 @@ public:
     // Asks nothing: kills the process group, reaps it and removes the private folder.
     void Stop();
 
+    // Copies the document Path into the run folder, where the office opens it:
+    // it then finds nothing beside it, and nothing of the user's is open in it.
+    // Returns the copy's path; throws OfficeError naming Path and the cause.
+    std::string CopyIn(const std::string& Path);
+
     // Notes the pipes in /tmp our running office listens on (once it answers),
     // so Stop, or a sweep after we were killed, removes them when it is gone.
     void RecordPipes();
@@ -47,6 +52,9 @@ public:
     std::size_t ResidentBytes() const;
     // Whether the office runs in a network namespace of its own.
     bool NetworkIsolated() const;
+    // Whether the office sees only the system, its run folder and its own /tmp
+    // (OfficeFileView.h); documents must then be copied into the run folder.
+    bool FilesIsolated() const { return FilesIsolated_; }
     // A sentence saying why the office could not start when the cause lies with
     // its temporary folder (a full disk), or "".
     std::string StartTrouble() const;
@@ -96,8 +104,10 @@ private:
     std::string Folder_; // ends with '/'
     bool TryNamespace_ = true;
     bool NetworkIsolated_ = false;
+    bool FilesIsolated_ = false;
     std::string PipeName_;
     int LockFd_ = -1;
+    int DocumentsCopied_ = 0;
 
     mutable std::mutex Mutex_;
     std::condition_variable Changed_;

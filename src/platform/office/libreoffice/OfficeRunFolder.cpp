@@ -107,6 +107,22 @@ std::string OfficeProcess::StartTrouble() const {
     return "Cannot start the office: the disk that holds " + TempFolder_ + " is full";
 }
 
+std::string OfficeProcess::CopyIn(const std::string& Path) {
+    if (Folder_.empty()) throw OfficeError("The office is not running to open " + Path);
+    // Under its own name, which the office's type detection and titles go by.
+    const std::string Copy =
+        Folder_ + "documents/" + std::to_string(++DocumentsCopied_) + "/" + fs::path(Path).filename().string();
+    std::error_code Ec;
+    fs::create_directories(fs::path(Copy).parent_path(), Ec);
+    if (!Ec) fs::copy_file(Path, Copy, Ec);
+    if (Ec) {
+        if (Ec.value() == ENOSPC || Ec.value() == EDQUOT)
+            throw OfficeError("Cannot convert " + Path + ": the disk that holds " + TempFolder_ + " is full");
+        throw OfficeError("Cannot copy " + Path + " for the office: " + Ec.message());
+    }
+    return Copy;
+}
+
 void OfficeProcess::SweepLeftovers(const std::string& Root) {
     std::error_code Ec;
     for (const auto& Entry : fs::directory_iterator(Root, Ec)) {

@@ -1,6 +1,8 @@
 #include "platform/office/libreoffice/OfficeProcess.h"
 
 #include "platform/office/libreoffice/NetworkNamespace.h"
+#include "platform/office/libreoffice/OfficeFileView.h"
+#include "platform/office/libreoffice/OfficeRunFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,15 +10,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 extern char** environ;
 
 namespace vellora {
+
+namespace {
+
+// What the office gets from us instead of our own environment's values.
+constexpr const char* OwnVariables[] = {
+    "SAL_USE_VCLPLUGIN",
+    "TMPDIR",
+    "HOME",
+    "XDG_CONFIG_HOME",
+    "XDG_CACHE_HOME",
+    "XDG_DATA_HOME",
+    "XDG_RUNTIME_DIR",
+    "DBUS_SESSION_BUS_ADDRESS",
+    "DISPLAY",
+    "WAYLAND_DISPLAY",
+};
+
+} // namespace
 
 void OfficeProcess::Spawn() {
     const std::string Program = Options_.Program;
@@ -34,11 +57,22 @@ void OfficeProcess::Spawn() {
     std::vector<std::string> Env;
     for (char** E = environ; *E; ++E) {
         std::string_view Entry(*E);
-        if (Entry.starts_with("SAL_USE_VCLPLUGIN=") || Entry.starts_with("TMPDIR=")) continue;
-        Env.emplace_back(Entry);
+        const bool Replaced = std::any_of(std::begin(OwnVariables), std::end(OwnVariables), [&](const char* Name) {
+            return Entry.starts_with(Name) && Entry.size() > std::strlen(Name) && Entry[std::strlen(Name)] == '=';
+        });
+        if (!Replaced) Env.emplace_back(Entry);
     }
     Env.push_back("SAL_USE_VCLPLUGIN=svp");
     Env.push_back("TMPDIR=" + Folder_ + "tmp");
+    // A home of its own: offices started side by side would otherwise share the
+    // user's desktop settings store, its caches and its session bus, and read the
+    // user's settings and fonts.
+    const std::string Home = Folder_ + "home";
+    Env.push_back("HOME=" + Home);
+    Env.push_back("XDG_CONFIG_HOME=" + Home + "/.config");
+    Env.push_back("XDG_CACHE_HOME=" + Home + "/.cache");
+    Env.push_back("XDG_DATA_HOME=" + Home + "/.local/share");
+    Env.push_back("XDG_RUNTIME_DIR=" + Home + "/run");
     std::vector<char*> Argv, Envp;
     for (auto& A : Args) Argv.push_back(A.data());
     Argv.push_back(nullptr);
@@ -52,6 +86,7 @@ void OfficeProcess::Spawn() {
     int Told[2] = {-1, -1};
     const bool Isolate = TryNamespace_ && ::pipe2(Told, O_CLOEXEC) == 0;
     const NetworkNamespacePlan Plan = PlanNetworkNamespace();
+    const FileViewPlan View = PlanFileView(Folder_, Folder_ + "slash-tmp", Program);
     const pid_t Parent = getpid();
     {
         std::lock_guard Lock(Mutex_);
@@ -72,9 +107,11 @@ void OfficeProcess::Spawn() {
             ::sigprocmask(SIG_SETMASK, &NoSignals, nullptr);
             ::setpgid(0, 0);
             if (Isolate) {
-                const NamespaceOutcome Outcome = EnterNetworkNamespace(Plan);
-                const char Byte = static_cast<char>(Outcome);
-                [[maybe_unused]] const ssize_t Ignored = ::write(Told[1], &Byte, 1);
+                bool OwnMounts = false;
+                const NamespaceOutcome Outcome = EnterNetworkNamespace(Plan, OwnMounts);
+                const bool Viewed = Outcome == NamespaceOutcome::Entered && OwnMounts && EnterFileView(View);
+                const char Bytes[2] = {static_cast<char>(Outcome), Viewed ? 'v' : '-'};
+                [[maybe_unused]] const ssize_t Ignored = ::write(Told[1], Bytes, 2);
                 if (Outcome == NamespaceOutcome::Broken) ::_exit(127);
             }
             // Set after the namespace, whose new credentials could clear it.
@@ -116,12 +153,27 @@ void OfficeProcess::Spawn() {
     }
     if (Log >= 0) ::close(Log);
     if (Null >= 0) ::close(Null);
-    char Outcome = static_cast<char>(NamespaceOutcome::Refused);
+    char Told2[2] = {static_cast<char>(NamespaceOutcome::Refused), '-'};
     if (Isolate) {
         ::close(Told[1]);
-        while (ForkErrno == 0 && ::read(Told[0], &Outcome, 1) < 0 && errno == EINTR) {}
+        std::size_t Got = 0;
+        while (ForkErrno == 0 && Got < 2) {
+            const ssize_t Read = ::read(Told[0], Told2 + Got, 2 - Got);
+            if (Read < 0 && errno == EINTR) continue;
+            if (Read <= 0) break;
+            Got += static_cast<std::size_t>(Read);
+        }
         ::close(Told[0]);
     }
+    const char Outcome = Told2[0];
+    FilesIsolated_ = Told2[1] == 'v';
+    // An office with a /tmp of its own makes its pipe there; ours reaches it
+    // through a link where we look for it.
+    std::error_code Ec;
+    std::filesystem::remove(OfficePipePath(PipeName_), Ec);
+    if (FilesIsolated_)
+        std::filesystem::create_symlink(Folder_ + "slash-tmp/" + OfficePipePath(PipeName_).substr(5),
+                                        OfficePipePath(PipeName_), Ec);
     if (ForkErrno != 0) {
         Keeper_.join();
         throw OfficeError(std::string("Cannot start the office: ") + std::strerror(ForkErrno));
