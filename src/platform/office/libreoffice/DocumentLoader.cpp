@@ -215,6 +215,7 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
         Connection.CloseQuietly(Document);
         if (Handler->AskedForPassword())
             throw OfficeError(Path + " is password-protected; it cannot be converted without its password");
+        if (std::string Memory = Connection.OutOfMemory(What); !Memory.empty()) throw OfficeError(Memory);
         if (!Connection.Responds()) throw OfficeError("The office ended unexpectedly while " + What);
         throw OfficeError(Path + " is damaged: the office cannot read it as " + std::string(Is.Kind));
     }

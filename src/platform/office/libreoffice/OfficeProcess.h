@@ -50,6 +50,15 @@ public:
     bool IsRunning() const;
     // The running office's resident memory in bytes, or 0 when unknown.
     std::size_t ResidentBytes() const;
+    // Whether the office came close to its memory limit (a document it failed on
+    // then failed for want of memory). Sampled while a Deadline lives, so it still
+    // tells after the office ended.
+    bool NearMemoryLimit();
+    // The memory limit the system holds the office to, in bytes.
+    std::size_t MemoryLimit() const;
+    // Kills the office now; the next document starts a new one.
+    void Kill() { KillGroup(); }
+
     // Whether the office runs in a network namespace of its own.
     bool NetworkIsolated() const;
     // Whether the office sees only the system, its run folder and its own /tmp
@@ -119,6 +128,7 @@ private:
     std::chrono::steady_clock::time_point Deadline_{};
     bool Armed_ = false;
     bool TimedOut_ = false;
+    std::size_t PeakAddressSpace_ = 0; // of the running office, sampled by the watchdog
     bool Quit_ = false;
     std::thread Watchdog_;
     std::unique_ptr<InterruptCleanup> StopOnInterrupt_;

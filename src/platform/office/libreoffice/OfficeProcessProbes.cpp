@@ -13,20 +13,33 @@
 namespace vellora {
 namespace fs = std::filesystem;
 
-std::size_t ResidentBytesOf(pid_t Pid) {
+namespace {
+
+// A "Name:    123456 kB" line of /proc/Pid/status in bytes, or 0 when unknown.
+std::size_t StatusBytes(pid_t Pid, const std::string& Name) {
     if (Pid <= 0) return 0;
     std::ifstream In("/proc/" + std::to_string(Pid) + "/status");
     std::string Line;
     while (std::getline(In, Line)) {
-        if (!Line.starts_with("VmRSS:")) continue;
-        // "VmRSS:    123456 kB"
+        if (!Line.starts_with(Name)) continue;
+        const char* Number = Line.c_str() + Name.size();
         char* End = nullptr;
         errno = 0;
-        const unsigned long long Kilobytes = std::strtoull(Line.c_str() + 6, &End, 10);
-        if (errno != 0 || End == Line.c_str() + 6 || Kilobytes > (std::size_t(-1) >> 10)) return 0;
+        const unsigned long long Kilobytes = std::strtoull(Number, &End, 10);
+        if (errno != 0 || End == Number || Kilobytes > (std::size_t(-1) >> 10)) return 0;
         return static_cast<std::size_t>(Kilobytes) << 10;
     }
     return 0;
+}
+
+} // namespace
+
+std::size_t ResidentBytesOf(pid_t Pid) {
+    return StatusBytes(Pid, "VmRSS:");
+}
+
+std::size_t PeakAddressSpaceOf(pid_t Pid) {
+    return StatusBytes(Pid, "VmPeak:");
 }
 
 void WaitUntilEnded(pid_t Pid) {

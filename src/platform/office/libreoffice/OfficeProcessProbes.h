@@ -11,6 +11,8 @@ namespace vellora {
 
 // Resident memory of Pid in bytes, or 0 when unknown.
 std::size_t ResidentBytesOf(pid_t Pid);
+// The most address space Pid has held so far in bytes, or 0 when unknown.
+std::size_t PeakAddressSpaceOf(pid_t Pid);
 // Waits a little (up to about two seconds) until Pid is gone, or a zombie whose
 // every thread has ended: it writes no more.
 void WaitUntilEnded(pid_t Pid);

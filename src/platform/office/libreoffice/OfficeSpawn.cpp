@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,11 +88,13 @@ void OfficeProcess::Spawn() {
     const bool Isolate = TryNamespace_ && ::pipe2(Told, O_CLOEXEC) == 0;
     const NetworkNamespacePlan Plan = PlanNetworkNamespace();
     const FileViewPlan View = PlanFileView(Folder_, Folder_ + "slash-tmp", Program);
+    const auto MemoryLimit = static_cast<rlim_t>(OfficeMemoryLimit(Options_));
     const pid_t Parent = getpid();
     {
         std::lock_guard Lock(Mutex_);
         Pid_ = -1;
         Running_ = false;
+        PeakAddressSpace_ = 0;
     }
     int ForkErrno = 0;
     bool Forked = false;
@@ -114,6 +117,10 @@ void OfficeProcess::Spawn() {
                 [[maybe_unused]] const ssize_t Ignored = ::write(Told[1], Bytes, 2);
                 if (Outcome == NamespaceOutcome::Broken) ::_exit(127);
             }
+            // The system, not we, holds the office to its memory: an allocation past
+            // the limit fails inside the office.
+            const struct rlimit Memory = {MemoryLimit, MemoryLimit};
+            ::setrlimit(RLIMIT_AS, &Memory);
             // Set after the namespace, whose new credentials could clear it.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != Parent) ::_exit(127);

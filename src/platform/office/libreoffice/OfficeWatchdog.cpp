@@ -1,6 +1,10 @@
 #include "platform/office/libreoffice/OfficeProcess.h"
 
+#include "platform/office/libreoffice/OfficeProcessProbes.h"
+
 #include <signal.h>
+
+#include <algorithm>
 
 namespace vellora {
 
@@ -12,7 +16,16 @@ void OfficeProcess::WatchdogLoop() {
             continue;
         }
         const auto When = Deadline_;
-        Changed_.wait_until(Lock, When);
+        // Woken often to note how much memory the office takes, which tells after
+        // a crash whether it ran out of it.
+        Changed_.wait_until(Lock, std::min(When, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+        if (Running_ && Pid_ > 0) {
+            const pid_t Office = Pid_;
+            Lock.unlock();
+            const std::size_t Peak = PeakAddressSpaceOf(Office);
+            Lock.lock();
+            if (Pid_ == Office) PeakAddressSpace_ = std::max(PeakAddressSpace_, Peak);
+        }
         if (Armed_ && Deadline_ == When && std::chrono::steady_clock::now() >= When) {
             Armed_ = false;
             TimedOut_ = true;
@@ -37,6 +50,19 @@ OfficeProcess::Deadline::~Deadline() {
         Owner_.Armed_ = false;
     }
     Owner_.Changed_.notify_all();
+}
+
+bool OfficeProcess::NearMemoryLimit() {
+    const std::size_t Now = IsRunning() ? PeakAddressSpaceOf(Pid()) : 0;
+    std::lock_guard Lock(Mutex_);
+    PeakAddressSpace_ = std::max(PeakAddressSpace_, Now);
+    // Within a tenth of it: the allocation that failed was larger than what was left.
+    const std::size_t Limit = OfficeMemoryLimit(Options_);
+    return PeakAddressSpace_ >= Limit - Limit / 10;
+}
+
+std::size_t OfficeProcess::MemoryLimit() const {
+    return OfficeMemoryLimit(Options_);
 }
 
 bool OfficeProcess::Deadline::TimedOut() const {

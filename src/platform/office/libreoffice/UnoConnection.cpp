@@ -114,9 +114,20 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
         return OfficeError("The office did not answer within " + Seconds(Process_->Options().CallTimeout) +
                            " seconds while " + What + "; it was stopped");
     }
+    if (std::string Memory = OutOfMemory(What); !Memory.empty()) return OfficeError(Memory);
     if (!Alive()) return OfficeError("The office ended unexpectedly while " + What);
     std::string Text = ToUtf8(Message);
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
+}
+
+std::string UnoConnection::OutOfMemory(const std::string& What) {
+    if (!Process_->NearMemoryLimit()) return {};
+    if (Alive()) {
+        Process_->Kill();
+        Process_->WaitForExit(std::chrono::seconds(5));
+    }
+    return "The office ran out of memory while " + What + ": it may take at most " +
+           std::to_string(Process_->MemoryLimit() >> 20) + " MiB (set VELLORA_OFFICE_MEMORY=MiB to allow more)";
 }
 
 bool UnoConnection::Responds() {
