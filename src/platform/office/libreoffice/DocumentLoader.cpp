@@ -18,6 +18,7 @@
 #include <rtl/ref.hxx>
 
 #include "platform/office/OfficeBridge.h"
+#include "platform/office/libreoffice/ProgressIndicator.h"
 #include "platform/office/libreoffice/RefusingInteractionHandler.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -185,6 +186,7 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
     }
 
     rtl::Reference<RefusingInteractionHandler> Handler = new RefusingInteractionHandler;
+    rtl::Reference<ProgressIndicator> Progress = new ProgressIndicator(Connection.Process());
     Reference<css::lang::XComponent> Document;
     bool Refused = false;
     Connection.Guarded(What, [&] {
@@ -201,6 +203,8 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
             Property("MacroExecutionMode", css::uno::Any(sal_Int16(0))), // never run macros
             Property("UpdateDocMode", css::uno::Any(sal_Int16(0))),      // never update links
             Property("InteractionHandler", css::uno::Any(Reference<css::task::XInteractionHandler>(Handler.get()))),
+            // A long document that keeps loading is given the time it needs.
+            Property("StatusIndicator", css::uno::Any(Reference<css::task::XStatusIndicator>(Progress.get()))),
         });
         try {
             Model->load(Descriptor);

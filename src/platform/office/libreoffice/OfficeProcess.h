@@ -79,8 +79,9 @@ public:
     std::string ConnectionUrl() const;
     const std::string& PrivateFolder() const { return Folder_; }
 
-    // While a Deadline lives, the watchdog kills the office when Timeout passes;
-    // a blocked call then fails at once and TimedOut() tells why.
+    // While a Deadline lives, the watchdog kills the office when Timeout passes
+    // without progress reported (NoteProgress); a blocked call then fails at once
+    // and TimedOut() tells why.
     class Deadline {
     public:
         Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout);
@@ -92,6 +93,9 @@ public:
     private:
         OfficeProcess& Owner_;
     };
+
+    // The office reported progress: a living Deadline starts its time again.
+    void NoteProgress();
 
     // Removes private folders and pipes of earlier runs under Root that no live
     // run holds, killing an office of ours still running there; the pipes it
@@ -126,6 +130,7 @@ private:
     std::thread Keeper_; // forks the office and lives as long as it does
 
     std::chrono::steady_clock::time_point Deadline_{};
+    std::chrono::milliseconds ArmedFor_{};
     bool Armed_ = false;
     bool TimedOut_ = false;
     std::size_t PeakAddressSpace_ = 0; // of the running office, sampled by the watchdog

@@ -40,6 +40,7 @@ OfficeProcess::Deadline::Deadline(OfficeProcess& Owner, std::chrono::millisecond
         Owner_.Armed_ = true;
         Owner_.TimedOut_ = false;
         Owner_.Deadline_ = std::chrono::steady_clock::now() + Timeout;
+        Owner_.ArmedFor_ = Timeout;
     }
     Owner_.Changed_.notify_all();
 }
@@ -50,6 +51,15 @@ OfficeProcess::Deadline::~Deadline() {
         Owner_.Armed_ = false;
     }
     Owner_.Changed_.notify_all();
+}
+
+void OfficeProcess::NoteProgress() {
+    {
+        std::lock_guard Lock(Mutex_);
+        if (!Armed_) return;
+        Deadline_ = std::max(Deadline_, std::chrono::steady_clock::now() + ArmedFor_);
+    }
+    Changed_.notify_all();
 }
 
 bool OfficeProcess::NearMemoryLimit() {

@@ -112,7 +112,8 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
         // Killed by the watchdog; reaped before we report, so nothing is left running.
         Process_->WaitForExit(std::chrono::seconds(5));
         return OfficeError("The office did not answer within " + Seconds(Process_->Options().CallTimeout) +
-                           " seconds while " + What + "; it was stopped");
+                           " seconds while " + What +
+                           "; it was stopped (set VELLORA_OFFICE_TIMEOUT=seconds to allow more)");
     }
     if (std::string Memory = OutOfMemory(What); !Memory.empty()) return OfficeError(Memory);
     if (!Alive()) return OfficeError("The office ended unexpectedly while " + What);
