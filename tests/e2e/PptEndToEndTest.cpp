@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,6 +330,8 @@ TEST_F(PptEndToEndTest, AFullDiskIsReportedAsSuch) {
     const std::string UidMap = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
     const std::string GidMap = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
     constexpr int NoNamespace = 77;
+    constexpr int LeftItsFolder = 78;
+    const std::string OfficeRoot = Disk + "/vellora-office-" + std::to_string(::getuid());
     const pid_t Child = ::fork();
     if (Child == 0) {
         const auto Put = [](const char* Path, const std::string& Text) {
@@ -351,17 +354,30 @@ TEST_F(PptEndToEndTest, AFullDiskIsReportedAsSuch) {
         const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(Out, 1);
         ::dup2(Err, 2);
-        ::execve(Argv[0], Argv.data(), Envp.data());
-        ::_exit(127);
+        // The small disk exists only in this namespace: what the run left on it
+        // is looked at here.
+        const pid_t Run = ::fork();
+        if (Run == 0) {
+            ::execve(Argv[0], Argv.data(), Envp.data());
+            ::_exit(127);
+        }
+        int RunStatus = 0;
+        ::waitpid(Run, &RunStatus, 0);
+        struct stat Left {};
+        if (::stat(OfficeRoot.c_str(), &Left) == 0) ::_exit(LeftItsFolder);
+        ::_exit(WIFEXITED(RunStatus) ? WEXITSTATUS(RunStatus) : 126);
     }
     int Status = 0;
     ::waitpid(Child, &Status, 0);
+    EXPECT_FALSE(WIFEXITED(Status) && WEXITSTATUS(Status) == LeftItsFolder) << "an empty office folder was left";
     if (WIFEXITED(Status) && WEXITSTATUS(Status) == NoNamespace)
         GTEST_SKIP() << "no mount namespace of its own for a small disk here";
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+    EXPECT_TRUE(WIFEXITED(Status) && (WEXITSTATUS(Status) == 1 || WEXITSTATUS(Status) == LeftItsFolder)) << Status;
     const std::string Err = ReadAll(ErrFile);
     EXPECT_NE(Err.find("Cannot start the office: the disk that holds " + Disk + " is full"), std::string::npos) << Err;
     EXPECT_FALSE(fs::exists(Tmp_ + "deck.pdf"));
+    EXPECT_FALSE(fs::exists(Disk + "/vellora-office-" + std::to_string(::getuid())))
+        << "an empty office folder was left";
     EXPECT_EQ(ProcessesMentioning(Disk), 0);
 }
 

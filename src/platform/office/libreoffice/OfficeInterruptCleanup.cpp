@@ -5,6 +5,7 @@
 #include "platform/office/libreoffice/OfficeRunFolder.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -21,14 +22,17 @@ void OfficeProcess::CleanUpOnInterrupt() {
             WaitUntilEnded(Group);
         },
         InterruptCleanup::Stage::StopProcesses);
-    RemoveOnInterrupt_ = std::make_unique<InterruptCleanup>([Folder = Folder_, Pipe = OfficePipePath(PipeName_)] {
-        std::error_code Ec;
-        fs::remove(Pipe, Ec);
-        RemoveRecordedPipes(OfficePipeRecordIn(Folder));
-        // The converting thread may still remove a file of it, which stops one
-        // remove_all half way.
-        for (int Attempt = 0; Attempt < 5 && fs::exists(Folder, Ec); ++Attempt) fs::remove_all(Folder, Ec);
-    });
+    RemoveOnInterrupt_ = std::make_unique<InterruptCleanup>(
+        [Folder = Folder_, Pipe = OfficePipePath(PipeName_), Root = Options_.RootFolder] {
+            std::error_code Ec;
+            fs::remove(Pipe, Ec);
+            RemoveRecordedPipes(OfficePipeRecordIn(Folder));
+            // The converting thread may still remove a file of it, which stops one
+            // remove_all half way.
+            for (int Attempt = 0; Attempt < 5 && fs::exists(Folder, Ec); ++Attempt) fs::remove_all(Folder, Ec);
+            // The root too, unless another run still uses it.
+            ::rmdir(Root.c_str());
+        });
 }
 
 } // namespace vellora

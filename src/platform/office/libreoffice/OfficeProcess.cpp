@@ -68,6 +68,12 @@ void OfficeProcess::Start() {
         }
     };
     EnsureRoot();
+    bool Spawned = false;
+    // A start that fails (a full disk, say) leaves no empty root behind; one that
+    // other runs use is not empty and stays.
+    const ScopeExit LeaveNoEmptyRoot([&] {
+        if (!Spawned) ::rmdir(Options_.RootFolder.c_str());
+    });
     SweepLeftovers(Options_.RootFolder);
 
     // Built under a name the sweep ignores and renamed once locked, so a sweep
@@ -115,6 +121,7 @@ void OfficeProcess::Start() {
     if (!Watchdog_.joinable()) Watchdog_ = std::thread([this] { WatchdogLoop(); });
     TryNamespace_ = Options_.Offline && Options_.OwnNetworkNamespace;
     Spawn();
+    Spawned = true;
 }
 
 std::string OfficeProcess::ProfileUrl() const {
