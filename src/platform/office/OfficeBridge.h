@@ -17,6 +17,14 @@ public:
     using EPlatformError::EPlatformError;
 };
 
+// The office could not start because its private folder could not be made or
+// used (a full or read-only temporary folder): a fault of that folder, not of the
+// office's installation. The message says which folder and why.
+class OfficeFolderError : public OfficeError {
+public:
+    using OfficeError::OfficeError;
+};
+
 // How our own office process is found, started and watched.
 struct OfficeOptions {
     // The office program to start; empty means $VELLORA_OFFICE_PROGRAM, else the

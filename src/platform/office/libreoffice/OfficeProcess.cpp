@@ -64,7 +64,7 @@ void OfficeProcess::Start() {
         try {
             EnsurePrivateFolder(Options_.RootFolder);
         } catch (const std::exception& E) {
-            throw OfficeError(std::string("Cannot use the office's private folder: ") + E.what());
+            throw OfficeFolderError(std::string("Cannot use the office's private folder: ") + E.what());
         }
     };
     EnsureRoot();

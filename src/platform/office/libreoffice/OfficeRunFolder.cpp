@@ -46,16 +46,17 @@ std::string OfficeRootOf(const OfficeOptions& Options) {
     return Root + "/";
 }
 
-OfficeError OfficeStartFailure(const std::string& TempFolder, int Error) {
+OfficeFolderError OfficeStartFailure(const std::string& TempFolder, int Error) {
     switch (Error) {
     case ENOSPC:
-    case EDQUOT: return OfficeError("Cannot start the office: the disk that holds " + TempFolder + " is full");
+    case EDQUOT: return OfficeFolderError("Cannot start the office: the disk that holds " + TempFolder + " is full");
     case EACCES:
     case EPERM:
-    case EROFS: return OfficeError("Cannot start the office: the temporary folder " + TempFolder + " is not writable");
+    case EROFS:
+        return OfficeFolderError("Cannot start the office: the temporary folder " + TempFolder + " is not writable");
     default:
-        return OfficeError("Cannot start the office: its files cannot be written in " + TempFolder + " (" +
-                           std::strerror(Error) + ")");
+        return OfficeFolderError("Cannot start the office: its files cannot be written in " + TempFolder + " (" +
+                                 std::strerror(Error) + ")");
     }
 }
 

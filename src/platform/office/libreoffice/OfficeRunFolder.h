@@ -16,7 +16,7 @@ std::string OfficeTempFolderOf(const OfficeOptions& Options);
 // The root under which runs with Options keep their private folders, ending with '/'.
 std::string OfficeRootOf(const OfficeOptions& Options);
 // One sentence for a write that failed with Error while preparing the office's start.
-OfficeError OfficeStartFailure(const std::string& TempFolder, int Error);
+OfficeFolderError OfficeStartFailure(const std::string& TempFolder, int Error);
 // file:// URL of an absolute path, every byte outside the unreserved set escaped.
 std::string OfficeFileUrl(const std::string& Path);
 // The socket in /tmp behind a pipe name (the office keeps its pipes there

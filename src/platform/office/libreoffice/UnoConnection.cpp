@@ -84,7 +84,8 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
                     continue;
                 }
                 if (Watch.TimedOut()) break;
-                if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty()) throw OfficeError(Trouble);
+                if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty())
+                    throw OfficeFolderError(Trouble);
                 std::string Message = "The office (" + Process_->Options().Program + ") ended while starting";
                 if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
                 const std::string Tail = LogTail(Process_->PrivateFolder());
@@ -95,7 +96,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (const std::string Trouble = Process_->StartTrouble(); !Context_.is() && !Trouble.empty())
-            throw OfficeError(Trouble);
+            throw OfficeFolderError(Trouble);
         if (!Context_.is())
             throw OfficeError("The office (" + Process_->Options().Program + ") did not start within " +
                               Seconds(Limit) + " seconds; it was stopped");
