@@ -1,9 +1,11 @@
 // The office within its limits: a document that needs more memory than the office
 // may take fails with a sentence naming it, the limit and how to raise it, and
 // the next document converts.
-#include <zlib.h>
-
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -133,6 +135,53 @@ TEST(OfficeLimitsTest, TheMemoryLimitFromTheEnvironment) {
         }
     }
     ::unsetenv("VELLORA_OFFICE_MEMORY");
+}
+
+// A temporary folder that fills up while the office works is named as full: before
+// the document's copy is made, or after it, while the office exports the pages.
+// The disk is a small tmpfs in a mount namespace of this test's own, filled once
+// the office runs.
+TEST(OfficeLimitsTest, ADiskThatFillsWhileConvertingIsNamed) {
+    const std::string Scratch = FreshFolder("filling");
+    const std::string Disk = Scratch + "disk";
+    fs::create_directories(Disk);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own for a small disk here";
+    const std::string Document = Scratch + "report.doc";
+    fs::copy_file(OfficeFixtures + "word-ten-pages.doc", Document);
+    const std::size_t Copy = (fs::file_size(Document) + 4095) / 4096 * 4096;
+    struct Case {
+        std::size_t Room; // left on the disk once the office runs
+        std::string Says;
+    };
+    const Case Cases[] = {
+        {0, "Cannot convert " + Document + ": the disk that holds " + Disk + "/office is full"},
+        {Copy, "The office could not finish exporting the pages of " + Document + ": the disk that holds " + Disk +
+                   "/office is full"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Room);
+        ASSERT_EQ(::mount("tmpfs", Disk.c_str(), "tmpfs", 0, "size=16m"), 0);
+        OfficeOptions Options;
+        Options.RootFolder = Disk + "/office/";
+        {
+            LibreOfficeBridge Bridge(Options);
+            Bridge.Start();
+            const int Fill = ::open((Disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            static char Block[4096];
+            while (Fill >= 0 && ::write(Fill, Block, sizeof Block) > 0) {}
+            ASSERT_EQ(::ftruncate(Fill, static_cast<off_t>(fs::file_size(Disk + "/filler") - C.Room)), 0);
+            ::close(Fill);
+            try {
+                Bridge.OpenTextDocument(Document);
+                ADD_FAILURE() << "converted on a full disk";
+            } catch (const OfficeError& E) {
+                EXPECT_EQ(std::string(E.what()), C.Says);
+            }
+        }
+        ASSERT_EQ(::umount(Disk.c_str()), 0);
+    }
+    fs::remove_all(Scratch);
 }
 
 } // namespace

@@ -67,6 +67,9 @@ public:
     // A sentence saying why the office could not start when the cause lies with
     // its temporary folder (a full disk), or "".
     std::string StartTrouble() const;
+    // A sentence saying that the disk holding the office's folder is full, so the
+    // office could not finish What, or "" when it is not.
+    std::string FullDiskWhile(const std::string& What) const;
     // Exit status as waitpid reports it; meaningful once IsRunning() is false.
     int ExitStatus() const;
     pid_t Pid() const;

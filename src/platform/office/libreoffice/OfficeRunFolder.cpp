@@ -99,13 +99,28 @@ std::string OfficeProcess::RootFolderOf(const OfficeOptions& Options) {
     return OfficeRootOf(Options);
 }
 
-std::string OfficeProcess::StartTrouble() const {
+namespace {
+
+// Whether the disk holding Folder has less room than the office needs to go on:
+// a new profile takes a few megabytes, and a write that failed for want of room
+// leaves less than that.
+bool DiskIsFull(const std::string& Folder) {
     struct statvfs Disk {};
-    if (::statvfs(Options_.RootFolder.c_str(), &Disk) != 0) return {};
-    // A new profile takes a few megabytes; without them the office cannot start.
+    if (::statvfs(Folder.c_str(), &Disk) != 0) return false;
     constexpr unsigned long long Needed = 4ull << 20;
-    if (static_cast<unsigned long long>(Disk.f_bavail) * Disk.f_frsize >= Needed) return {};
+    return static_cast<unsigned long long>(Disk.f_bavail) * Disk.f_frsize < Needed;
+}
+
+} // namespace
+
+std::string OfficeProcess::StartTrouble() const {
+    if (!DiskIsFull(Options_.RootFolder)) return {};
     return "Cannot start the office: the disk that holds " + TempFolder_ + " is full";
+}
+
+std::string OfficeProcess::FullDiskWhile(const std::string& What) const {
+    if (!DiskIsFull(Options_.RootFolder)) return {};
+    return "The office could not finish " + What + ": the disk that holds " + TempFolder_ + " is full";
 }
 
 std::string OfficeProcess::CopyIn(const std::string& Path) {

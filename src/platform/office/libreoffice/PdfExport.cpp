@@ -40,6 +40,8 @@ std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
     try {
         return std::make_unique<PdfPageRenderer>(Target);
     } catch (const PdfRenderError&) {
+        if (std::string Full = Connection.Process().FullDiskWhile("exporting " + What); !Full.empty())
+            throw OfficeError(Full);
         throw OfficeError("The office's export of " + What + " cannot be read");
     }
 }

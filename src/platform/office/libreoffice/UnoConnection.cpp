@@ -117,6 +117,7 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
                            "; it was stopped (set VELLORA_OFFICE_TIMEOUT=seconds to allow more)");
     }
     if (std::string Memory = OutOfMemory(What); !Memory.empty()) return OfficeError(Memory);
+    if (std::string Full = Process_->FullDiskWhile(What); !Full.empty()) return OfficeError(Full);
     if (!Alive()) return OfficeError("The office ended unexpectedly while " + What);
     std::string Text = ToUtf8(Message);
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
