@@ -160,27 +160,26 @@ void OfficeProcess::Spawn() {
     }
     if (Log >= 0) ::close(Log);
     if (Null >= 0) ::close(Null);
-    char Told2[2] = {static_cast<char>(NamespaceOutcome::Refused), '-'};
+    char Report[2] = {static_cast<char>(NamespaceOutcome::Refused), '-'};
     if (Isolate) {
         ::close(Told[1]);
         std::size_t Got = 0;
         while (ForkErrno == 0 && Got < 2) {
-            const ssize_t Read = ::read(Told[0], Told2 + Got, 2 - Got);
+            const ssize_t Read = ::read(Told[0], Report + Got, 2 - Got);
             if (Read < 0 && errno == EINTR) continue;
             if (Read <= 0) break;
             Got += static_cast<std::size_t>(Read);
         }
         ::close(Told[0]);
     }
-    const char Outcome = Told2[0];
-    FilesIsolated_ = Told2[1] == 'v';
+    const char Outcome = Report[0];
+    FilesIsolated_ = Report[1] == 'v';
     // An office with a /tmp of its own makes its pipe there; ours reaches it
     // through a link where we look for it.
+    const std::filesystem::path Pipe = OfficePipePath(PipeName_);
     std::error_code Ec;
-    std::filesystem::remove(OfficePipePath(PipeName_), Ec);
-    if (FilesIsolated_)
-        std::filesystem::create_symlink(Folder_ + "slash-tmp/" + OfficePipePath(PipeName_).substr(5),
-                                        OfficePipePath(PipeName_), Ec);
+    std::filesystem::remove(Pipe, Ec);
+    if (FilesIsolated_) std::filesystem::create_symlink(Folder_ + "slash-tmp/" + Pipe.filename().string(), Pipe, Ec);
     if (ForkErrno != 0) {
         Keeper_.join();
         throw OfficeError(std::string("Cannot start the office: ") + std::strerror(ForkErrno));
