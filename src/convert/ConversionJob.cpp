@@ -67,7 +67,7 @@ void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Co
 void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
     switch (Request.Kind) {
     case ConversionKind::Picture:
-        ConvertPictureToPDF(Request.PaperIndex, Request.Source, Request.Target, Context);
+        ConvertPictureToPDF(Request.PaperIndex, Request.Source, Request.Target, Context, Request.RecognitionLanguages);
         break;
     case ConversionKind::Presentation:
         OfficeOf(Context);

@@ -24,9 +24,10 @@ struct ConversionRequest {
     int PaperIndex = 0;    // pictures: 0 A4, 1 A3, anything else A2
     int SlidesPerPage = 1; // presentations: 1, 2, 3, 4, 6 or 9
     int WordMethod = WordMethodClipboard;
-    ScreenSize Screen;     // the screen method's screen
-    int Quality = 100;     // JPEG quality of Word page pictures, 1..100
-    bool TextLayer = true; // Word documents and presentations: words searchable over the pictures
+    ScreenSize Screen;                // the screen method's screen
+    int Quality = 100;                // JPEG quality of Word page pictures, 1..100
+    bool TextLayer = true;            // Word documents and presentations: words searchable over the pictures
+    std::string RecognitionLanguages; // pictures: recognise text in these languages ("eng+deu"); empty, none
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
 };
 

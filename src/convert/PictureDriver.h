@@ -27,8 +27,10 @@ PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& Wo
 // Turns one picture into a one-page PDF at TargetPath. PaperIndex 0 is A4, 1 A3,
 // anything else A2. The working JPEG goes into Context.WorkFolder under a new name
 // and is deleted again; on any error after the document was begun the half-written
-// target is deleted and the error propagates.
+// target is deleted and the error propagates. With RecognitionLanguages ("eng",
+// "eng+deu"), the words recognised in the picture lie over it as invisible text, so
+// the PDF can be searched; a picture without legible text gets no such layer.
 void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
-                         const ConversionContext& Context);
+                         const ConversionContext& Context, const std::string& RecognitionLanguages = "");
 
 } // namespace vellora
