@@ -24,6 +24,8 @@ PACKAGES=(
   libtesseract-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
+  # reading the office's own PDF export as objects (vector pages)
+  libqpdf-dev
   # manual pages (scdoc source to roff) and the Debian package (cpack runs dpkg-shlibdeps)
   scdoc dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -33,12 +35,16 @@ PACKAGES=(
   xdg-utils
   # the recogniser's English data (the default language), and German for the tests
   tesseract-ocr-eng tesseract-ocr-deu
+  # archive (PDF/A) files embed its sRGB colour profile
+  icc-profiles-free
   # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset："), and
   # the TrueType-outline face for Chinese, Japanese and Korean watermark text
   fonts-wqy-microhei
   # tests: real PDF readers, a display for the window, and the DejaVu faces beyond the
   # core set (oblique, light, condensed) that the font catalogue tests enumerate
   qpdf poppler-utils mupdf-tools xvfb xauth
+  # the PDF/A-1b validator (PDFBox Preflight) and the Java it runs on
+  libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
   fonts-dejavu-extra
   # screenshots of the real window under Xvfb (tools/window-screenshots.sh): its clicks
   xdotool

@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ArchiveOption.h"
 #include "cli/FileLoop.h"
+#include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
 #include "platform/system/FileVersion.h"
 
@@ -28,10 +30,11 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
                    "Author written into the PDF (default \"" + Command.DefaultAuthor() + "\")");
     Sub.add_flag("--open", Options.Open, "Open the PDF with the desktop's viewer when it is done");
     Sub.add_flag("-y,--yes", Options.Yes, "Replace an existing PDF without asking");
+    AddArchiveOption(Sub, Options.PdfArchive);
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {
-    Err << Program << ": " << Message << "\n";
+    Err << Program << ": " << OneLine(Message) << "\n";
     std::string Usage = App.get_name();
     if (auto* Parent = App.get_parent()) Usage = Parent->get_name() + " " + Usage;
     Err << "Run '" << Usage << " --help' for usage.\n";

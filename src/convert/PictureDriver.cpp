@@ -135,14 +135,15 @@ void AddRecognisedText(const PictureDecoder& Decoder, TPDFPage& Page, const Laye
 
 } // namespace
 
-void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
-                         const ConversionContext& Context, const std::string& RecognitionLanguages) {
+void ConvertPictureToPDF(const std::string& SourcePath, const std::string& TargetPath, const ConversionOptions& Options,
+                         const ConversionContext& Context) {
     if (Context.WorkFolder.empty()) throw EConvertError("No working folder was set for the conversion");
     // A half-written target is abandoned by the document's destructor if this fails.
     const auto Document = NewConversionDocument(Context);
-    PrepareDocument(*Document, TargetPath, Context);
+    PrepareDocument(*Document, TargetPath, Options);
     TPDFPage& Page = *Document->CurrentPage();
-    SetPaperSize(Page, PaperIndex);
+    SetPaperSize(Page, Options.PaperIndex);
+    const std::string& RecognitionLanguages = Options.RecognitionLanguages;
     if (!RecognitionLanguages.empty()) CheckRecognitionLanguages(RecognitionLanguages);
     ProgressScope Progress(RecognitionLanguages.empty() ? nullptr : Context.Progress);
     Progress.Start(2);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "app/RadioGroup.h"
 #include "app/StatusProgress.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -141,6 +142,77 @@ TEST_F(ConvertTest, APictureIsConvertedEndToEndByPressingConvert) {
     ASSERT_TRUE(std::filesystem::exists(Pdf));
     EXPECT_EQ(QpdfProblems(Dir_, Pdf), "");
     EXPECT_FALSE(std::filesystem::exists(W().WorkFolder() + "photo.jpg"));
+}
+
+// Convert reads the page shown: its kind, its files and its own controls, here the
+// picture page's paper (a wide picture turns the page to landscape).
+TEST_F(ConvertTest, ThePictureConvertedTakesThePaperOfItsPage) {
+    const std::string Photo = Dir_.File("wide.jpg");
+    fixtures::WriteJpeg(Photo, 120, 80, fixtures::Solid({0, 120, 0}));
+    const struct {
+        int Paper;
+        const char* Size;
+    } Cases[] = {{0, "842 x 595 pts (A4)"}, {1, "1190 x 842 pts (A3)"}, {2, "1684 x 1190 pts (A2)"}};
+    Get<QAbstractButton>("tbPICTOPDF").click();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Paper);
+        const std::string Pdf = Dir_.File("wide" + std::to_string(C.Paper) + ".pdf");
+        Get<TRadioGroup>("rgpage").SetItemIndex(C.Paper);
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Get<QPushButton>("btnConvert").click();
+        WaitUntil([&] { return !W().Converting(); });
+        ASSERT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
+        const std::string Info = Dir_.File("info.txt");
+        ASSERT_EQ(RunProgram({"pdfinfo", Pdf}, Info), 0);
+        EXPECT_NE(ReadFile(Info).find(std::string("Page size:       ") + C.Size + "\n"), std::string::npos)
+            << ReadFile(Info);
+    }
+}
+
+TEST_F(ConvertTest, ThePdfACheckBoxMakesAnArchiveFile) {
+    const std::string Photo = Dir_.File("photo.jpg");
+    fixtures::WriteJpeg(Photo, 120, 80, fixtures::Solid({0, 120, 0}));
+    Get<QAbstractButton>("tbPICTOPDF").click();
+    for (const bool Checked : {true, false}) {
+        SCOPED_TRACE(Checked);
+        const std::string Pdf = Dir_.File(Checked ? "archive.pdf" : "plain.pdf");
+        Get<QCheckBox>("ckbpdfa").setChecked(Checked);
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Get<QPushButton>("btnConvert").click();
+        WaitUntil([&] { return !W().Converting(); });
+        const std::string Bytes = ReadFile(Pdf);
+        EXPECT_EQ(Bytes.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos, Checked);
+        EXPECT_EQ(Bytes.find("/S /GTS_PDFA1") != std::string::npos, Checked);
+    }
+}
+
+// The picture page's "Recognise text" puts the picture's words in the PDF, in the
+// languages of its field; cleared, the page is the picture alone.
+TEST_F(ConvertTest, RecogniseTextMakesThePicturesWordsSearchable) {
+    const std::string Photo = Dir_.File("note.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "1400x500", "xc:white", "-font",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "-pointsize", "56", "-fill", "black",
+                          "-annotate", "+60+200", "Meeting moved to Thursday", Photo}),
+              0);
+    Get<QAbstractButton>("tbPICTOPDF").click();
+    EXPECT_FALSE(Get<QLineEdit>("edtocrlang").isEnabled());
+    for (const bool Checked : {true, false}) {
+        SCOPED_TRACE(Checked);
+        const std::string Pdf = Dir_.File(Checked ? "read.pdf" : "plain.pdf");
+        Get<QCheckBox>("ckbocr").setChecked(Checked);
+        EXPECT_EQ(Get<QLineEdit>("edtocrlang").isEnabled(), Checked);
+        Get<QLineEdit>("edtocrlang").setText("eng");
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Get<QPushButton>("btnConvert").click();
+        WaitUntil([&] { return !W().Converting(); });
+        ASSERT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
+        const std::string Text = Dir_.File("text.txt");
+        ASSERT_EQ(RunProgram({"pdftotext", Pdf, Text}), 0);
+        EXPECT_EQ(ReadFile(Text).find("Meeting moved to Thursday") != std::string::npos, Checked) << ReadFile(Text);
+    }
 }
 
 TEST_F(ConvertTest, AFailedConversionShowsItsErrorAndGivesConvertBack) {

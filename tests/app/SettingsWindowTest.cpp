@@ -10,12 +10,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "AppTestSupport.h"
 #include "app/RadioGroup.h"
 #include "app/settings/SettingsDocument.h"
 #include "app/settings/SettingsFile.h"
+#include "platform/ocr/TextRecognition.h"
 #include "support/PdfTestSupport.h"
 
 namespace vellora::test {
@@ -59,6 +62,8 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     Main<TRadioGroup>("RadioGroup1").SetItemIndex(0);
     Main<QCheckBox>("ckbopen").setChecked(false);
     Main<QCheckBox>("ckbtextlayer").setChecked(false);
+    Main<TRadioGroup>("rgpages").SetItemIndex(1);
+    Main<QCheckBox>("ckbpdfa").setChecked(true);
     Main<QLineEdit>("edtpptFilename").setText("/talks/deck.ppt");
     Main<QLineEdit>("edtpptpdf").setText("/talks/deck.pdf");
     Main<QComboBox>("cbpptnum").setCurrentIndex(4);
@@ -82,6 +87,8 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     EXPECT_EQ(App_->Window->WordMethod(), 0); // restoring the group sets the method
     EXPECT_FALSE(Main<QCheckBox>("ckbopen").isChecked());
     EXPECT_FALSE(Main<QCheckBox>("ckbtextlayer").isChecked());
+    EXPECT_EQ(Main<TRadioGroup>("rgpages").ItemIndex(), 1);
+    EXPECT_TRUE(Main<QCheckBox>("ckbpdfa").isChecked());
     EXPECT_EQ(Main<QLineEdit>("edtpptFilename").text(), "/talks/deck.ppt");
     EXPECT_EQ(Main<QLineEdit>("edtpptpdf").text(), "/talks/deck.pdf");
     EXPECT_EQ(Main<QComboBox>("cbpptnum").currentText(), "6");
@@ -140,30 +147,37 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
     Main<QLineEdit>("edtpic").setText("p,q");
     Stop();
     std::string Expected;
-    for (const char* Record : {"****************************",
-                               "Frmwordtopdf",
-                               "edtdocFilename,Text,",
-                               "edtpdffileName,Text,",
-                               "RadioGroup1,itemindex,1",
-                               "edtUser,Text,HOST",
-                               "ckbopen,checked,True",
-                               "ckbtextlayer,checked,True",
-                               "edtpptFilename,Text,",
-                               "edtpptpdf,Text,",
-                               "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
-                               "edtpic,Text,p,q",
-                               "edtpicpdf,Text,",
-                               "rgpage,itemindex,0",
-                               "------------------",
-                               "------------------",
-                               "****************************",
-                               "FrmSetWaterMark",
-                               "edtText,Text,",
-                               "RadioGroup1,itemindex,1",
-                               "Seoffset,Value,0",
-                               "SeAngle,Value,0",
-                               "------------------",
-                               "BitBtn1"})
+    // The languages' field starts with the locale's language.
+    const std::string Languages = "edtocrlang,Text," + DefaultRecognitionLanguages();
+    for (const std::string& Record :
+         std::initializer_list<std::string>{"****************************",
+                                            "Frmwordtopdf",
+                                            "edtdocFilename,Text,",
+                                            "edtpdffileName,Text,",
+                                            "RadioGroup1,itemindex,1",
+                                            "edtUser,Text,HOST",
+                                            "ckbopen,checked,True",
+                                            "ckbtextlayer,checked,True",
+                                            "rgpages,itemindex,0",
+                                            "ckbpdfa,checked,False",
+                                            "edtpptFilename,Text,",
+                                            "edtpptpdf,Text,",
+                                            "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
+                                            "edtpic,Text,p,q",
+                                            "edtpicpdf,Text,",
+                                            "rgpage,itemindex,0",
+                                            "ckbocr,checked,False",
+                                            Languages,
+                                            "------------------",
+                                            "------------------",
+                                            "****************************",
+                                            "FrmSetWaterMark",
+                                            "edtText,Text,",
+                                            "RadioGroup1,itemindex,1",
+                                            "Seoffset,Value,0",
+                                            "SeAngle,Value,0",
+                                            "------------------",
+                                            "BitBtn1"})
         Expected += Encoded(Record);
     // BitBtn1's font: Arial, 8 points (11 pixels), normal weight, window-text colour.
     Expected += std::string("\x3C\0\0\0\x08\0\0\x80", 8);
@@ -254,6 +268,42 @@ TEST_F(SettingsWindowTest, AFailedSaveLeavesThePreviousFileAsItWas) {
     int Files = 0;
     for ([[maybe_unused]] const auto& E : std::filesystem::directory_iterator(Dir_.File("config/vellora"))) ++Files;
     EXPECT_EQ(Files, 1);
+}
+
+// Whatever stands where the settings file belongs and is not one (a pipe, which an
+// open for reading would wait on for ever, a folder, something far too large): the
+// error box says the settings are damaged, and the window starts all the same.
+TEST_F(SettingsWindowTest, SomethingOtherThanASettingsFileIsReportedDamagedAndTheWindowStarts) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        const char* Why;
+    };
+    const Case Cases[] = {
+        {"a pipe", [](const std::string& P) { ASSERT_EQ(::mkfifo(P.c_str(), 0600), 0); },
+         "it is a pipe, a device or a socket, not a file"},
+        {"a folder", [](const std::string& P) { std::filesystem::create_directory(P); }, "it is a folder"},
+        {"a huge file",
+         [](const std::string& P) {
+             WriteFile(P, "");
+             std::filesystem::resize_file(P, 17 << 20); // sparse: no disk is used
+         },
+         "it is far larger than any settings file"},
+    };
+    std::filesystem::create_directories(Dir_.File("config/vellora"));
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::filesystem::remove_all(Services_.SettingsFile);
+        C.Make(Services_.SettingsFile);
+        Dialogs_.Shown.clear();
+        Start();
+        EXPECT_TRUE(App_->Window->isVisible());
+        ASSERT_EQ(Dialogs_.Texts("error").size(), 1u);
+        EXPECT_EQ(Dialogs_.Texts("error")[0].toStdString(), "The settings file " + Services_.SettingsFile +
+                                                                " is damaged (" + C.Why +
+                                                                "); the window starts with its usual settings");
+        App_.reset();
+    }
 }
 
 } // namespace

@@ -135,7 +135,7 @@ ConversionOutcome Convert(const TempDir& Dir, const std::string& Source, const s
     Request.Kind = ConversionKind::Picture;
     Request.Source = Source;
     Request.Target = Target;
-    Request.RecognitionLanguages = Languages;
+    Request.Options.RecognitionLanguages = Languages;
     ConversionContext Context;
     Context.WorkFolder = FreshFolder(Dir.File("work")) + "/";
     return PerformConversion(Request, Context);

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -65,6 +67,21 @@ void CheckRecognitionLanguages(const std::string& Languages) {
         if (Plus == std::string::npos) return;
         From = Plus + 1;
     }
+}
+
+std::vector<std::string> InstalledRecognitionLanguages() {
+    std::vector<std::string> Languages;
+    std::error_code Ignored;
+    for (const auto& Entry : std::filesystem::directory_iterator(VELLORA_TESSDATA_DIR, Ignored)) {
+        const std::string Name = Entry.path().filename().string();
+        const std::string Suffix = ".traineddata";
+        if (!Name.ends_with(Suffix)) continue;
+        const std::string Language = Name.substr(0, Name.size() - Suffix.size());
+        // "osd" finds a page's orientation and script; it reads no words.
+        if (Language != "osd" && IsLanguageName(Language)) Languages.push_back(Language);
+    }
+    std::sort(Languages.begin(), Languages.end());
+    return Languages;
 }
 
 std::string DefaultRecognitionLanguages() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/image/Picture.h"
 #include "platform/office/PageWords.h"
@@ -19,6 +20,9 @@ public:
 // Refused when empty, malformed or naming a language whose data is not installed;
 // the message names the Debian package that brings it.
 void CheckRecognitionLanguages(const std::string& Languages);
+
+// The languages whose data is installed, by name, sorted ("deu", "eng").
+std::vector<std::string> InstalledRecognitionLanguages();
 
 // The language of the user's locale (LC_ALL, LC_MESSAGES, LANG) when its data is
 // installed, else English.
