@@ -136,6 +136,7 @@ void TPDFDocument::ClearAll() {
     Fonts_.Clear();
     Pages_.Clear();
     Actions_.Clear();
+    Outline_.Clear();
     CurrentPage_ = nullptr;
     Output_.reset();
 }
@@ -187,6 +188,7 @@ void TPDFDocument::FinishDocument() {
     SavePageTree();
     for (int I = 0; I < Pages_.Count(); ++I) Pages_.Items(I)->Save();
     for (int I = 0; I < Actions_.Count(); ++I) Actions_.Items(I)->Save();
+    Outline_.Save(*this);
     SaveCatalog();
     for (int I = 0; I < Fonts_.Count(); ++I) Fonts_.Items(I)->Save(*this);
     for (int I = 0; I < Images_.Count(); ++I) Images_.Items(I)->Save(*this);
@@ -274,6 +276,7 @@ void TPDFDocument::SaveCatalog() {
         WriteText(">>");
     }
     WriteText(Modes[PageMode_]);
+    if (!Outline_.Empty()) WriteText("/Outlines " + std::to_string(Outline_.ObjNum()) + " 0 R");
     CloseDict();
     CloseObj();
 }

@@ -79,6 +79,8 @@ public:
     void TextOut(long double X, long double Y, long double Angle, const std::string& Text);
     long double TextWidth(const std::string& Text);
     TPDFActionAnnotation* AddURLLink(const TRect& Rect, const std::string& URL);
+    // A link without a border over Rect (page units) that goes to Place.
+    TPDFActionAnnotation* AddGoToLink(const TRect& Rect, const TPDFDestination& Place);
 
     // --- Text in any language (PdfUnicodeText.cpp) -------------------------------
     // Text here is UTF-8. The characters returned are those no installed face has,
