@@ -22,6 +22,8 @@ PACKAGES=(
   libharfbuzz-dev libfribidi-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
+  # the links and bookmarks of the office's PDF export
+  libqpdf-dev
   # manual pages (scdoc source to roff) and the Debian package (cpack runs dpkg-shlibdeps)
   scdoc dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/office/DocumentNavigation.h"
 #include "platform/office/TextDocument.h"
 #include "platform/system/PlatformError.h"
 
@@ -61,6 +62,10 @@ public:
     // size being the slide's in points; the whole slide is what ExportSlide
     // pictures. Stand-ins that lay out no text give none.
     virtual PageWords SlideWords(int /*Index*/) { return {}; }
+    // The links of every slide (page N of the navigation is slide N) and one
+    // bookmark per slide, named by the slide's title where it has one, else as the
+    // office names the slide. Stand-ins give none.
+    virtual DocumentNavigation Navigation() { return {}; }
     // Closes the document; also done by the destructor when not called.
     virtual void Close() = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Picture.h"
+#include "platform/office/DocumentNavigation.h"
 #include "platform/office/PageWords.h"
 
 namespace vellora {
@@ -47,6 +48,9 @@ public:
     // size being that of the page the pictures show. Stand-ins that lay out no
     // text give none.
     virtual PageWords Words(int /*Index*/) { return {}; }
+    // The links of every page and the outline the office makes of the headings, with
+    // boxes and places on the pages as laid out. Stand-ins give none.
+    virtual DocumentNavigation Navigation() { return {}; }
     // Closes without saving; also done by the destructor when not called.
     virtual void Close() = 0;
 };
