@@ -21,6 +21,7 @@ public:
             ->check(CLI::IsMember({1, 2, 3, 4, 6, 9}));
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
+        Sub.add_flag("--no-links", NoLinks_, "Leave out the document's links and bookmarks");
         AddWatermarkOptions(Sub, Watermark_);
     }
 
@@ -31,6 +32,7 @@ public:
         Request.Target = Target;
         Request.SlidesPerPage = SlidesPerPage_;
         Request.TextLayer = !NoTextLayer_;
+        Request.Links = !NoLinks_;
         return Request;
     }
 
@@ -44,6 +46,7 @@ public:
 private:
     int SlidesPerPage_ = 1; // as the window starts
     bool NoTextLayer_ = false;
+    bool NoLinks_ = false;
     WatermarkOptions Watermark_;
 };
 

@@ -51,6 +51,7 @@ public:
             });
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
+        Sub.add_flag("--no-links", NoLinks_, "Leave out the document's links and bookmarks");
         Sub.add_flag("--end-word", EndWord_,
                      "End a running winword.exe (Word under Wine) instead of skipping the conversion");
         AddWatermarkOptions(Sub, Watermark_);
@@ -65,6 +66,7 @@ public:
         Request.Screen = ParseScreen(Screen_);
         Request.Quality = Quality_;
         Request.TextLayer = !NoTextLayer_;
+        Request.Links = !NoLinks_;
         // --yes only allows replacing PDFs, never ending other programs.
         Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
         return Request;
@@ -85,6 +87,7 @@ private:
     std::string Screen_ = "1024x768";
     bool EndWord_ = false;
     bool NoTextLayer_ = false;
+    bool NoLinks_ = false;
     WatermarkOptions Watermark_;
 };
 

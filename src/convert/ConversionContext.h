@@ -29,6 +29,8 @@ struct ConversionContext {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    // Whether the document's links and bookmarks (the office's outline) are kept.
+    bool Links = true;
     // Written as the Author of picture and presentation PDFs.
     std::string DocumentAuthor = "Vellora Converter User";
     // Written as the Author of Word PDFs when set; unset, they keep the writer's default.

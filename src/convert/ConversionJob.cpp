@@ -151,6 +151,7 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
         });
         Context.ExportQuality = Request.Quality;
         Context.TextLayer = Request.TextLayer;
+        Context.Links = Request.Links;
         RunDriver(Request, Context);
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working

@@ -27,6 +27,7 @@ struct ConversionRequest {
     ScreenSize Screen;     // the screen method's screen
     int Quality = 100;     // JPEG quality of Word page pictures, 1..100
     bool TextLayer = true; // Word documents and presentations: words searchable over the pictures
+    bool Links = true;     // Word documents and presentations: their links and bookmarks kept
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
 };
 

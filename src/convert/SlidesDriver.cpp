@@ -5,6 +5,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/SlideLayout.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
@@ -35,6 +36,7 @@ void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
     const int Slides = Presentation_->SlideCount();
     Progress_.Start(2 * Slides);
     Words_.clear();
+    Navigation_ = Context_.Links ? Presentation_->Navigation() : DocumentNavigation{};
     for (int I = 1; I <= Slides; ++I) {
         Presentation_->ExportSlide(I, SlideFilePath(Context_.WorkFolder, I), W, H);
         if (Context_.TextLayer) Words_.push_back(Presentation_->SlideWords(I));
@@ -45,7 +47,8 @@ void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
 }
 
 void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
-                    ProgressScope& Progress, const std::vector<PageWords>& Words) {
+                    ProgressScope& Progress, const std::vector<PageWords>& Words,
+                    const DocumentNavigation& Navigation) {
     std::vector<std::string> Files;
     FindFilesByExt(Context.WorkFolder, Files, ".jpg", false);
     const int Count = static_cast<int>(Files.size());
@@ -53,6 +56,7 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
     const auto Document = NewConversionDocument(Context);
     PrepareDocument(*Document, TargetPath, Context);
     int Slot = 1;
+    ExportPlacements Placements;
     Document->CurrentPage()->SetOrientation(Landscape);
     for (int I = 1; I <= Count; ++I) {
         const std::string File = SlideFilePath(Context.WorkFolder, I);
@@ -66,6 +70,14 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
             AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight},
                          {X, Y, static_cast<long double>(W), static_cast<long double>(H)});
         }
+        if (static_cast<std::size_t>(I) <= Navigation.PageSizes.size() &&
+            SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
+            const ExportPageSize& Size = Navigation.PageSizes[static_cast<std::size_t>(I - 1)];
+            Placements.resize(static_cast<std::size_t>(I));
+            Placements.back() = {Document->Pages().Count() - 1,
+                                 {0, 0, Size.Width, Size.Height},
+                                 {X, Y, static_cast<long double>(W), static_cast<long double>(H)}};
+        }
         ++Slot;
         if (I < Count && Slot > N) {
             StampWatermark(*Document->CurrentPage(), Context);
@@ -77,6 +89,7 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
         Progress.Step(1);
     }
     StampWatermark(*Document->CurrentPage(), Context);
+    AddNavigation(*Document, Navigation, Placements);
     Document->EndDoc();
     Progress.End();
 }
@@ -88,12 +101,14 @@ void ConvertPresentation(const std::string& Source, const std::string& TargetPat
     // The display spans both steps and ends whichever way they end.
     ProgressScope Progress(Context.Progress);
     std::vector<PageWords> Words;
+    DocumentNavigation Navigation;
     {
         TmyPowerPoint PowerPoint(Context, Progress);
         PowerPoint.ExportSlides(Source, W, H);
         Words = PowerPoint.Words();
+        Navigation = PowerPoint.Navigation();
     }
-    BuildSlidesPDF(TargetPath, N, W, H, Context, Progress, Words);
+    BuildSlidesPDF(TargetPath, N, W, H, Context, Progress, Words, Navigation);
 }
 
 } // namespace vellora

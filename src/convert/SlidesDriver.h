@@ -26,12 +26,15 @@ public:
     void ExportSlides(const std::string& FileName, int W, int H);
     // The words of each slide in order, as ExportSlides kept them (none without the layer).
     const std::vector<PageWords>& Words() const { return Words_; }
+    // The deck's links and bookmarks, kept with Context.Links (none without).
+    const DocumentNavigation& Navigation() const { return Navigation_; }
 
 private:
     ConversionContext& Context_;
     ProgressScope& Progress_;
     std::unique_ptr<IPresentation> Presentation_;
     std::vector<PageWords> Words_;
+    DocumentNavigation Navigation_;
 };
 
 // The path of slide file Number (1-based) in WorkFolder.
@@ -42,9 +45,11 @@ std::string SlideFilePath(const std::string& WorkFolder, int Number);
 // placed; one step of Progress per slide, and Progress ended at the end (its scope
 // ends it after a failure). A failure abandons the target, so no half-written file
 // is left behind. Words, when given, holds the words of slide I at I - 1, written
-// invisibly over each slide's picture.
+// invisibly over each slide's picture; Navigation, when given, the deck's links
+// (page I for slide I) and bookmarks, put over the pictures.
 void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
-                    ProgressScope& Progress, const std::vector<PageWords>& Words = {});
+                    ProgressScope& Progress, const std::vector<PageWords>& Words = {},
+                    const DocumentNavigation& Navigation = {});
 
 // The whole conversion as the Convert command runs it: picture size, export, layout.
 void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context);

@@ -2,20 +2,23 @@
 
 namespace vellora {
 
+LayerRect PlaceOnPage(const LayerRect& Box, const LayerRect& Shown, const LayerRect& Placed) {
+    const long double ScaleX = Placed.Width / Shown.Width;
+    const long double ScaleY = Placed.Height / Shown.Height;
+    return {Placed.X + (Box.X - Shown.X) * ScaleX, Placed.Y + (Box.Y - Shown.Y) * ScaleY, Box.Width * ScaleX,
+            Box.Height * ScaleY};
+}
+
 void AddTextLayer(TPDFPage& Page, const PageWords& Words, const LayerRect& Shown, const LayerRect& Placed) {
     if (Words.Words.empty() || !(Shown.Width > 0) || !(Shown.Height > 0) || !(Placed.Width > 0) || !(Placed.Height > 0))
         return;
-    const long double ScaleX = Placed.Width / Shown.Width;
-    const long double ScaleY = Placed.Height / Shown.Height;
     const long double PageWidth = Page.Width(), PageHeight = Page.Height();
     // Only the face matters: each word's size comes from its box.
     Page.SetFont(TextLayerFont, 0, 10);
     for (const TextWord& Word : Words.Words) {
         const long double MidX = Word.X + Word.Width / 2, MidY = Word.Y + Word.Height / 2;
         if (MidX < Shown.X || MidY < Shown.Y || MidX > Shown.X + Shown.Width || MidY > Shown.Y + Shown.Height) continue;
-        const long double X = Placed.X + (Word.X - Shown.X) * ScaleX;
-        const long double Y = Placed.Y + (Word.Y - Shown.Y) * ScaleY;
-        const long double Width = Word.Width * ScaleX, Height = Word.Height * ScaleY;
+        const auto [X, Y, Width, Height] = PlaceOnPage({Word.X, Word.Y, Word.Width, Word.Height}, Shown, Placed);
         const long double PlacedMidX = X + Width / 2, PlacedMidY = Y + Height / 2;
         if (PlacedMidX < 0 || PlacedMidY < 0 || PlacedMidX > PageWidth || PlacedMidY > PageHeight) continue;
         // Characters no installed face has are left out of the layer; the picture
