@@ -27,7 +27,8 @@ LayerRect PlaceOnPage(const LayerRect& Box, const LayerRect& Shown, const LayerR
 // office's page the picture shows, Placed where the picture is drawn on Page (the
 // same numbers as the picture's), each axis scaled on its own as the picture is.
 // Words whose middle lies outside Shown, or whose place falls off Page, are left
-// out, as the picture does not show them.
+// out, as the picture does not show them. A word with a space after it is written
+// with one, so that every way of extracting the text keeps the words apart.
 void AddTextLayer(TPDFPage& Page, const PageWords& Words, const LayerRect& Shown, const LayerRect& Placed);
 
 } // namespace vellora

@@ -146,7 +146,7 @@ long double TPDFPage::UnicodeTextWidth(const std::string& Text) {
 }
 
 std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X, long double Y, long double Width,
-                                          long double Height) {
+                                          long double Height, long double GapAfter) {
     if (!(Width > 0) || !(Height > 0) || !std::isfinite(Width) || !std::isfinite(Height)) return {};
     const std::u32string Characters = DecodeUtf8(Text);
     if (IsBlank(Characters)) return {};
@@ -163,6 +163,13 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
         Descent = -200;
     }
     const long double Size = Height / Scale_ * 1000 / (Ascent - Descent);
+    const bool SpaceAfter = GapAfter >= 0 && std::isfinite(GapAfter);
+    if (SpaceAfter) {
+        // Extractors reading in content order (pdftotext -raw) see a space only
+        // where the next word starts more than 0.15 em after this one ends.
+        const long double Wanted = InvisibleWordGap * Size * Scale_;
+        if (GapAfter < Wanted) Width -= std::min(Wanted - GapAfter, Width / 4);
+    }
     const long double Scaling = Width / Scale_ / (Line.Width * Size / 1000) * 100;
     const long double BaseX = ToPDFX(X), BaseY = ToPDFY(Y) - Ascent * Size / 1000;
 
@@ -175,6 +182,12 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
     AppendContent(FormatReal(Size) + " 0 0 " + FormatReal(Size) + " " + FormatReal(BaseX) + " " + FormatReal(BaseY) +
                   " Tm");
     ShowGlyphRuns(Line);
+    if (SpaceAfter) {
+        // Laid out on its own, so the run keeps its width and a right-to-left word
+        // keeps its place; the pen stands at the run's end.
+        const TextLine Space = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, U" ");
+        if (!Space.Runs.empty()) ShowGlyphRuns(Space);
+    }
     RestoreState();
     return Missing;
 }

@@ -74,11 +74,11 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
         {"word, whole pages", With({"word", "report.doc", "--method", "screen", "--no-text-layer", "--no-links"}),
          "4b048e5500f529713bc730b0b3daa5c2"},
         {"slides 4 a page, text layer", With({"ppt", "deck.ppt", "--slides-per-page", "4"}),
-         "d4101a055a6678d077a1a1675e83fbc7"},
+         "bf5da06f39f796228e1f48ebed2266de"},
         {"word, text areas, text layer", With({"word", "report.doc", "--quality", "80"}),
-         "43eadcc54c759c161cf2ab0876184228"},
+         "7c5f0146e189fbf306978c2230d6ad5d"},
         {"word, whole pages, text layer", With({"word", "report.doc", "--method", "screen"}),
-         "9af6e2ac326b1f09a01913b58d61ee9a"},
+         "da71f2f7a1762f994cfc6bfb2bbb0982"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
