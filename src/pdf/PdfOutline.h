@@ -33,8 +33,4 @@ private:
     int ObjNum_ = 0;
 };
 
-// A text string: a literal string when Text is printable ASCII, else UTF-16BE with
-// its byte-order mark in hexadecimal (characters past U+FFFF as surrogate pairs).
-std::string PdfTextString(const std::string& Text);
-
 } // namespace vellora

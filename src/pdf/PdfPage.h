@@ -106,6 +106,8 @@ public:
     // descent span Height, and horizontal scaling makes the run span Width. Always
     // through composite fonts in the requested font (SetFont), whatever the text.
     // Leaves the text state as it found it. Nothing for blank text or an empty box.
+    // Characters no installed face has are not left out here: stand-in glyphs take
+    // their places, inside a marked span whose /ActualText holds the real text.
     // A GapAfter of 0 or more says a space and then the next word follow, that many
     // page units after the box: a space is written after the run, and the run ends
     // early enough (by at most a quarter of Width) to leave extractors that go by

@@ -150,7 +150,17 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
     if (!(Width > 0) || !(Height > 0) || !std::isfinite(Width) || !std::isfinite(Height)) return {};
     const std::u32string Characters = DecodeUtf8(Text);
     if (IsBlank(Characters)) return {};
-    const TextLine Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters);
+    TextLine Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters);
+    // Characters no installed face has still belong in the text: a stand-in glyph
+    // takes each one's place, and the run says what it stands for (/ActualText),
+    // which extraction gives instead of the glyphs. Nothing shows either way.
+    const bool StandIns = !Line.Missing.empty();
+    if (StandIns) {
+        std::u32string Drawn = Characters;
+        for (char32_t& C : Drawn)
+            if (Line.Missing.find(C) != std::u32string::npos) C = U'?';
+        Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Drawn);
+    }
     const std::u32string Missing = NewlyMissing(Line.Missing);
     if (Line.Runs.empty() || !(Line.Width > 0)) return Missing;
 
@@ -176,17 +186,24 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
     // Render mode and scaling belong to the graphics state: a level of its own
     // gives back the caller's.
     SaveState();
+    if (StandIns) AppendContent("/Span <</ActualText " + PdfTextString(Text) + ">> BDC");
     BeginText();
     AppendContent("3 Tr");
     if (FormatReal(Scaling) != "100") AppendContent(FormatReal(Scaling) + " Tz");
     AppendContent(FormatReal(Size) + " 0 0 " + FormatReal(Size) + " " + FormatReal(BaseX) + " " + FormatReal(BaseY) +
                   " Tm");
     ShowGlyphRuns(Line);
-    if (SpaceAfter) {
+    // A space glyph would widen a stand-in span over the next word; the room left
+    // before that word keeps them apart.
+    if (SpaceAfter && !StandIns) {
         // Laid out on its own, so the run keeps its width and a right-to-left word
         // keeps its place; the pen stands at the run's end.
         const TextLine Space = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, U" ");
         if (!Space.Runs.empty()) ShowGlyphRuns(Space);
+    }
+    if (StandIns) {
+        EndText();
+        AppendContent("EMC");
     }
     RestoreState();
     return Missing;

@@ -226,5 +226,12 @@ TEST_F(TextLayerTest, EveryExtractionModeKeepsTheWordsApart) {
     }
 }
 
+// A character past the Basic Multilingual Plane that the office's export carries
+// reaches the layer, although no face here has it.
+TEST_F(TextLayerTest, CharactersBeyondTheInstalledFacesAreKept) {
+    const std::string Pdf = Convert("word-characters.fodt", "characters.pdf", {"word"});
+    EXPECT_NE(PlainText(Dir_, Pdf).find("Scold \xF0\xA0\xAE\x9F word"), std::string::npos) << PlainText(Dir_, Pdf);
+}
+
 } // namespace
 } // namespace vellora::test
