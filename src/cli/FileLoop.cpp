@@ -2,13 +2,27 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "cli/CliPrompt.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalText.h"
 
 namespace vellora::cli {
+
+namespace {
+
+// One name for every spelling of a path: absolute, its existing part's links resolved.
+std::string SamePlace(const std::string& Path) {
+    std::error_code Ec;
+    const auto Absolute = std::filesystem::absolute(Path, Ec);
+    return std::filesystem::weakly_canonical(Absolute, Ec).lexically_normal().string();
+}
+
+} // namespace
 
 std::string DefaultTarget(const std::string& Source) {
     const auto Slash = Source.find_last_of('/');
@@ -35,19 +49,31 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     Command.PrepareContext(Context);
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
+    // The PDFs this run made, each with its source: a later source with the same
+    // target (a.jpg and a.png) would replace one, so it is refused.
+    std::map<std::string, std::string> Made;
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
+        const auto Earlier = Made.find(SamePlace(Target));
+        if (Earlier != Made.end()) {
+            Err << OneLine(Source + " was not converted: its PDF file " + Target + " was just made from " +
+                           Earlier->second + "; convert it on its own with -o to choose another name")
+                << "\n";
+            ++Failed;
+            continue;
+        }
         const ConversionOutcome Outcome = RunConversion(Command.Request(Source, Target), Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:
-            Out << Source << " -> " << Target << "\n";
+            Out << ShellQuotedName(Source) << " -> " << ShellQuotedName(Target) << "\n";
+            Made.emplace(SamePlace(Target), Source);
             ++Converted;
             break;
         case ConversionStatus::Declined: ++Declined; break;
         case ConversionStatus::WordRunning: ++WordRunning; break;
         case ConversionStatus::Ready:
         case ConversionStatus::Failed:
-            Err << Outcome.Message << "\n";
+            Err << OneLine(Outcome.Message) << "\n";
             ++Failed;
             break;
         }

@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -9,13 +10,23 @@
 namespace vellora::cli {
 namespace {
 
-// "WxH" with both sides whole numbers of pixels, as --screen takes it.
+// "WxH" with both sides whole numbers of pixels, as --screen takes it. Sides too
+// long for an int come out as INT_MAX, which the range check refuses.
 ScreenSize ParseScreen(const std::string& Text) {
-    static const std::regex Shape("([0-9]{1,5})[xX]([0-9]{1,5})");
+    static const std::regex Shape("([0-9]+)[xX]([0-9]+)");
     std::smatch M;
     if (!std::regex_match(Text, M, Shape))
         throw CLI::ValidationError("--screen", "expects WIDTHxHEIGHT, e.g. 1024x768");
-    return {std::stoi(M[1]), std::stoi(M[2])};
+    const auto Side = [](const std::string& Digits) {
+        return Digits.size() > 9 ? std::numeric_limits<int>::max() : std::stoi(Digits);
+    };
+    return {Side(M[1]), Side(M[2])};
+}
+
+std::string ScreenRange() {
+    return "the screen must be from " + std::to_string(TMyWord::MinScreenWidth) + "x" +
+           std::to_string(TMyWord::MinScreenHeight) + " to " + std::to_string(TMyWord::MaxScreenWidth) + "x" +
+           std::to_string(TMyWord::MaxScreenHeight) + " pixels";
 }
 
 // vellora-convert word: Word documents to PDF, each page a picture of the page.
@@ -42,8 +53,9 @@ public:
             ->check([](const std::string& Value) {
                 try {
                     const ScreenSize S = ParseScreen(Value);
-                    if (S.Width < TMyWord::CaptureWidth || S.Height <= TMyWord::CaptureTop + TMyWord::CaptureBottomGap)
-                        return std::string("the screen must be at least 460x126");
+                    if (S.Width < TMyWord::MinScreenWidth || S.Height < TMyWord::MinScreenHeight ||
+                        S.Width > TMyWord::MaxScreenWidth || S.Height > TMyWord::MaxScreenHeight)
+                        return ScreenRange();
                 } catch (const CLI::ValidationError&) {
                     return std::string("expects WIDTHxHEIGHT, e.g. 1024x768");
                 }

@@ -9,6 +9,7 @@
 #include "convert/WatermarkSettings.h"
 #include "convert/WordGuard.h"
 #include "platform/office/OfficeBridge.h"
+#include "platform/system/PartialFile.h"
 
 namespace vellora {
 
@@ -47,6 +48,12 @@ struct ConversionContext {
     IStrokeColorSource* StrokeColors = nullptr;
     // How the Word guard finds and ends Word; tests put stand-ins here.
     WordProcessOps WordProcesses = SystemWordProcessOps();
+    // Set by CheckConversion: the file at the target that the user agreed to replace,
+    // unset when there was none. The new PDF replaces only that file; anything else
+    // found at the target when it is put in place is left there and fails the run.
+    std::optional<FileIdentity> AgreedReplacement;
+    // Called just before the new PDF is put in place; tests plant files here.
+    std::function<void()> BeforeTargetPlaced;
 };
 
 } // namespace vellora

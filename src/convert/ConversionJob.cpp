@@ -118,6 +118,7 @@ void CheckAgainstContext(const ConversionRequest& Request, const ConversionConte
 
 ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionContext& Context) {
     if (!Context.Prompt) return Failed("No one was given to answer the conversion's questions");
+    Context.AgreedReplacement.reset();
     try {
         if (Request.Kind == ConversionKind::WordDocument) {
             GuardPrompt Guard(*Context.Prompt, Request.RunningWord);
@@ -128,7 +129,12 @@ ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionCo
         std::error_code Ec;
         if (!Request.Source.empty() && !Request.Target.empty() && std::filesystem::is_regular_file(Request.Source, Ec))
             CheckAgainstContext(Request, Context);
+        // What the target's name holds before its check may ask to replace it: only
+        // that file is replaced later. Something that appears after this point is
+        // never replaced, and one that vanishes leaves a free name.
+        const std::optional<FileIdentity> AtTarget = IdentityOfName(Request.Target);
         if (!ValidateInput(Request, *Context.Prompt)) return {ConversionStatus::Declined, {}};
+        Context.AgreedReplacement = AtTarget;
     } catch (const std::exception& E) {
         return Failed(E.what());
     }

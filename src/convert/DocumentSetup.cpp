@@ -15,7 +15,8 @@ namespace {
 // The document's file, whose partial bytes an interruption (Ctrl-C) removes too.
 class InterruptibleFileSink final : public IPDFSink {
 public:
-    explicit InterruptibleFileSink(const std::string& FileName) : InterruptibleFileSink(FileName, InterruptHold()) {}
+    InterruptibleFileSink(const std::string& FileName, TTargetPlacement Placement)
+        : InterruptibleFileSink(FileName, std::move(Placement), InterruptHold()) {}
     void Write(const char* Data, std::size_t Length) override { File_.Write(Data, Length); }
     // An interruption either finds the finished PDF in place or removes the partial one.
     void Close() override {
@@ -26,8 +27,9 @@ public:
 private:
     // The hold lasts until the clean-up is registered: the partial file exists no
     // moment without it.
-    InterruptibleFileSink(const std::string& FileName, const InterruptHold&)
-        : File_(FileName), Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
+    InterruptibleFileSink(const std::string& FileName, TTargetPlacement Placement, const InterruptHold&)
+        : File_(FileName, std::move(Placement)),
+          Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
 
     TPDFFileSink File_;
     InterruptCleanup Cleanup_;
@@ -46,7 +48,12 @@ TPDFDateTime ConversionTime() {
 
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context) {
     auto Document = std::make_unique<TPDFDocument>(ConversionTime);
-    Document->SetSinkFactory([](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name); });
+    TTargetPlacement Placement;
+    Placement.ReplaceAnything = false;
+    Placement.Agreed = Context.AgreedReplacement;
+    Placement.BeforePlacing = Context.BeforeTargetPlaced;
+    Document->SetSinkFactory(
+        [Placement](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name, Placement); });
     IPrompt* Prompt = Context.Prompt;
     Document->SetShellOpener([Prompt](const std::string& FileName) {
         const int Result = ShellOpen(FileName, "open");

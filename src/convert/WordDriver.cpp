@@ -153,10 +153,12 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
-    if (Screen.Width < CaptureWidth || Screen.Height <= CaptureTop + CaptureBottomGap ||
-        Screen.Height - CaptureTop - CaptureBottomGap > MaxPagePictureSide)
+    if (Screen.Width < MinScreenWidth || Screen.Height < MinScreenHeight || Screen.Width > MaxScreenWidth ||
+        Screen.Height > MaxScreenHeight)
         throw EConvertError("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
-                            " pixels cannot hold the capture rectangle (at least 460 x 126)");
+                            " pixels is outside the sizes the screen method takes (" + std::to_string(MinScreenWidth) +
+                            " x " + std::to_string(MinScreenHeight) + " to " + std::to_string(MaxScreenWidth) + " x " +
+                            std::to_string(MaxScreenHeight) + ")");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
     WordPDFDocument = CreatePDFDocument();

@@ -32,6 +32,12 @@ public:
     static constexpr int CaptureWidth = 460;
     static constexpr int CaptureTop = 85;
     static constexpr int CaptureBottomGap = 40;
+    // The screens the method takes: the rectangle fits, and its picture is one the
+    // office can render.
+    static constexpr int MinScreenWidth = CaptureWidth;
+    static constexpr int MinScreenHeight = CaptureTop + CaptureBottomGap + 1;
+    static constexpr int MaxScreenWidth = MaxPagePictureSide;
+    static constexpr int MaxScreenHeight = CaptureTop + CaptureBottomGap + MaxPagePictureSide;
 
     // ConnectWord. Visible has no effect: the office always runs without a window.
     TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible);

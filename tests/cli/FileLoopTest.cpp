@@ -192,5 +192,77 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     EXPECT_EQ(Out_.str(), "vellora-convert 2.0.110.310\n");
 }
 
+// a.jpg and a.jpeg both become a.pdf: the second would replace the first's PDF.
+TEST_F(CommandLineFrame, TwoSourcesOfOneTargetConvertOnlyTheFirst) {
+    fixtures::WriteJpeg(Dir_.File("a.jpg"), 40, 30, fixtures::Solid({0, 0, 200}));
+    fixtures::WriteJpeg(Dir_.File("a.jpeg"), 20, 10, fixtures::Solid({200, 0, 0}));
+    EXPECT_EQ(Run({"picture", Dir_.File("a.jpg"), Dir_.File("a.jpeg"), "--yes"}), 1);
+    EXPECT_EQ(Out_.str(), Dir_.File("a.jpg") + " -> " + Dir_.File("a.pdf") + "\n" +
+                              "1 converted, 1 failed, 0 skipped (target exists)\n");
+    EXPECT_EQ(Err_.str(), Dir_.File("a.jpeg") + " was not converted: its PDF file " + Dir_.File("a.pdf") +
+                              " was just made from " + Dir_.File("a.jpg") +
+                              "; convert it on its own with -o to choose another name\n");
+    // The first source's blue page, not the second's red one.
+    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "10", "-singlefile", Dir_.File("a.pdf"), Dir_.File("page")}), 0);
+    const std::string Page = ReadFile(Dir_.File("page.ppm"));
+    std::size_t Pixels = 0; // after "P6\nW H\n255\n"
+    for (int Lines = 0; Lines < 3 && Pixels != std::string::npos; ++Lines) Pixels = Page.find('\n', Pixels) + 1;
+    ASSERT_LT(Pixels, Page.size());
+    const std::size_t Middle = Pixels + (Page.size() - Pixels) / 3 / 2 * 3;
+    EXPECT_LT(static_cast<unsigned char>(Page[Middle]), 64) << "red";
+    EXPECT_GT(static_cast<unsigned char>(Page[Middle + 2]), 128) << "blue";
+
+    // Spelt another way, the same target is still the same.
+    fs::create_directories(Dir_.File("sub"));
+    EXPECT_EQ(Run({"picture", Dir_.File("a.jpg"), Dir_.File("sub/../a.jpeg"), "--yes"}), 1);
+    EXPECT_NE(Err_.str().find("was just made from"), std::string::npos) << Err_.str();
+}
+
+// A name holding a newline cannot forge a line of the output.
+TEST_F(CommandLineFrame, NamesArePrintedOneLineEach) {
+    const auto Odd = Photo("a\nb.jpg");
+    const auto Missing = Dir_.File("fake -> x\nmissing.jpg");
+    EXPECT_EQ(Run({"picture", Odd, Missing}), 1);
+    EXPECT_EQ(Out_.str(), "'" + Dir_.File("a") + "'$'\\n''b.jpg' -> '" + Dir_.File("a") + "'$'\\n''b.pdf'\n" +
+                              "1 converted, 1 failed, 0 skipped (target exists)\n");
+    EXPECT_EQ(Err_.str(), Dir_.File("fake -> x") + "\\nmissing.jpgPicture file does not exist\n");
+    EXPECT_TRUE(fs::exists(Dir_.File("a\nb.pdf")));
+
+    // Usage errors quote what was typed.
+    EXPECT_EQ(Run({"picture", Odd, "--bo\ngus"}), 2);
+    EXPECT_EQ(Err_.str().substr(0, Err_.str().find('\n') + 1),
+              "vellora-convert: The following argument was not expected: --bo\\ngus\n");
+}
+
+// --screen's message gives the range it takes.
+TEST_F(CommandLineFrame, ScreenSizesOutsideTheRangeSayTheRange) {
+    const auto Doc = Dir_.File("a.doc");
+    WriteFile(Doc, "x");
+    const std::string Range = "vellora-convert: --screen: the screen must be from 460x126 to 20000x20125 pixels\n";
+    struct Case {
+        const char* Screen;
+        std::string Says;
+    };
+    const Case Cases[] = {
+        {"100000x100000", Range},
+        {"20001x768", Range},
+        {"1024x20126", Range},
+        {"459x768", Range},
+        {"1024x125", Range},
+        {"99999999999999999999x768", Range},
+        {"big", "vellora-convert: --screen: expects WIDTHxHEIGHT, e.g. 1024x768\n"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Screen);
+        EXPECT_EQ(Run({"word", "--method", "screen", "--screen", C.Screen, Doc}), 2);
+        EXPECT_EQ(Err_.str().substr(0, Err_.str().find('\n') + 1), C.Says);
+    }
+    for (const char* Fits : {"460x126", "20000x20125"}) {
+        SCOPED_TRACE(Fits);
+        Run({"word", "--method", "screen", "--screen", Fits, "--help"});
+        EXPECT_EQ(Err_.str().find("--screen:"), std::string::npos) << Err_.str();
+    }
+}
+
 } // namespace
 } // namespace vellora::test

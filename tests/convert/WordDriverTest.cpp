@@ -324,11 +324,19 @@ TEST_F(WordDriverTest, FailureLeavesNoTarget) {
 }
 
 TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
-    // Screens too small for the fixed capture rectangle.
-    for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}}) {
+    // Screens too small for the fixed capture rectangle, or too large for a picture.
+    for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}, ScreenSize{20001, 768},
+                         ScreenSize{1024, 20126}, ScreenSize{100000, 100000}}) {
         auto Word = Open();
         Word->Screen = S;
-        EXPECT_THROW(Word->ExportByScreen(Target_), std::runtime_error);
+        try {
+            Word->ExportByScreen(Target_);
+            ADD_FAILURE() << S.Width << " x " << S.Height << " taken";
+        } catch (const std::runtime_error& E) {
+            EXPECT_EQ(E.what(), "A screen of " + std::to_string(S.Width) + " x " + std::to_string(S.Height) +
+                                    " pixels is outside the sizes the screen method takes (460 x 126 to 20000 x "
+                                    "20125)");
+        }
         EXPECT_FALSE(fs::exists(Target_));
     }
     // Saving before any page was copied.
