@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include <qpdf/QPDF.hh>
@@ -52,6 +53,7 @@ public:
         Pdf_.processFile(Path.c_str());
         Outlines_ = std::make_unique<QPDFOutlineDocumentHelper>(Pdf_);
         for (QPDFPageObjectHelper& Page : QPDFPageDocumentHelper(Pdf_).getAllPages()) {
+            PageNumbers_.emplace(Page.getObjectHandle().getObjGen(), static_cast<int>(Pages_.size()) + 1);
             Pages_.push_back(Page);
             Frames_.push_back(FrameOf(Page));
         }
@@ -120,12 +122,10 @@ private:
         if (!Dest.isArray() || Dest.getArrayNItems() < 2) return std::nullopt;
         QPDFObjectHandle PageRef = Dest.getArrayItem(0);
         if (!PageRef.isDictionary()) return std::nullopt;
-        const auto It = std::find_if(Pages_.begin(), Pages_.end(), [&](QPDFPageObjectHelper& P) {
-            return P.getObjectHandle().getObjGen() == PageRef.getObjGen();
-        });
-        if (It == Pages_.end()) return std::nullopt;
+        const auto It = PageNumbers_.find(PageRef.getObjGen());
+        if (It == PageNumbers_.end()) return std::nullopt;
         ExportPlace Place;
-        Place.Page = static_cast<int>(It - Pages_.begin()) + 1;
+        Place.Page = It->second;
         const PageFrame& Frame = Frames_[static_cast<std::size_t>(Place.Page - 1)];
         // Only an upright page's top reads as a distance from the displayed top.
         QPDFObjectHandle View = Dest.getArrayItem(1);
@@ -161,6 +161,7 @@ private:
     std::unique_ptr<QPDFOutlineDocumentHelper> Outlines_;
     std::vector<QPDFPageObjectHelper> Pages_;
     std::vector<PageFrame> Frames_;
+    std::map<QPDFObjGen, int> PageNumbers_; // page object to its number from 1
 };
 
 } // namespace
