@@ -22,7 +22,8 @@ PACKAGES=(
   libharfbuzz-dev libfribidi-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
-  # the links and bookmarks of the office's PDF export
+  # reading the office's own PDF export as objects (vector pages), and its links
+  # and bookmarks
   libqpdf-dev
   # manual pages (scdoc source to roff) and the Debian package (cpack runs dpkg-shlibdeps)
   scdoc dpkg-dev

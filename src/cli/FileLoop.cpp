@@ -35,9 +35,6 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
                  std::ostream& Err) {
     CliPrompt Prompt(Options.Yes, Err);
     Context.Prompt = &Prompt;
-    Context.OpenAfterConversion = Options.Open;
-    if (!Options.Author.empty()) Context.DocumentAuthor = Options.Author;
-    if (!Options.Author.empty()) Context.WordDocumentAuthor = Options.Author;
     TerminalProgress Progress(Err, &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
     if (!Context.Progress) Context.Progress = &Progress;
     // One office serves every file of the run and ends with it.
@@ -46,7 +43,6 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         Office = MakeOfficeBridge();
         Context.Office = Office.get();
     }
-    Command.PrepareContext(Context);
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     // The PDFs this run made, each with its source: a later source with the same
@@ -62,7 +58,13 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
             ++Failed;
             continue;
         }
-        const ConversionOutcome Outcome = RunConversion(Command.Request(Source, Target), Context);
+        ConversionRequest Request = Command.Request(Source, Target);
+        Request.Options.OpenAfterConversion = Options.Open;
+        if (!Options.Author.empty()) {
+            Request.Options.DocumentAuthor = Options.Author;
+            Request.Options.WordDocumentAuthor = Options.Author;
+        }
+        const ConversionOutcome Outcome = RunConversion(Request, Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:
             Out << ShellQuotedName(Source) << " -> " << ShellQuotedName(Target) << "\n";

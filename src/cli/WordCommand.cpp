@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "cli/FileCommand.h"
+#include "cli/PagesOption.h"
 #include "cli/WatermarkOptions.h"
 #include "pdf/PdfDocInfo.h"
 
@@ -32,14 +33,12 @@ std::string ScreenRange() {
 // vellora-convert word: Word documents to PDF, each page a picture of the page.
 class WordCommand final : public FileCommand {
 public:
-    std::string Name() const override { return "word"; }
-    std::string Description() const override {
-        return "Convert Word documents, each page a picture placed inside the page's margins";
-    }
-    std::string SourceDescription() const override { return "Word documents (.doc)"; }
+    using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Sub) override {
-        Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
+        Sub.add_option("--quality", Quality_,
+                       "JPEG quality of the page pictures; with --pages vector, of the document's photographs "
+                       "(100 keeps the office's own quality)")
             ->capture_default_str()
             ->check(CLI::Range(1, 100));
         const std::map<std::string, int> Methods{{"clipboard", WordMethodClipboard}, {"screen", WordMethodScreen}};
@@ -61,6 +60,7 @@ public:
                 }
                 return std::string();
             });
+        AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
         Sub.add_flag("--no-links", NoLinks_, "Leave out the document's links and bookmarks");
@@ -70,26 +70,19 @@ public:
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-        ConversionRequest Request;
-        Request.Kind = ConversionKind::WordDocument;
-        Request.Source = Source;
-        Request.Target = Target;
-        Request.WordMethod = Method_;
-        Request.Screen = ParseScreen(Screen_);
-        Request.Quality = Quality_;
-        Request.TextLayer = !NoTextLayer_;
-        Request.Links = !NoLinks_;
+        ConversionRequest Request = FileCommand::Request(Source, Target);
+        Request.Options.WordMethod = Method_;
+        Request.Options.Screen = ParseScreen(Screen_);
+        Request.Options.ExportQuality = Quality_;
+        Request.Options.TextLayer = !NoTextLayer_;
+        Request.Options.Links = !NoLinks_;
+        Request.Options.Pages = Pages_;
         // --yes only allows replacing PDFs, never ending other programs.
-        Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        Request.Options.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
+        Request.Options.WatermarkSource = [Controls] { return Controls; };
         return Request;
     }
-
-    void PrepareContext(ConversionContext& Context) const override {
-        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
-        Context.WatermarkSource = [Controls] { return Controls; };
-    }
-
-    bool UsesOffice() const override { return true; }
 
     std::string DefaultAuthor() const override { return TPDFDocInfo(TPDFDateTime{}).Author(); }
 
@@ -100,13 +93,14 @@ private:
     bool EndWord_ = false;
     bool NoTextLayer_ = false;
     bool NoLinks_ = false;
+    PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakeWordCommand() {
-    return std::make_unique<WordCommand>();
+std::unique_ptr<FileCommand> MakeWordCommand(const SourceKind& Kind) {
+    return std::make_unique<WordCommand>(Kind);
 }
 
 } // namespace vellora::cli

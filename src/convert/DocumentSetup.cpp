@@ -47,7 +47,7 @@ TPDFDateTime ConversionTime() {
 }
 
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context) {
-    auto Document = std::make_unique<TPDFDocument>(ConversionTime);
+    auto Document = std::make_unique<TPDFDocument>(Context.Clock ? Context.Clock : ConversionTime);
     TTargetPlacement Placement;
     Placement.ReplaceAnything = false;
     Placement.Agreed = Context.AgreedReplacement;
@@ -55,8 +55,8 @@ std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Con
     Document->SetSinkFactory(
         [Placement](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name, Placement); });
     IPrompt* Prompt = Context.Prompt;
-    Document->SetShellOpener([Prompt](const std::string& FileName) {
-        const int Result = ShellOpen(FileName, "open");
+    Document->SetShellOpener([Prompt, Open = Context.Opener](const std::string& FileName) {
+        const int Result = Open ? Open(FileName, "open") : ShellOpen(FileName, "open");
         if (Result <= 32 && Prompt) {
             const ShellOpenMessage Message = ShellOpenError(Result, FileName);
             Prompt->ShowInformation(Message.Caption + ": " + Message.Text);
@@ -65,11 +65,11 @@ std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Con
     return Document;
 }
 
-void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context) {
+void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionOptions& Options) {
     Document.SetFileName(TargetPath);
-    Document.SetAutoLaunch(Context.OpenAfterConversion);
+    Document.SetAutoLaunch(Options.OpenAfterConversion);
     Document.SetCompression(ctNone);
-    Document.DocumentInfo().SetAuthor(Context.DocumentAuthor);
+    Document.DocumentInfo().SetAuthor(Options.DocumentAuthor);
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
@@ -20,11 +21,11 @@ constexpr double ClipboardScale = 0.8;
 
 } // namespace
 
-TMyWord::TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible)
-    : Office_(Office), Context_(Context) {
+TMyWord::TMyWord(IOfficeBridge& Office, ConversionOptions Options, const ConversionContext& Context, bool Visible)
+    : Office_(Office), Options_(std::move(Options)), Context_(Context) {
     CreatePDFDocument = [this] {
         auto Document = NewConversionDocument(Context_);
-        if (Context_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Context_.WordDocumentAuthor);
+        if (Options_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Options_.WordDocumentAuthor);
         return Document;
     };
     ConnectWord(Visible);
@@ -89,7 +90,7 @@ void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, in
     const int H = static_cast<int>(Clipboard_->Height * ClipboardScale);
     if (W < 1 || H < 1)
         throw EConvertError("Page " + std::to_string(Clipboard_->PageNo) + " has no room for text to picture");
-    SaveWordPageImage(Document().TextAreaPicture(Clipboard_->PageNo, W, H), FileName, Context_.ExportQuality);
+    SaveWordPageImage(Document().TextAreaPicture(Clipboard_->PageNo, W, H), FileName, Options_.ExportQuality);
     Width = W;
     Height = H;
 }
@@ -101,7 +102,7 @@ void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
 }
 
 void TMyWord::StampWatermark() {
-    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Context_);
+    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Options_, Context_);
 }
 
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
@@ -109,7 +110,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     const int N = PageCount();
     const std::string Picture = WorkingFile("p.jpg");
     WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     // In every case, also after an error: the list numbers back, the source closed
@@ -120,7 +121,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         WordPDFDocument.reset();
     });
     PrepareWordDocument(*WordPDFDocument, TargetPath);
-    const DocumentNavigation Navigation = Context_.Links ? Document().Navigation() : DocumentNavigation{};
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
@@ -142,7 +143,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
                               PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
         const LayerRect Placed{LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
                                static_cast<long double>(DH + 40)};
-        if (Context_.TextLayer) AddTextLayer(Page, Document().Words(I), Shown, Placed);
+        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Shown, Placed);
         Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument->Pages().Count() - 1, Shown, Placed};
         StampWatermark();
         Progress.Step(1);
@@ -153,6 +154,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
+    const ScreenSize& Screen = Options_.Screen;
     if (Screen.Width < MinScreenWidth || Screen.Height < MinScreenHeight || Screen.Width > MaxScreenWidth ||
         Screen.Height > MaxScreenHeight)
         throw EConvertError("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
@@ -162,16 +164,16 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
     WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
     PrepareWordDocument(*WordPDFDocument, TargetPath);
-    const DocumentNavigation Navigation = Context_.Links ? Document().Navigation() : DocumentNavigation{};
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
-        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Context_.ExportQuality);
+        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
         const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
         TPDFPage& Current = *WordPDFDocument->CurrentPage();
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
@@ -179,7 +181,7 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
         const LayerRect Placed{20, 10, static_cast<long double>(Current.Width()),
                                static_cast<long double>(Current.Height())};
-        if (Context_.TextLayer) {
+        if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
             AddTextLayer(Current, Words, {0, 0, Words.PageWidth, Words.PageHeight}, Placed);
         }
@@ -195,6 +197,19 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     }
     AddNavigation(*WordPDFDocument, Navigation, Placements);
     WordPDFDocument->EndDoc();
+}
+
+void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context) {
+    if (Options.WordMethod != WordMethodScreen && Options.WordMethod != WordMethodClipboard)
+        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Options.WordMethod) + ")");
+    if (!Context.Office) throw EConvertError("No office is available to open documents");
+    TMyWord Word(*Context.Office, Options, Context, Options.WordMethod == WordMethodScreen);
+    Word.OpenDocument(Source, true);
+    if (Options.WordMethod == WordMethodScreen)
+        Word.ExportByScreen(TargetPath);
+    else
+        Word.ExportByClipboard(TargetPath);
 }
 
 } // namespace vellora

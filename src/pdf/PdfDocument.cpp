@@ -85,11 +85,16 @@ int TPDFDocument::GetNextObjectNumber() {
 }
 
 void TPDFDocument::StartObj(int& ObjNum) {
+    StartPlainObj(ObjNum);
+    Output_->Write("<<");
+}
+
+void TPDFDocument::StartPlainObj(int& ObjNum) {
     CheckOutput();
     if (ObjNum < 1) ObjNum = GetNextObjectNumber();
     if (ObjNum > ObjectCount_) throw TPDFException("Out of range");
     Offsets_[static_cast<std::size_t>(ObjNum - 1)] = Output_->Position();
-    Output_->Write(std::to_string(ObjNum) + " 0 obj\r\n<<");
+    Output_->Write(std::to_string(ObjNum) + " 0 obj\r\n");
 }
 
 void TPDFDocument::WriteText(std::string_view Text, bool NewLine) {

@@ -126,6 +126,8 @@ public:
     // "N 0 obj" CR LF then "<<" without a line end. Raises "Out of range" for a
     // number never handed out.
     void StartObj(int& ObjNum);
+    // The same without the "<<": for an object whose value is not a dictionary.
+    void StartPlainObj(int& ObjNum);
     void WriteText(std::string_view Text, bool NewLine = true);
     void WriteBytes(const void* Data, std::size_t Length);
     void CloseDict();

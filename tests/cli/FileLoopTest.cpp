@@ -103,18 +103,12 @@ TEST_F(CommandLineFrame, SourceIsNeverItsOwnTarget) {
 // that exists.
 TEST_F(CommandLineFrame, TheSummaryCountsEachReason) {
     struct WordKind final : cli::FileCommand {
-        std::string Name() const override { return "word"; }
-        std::string Description() const override { return "Word"; }
-        std::string SourceDescription() const override { return "Word documents"; }
+        WordKind() : FileCommand(SourceKindOf(ConversionKind::WordDocument)) {}
         ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-            ConversionRequest R;
-            R.Kind = ConversionKind::WordDocument;
-            R.Source = Source;
-            R.Target = Target;
-            R.RunningWord = RunningWordChoice::Leave;
+            ConversionRequest R = FileCommand::Request(Source, Target);
+            R.Options.RunningWord = RunningWordChoice::Leave;
             return R;
         }
-        bool UsesOffice() const override { return true; }
     } Kind;
     StandInOffice Office;
     const std::string Doc = Dir_.File("a.doc");

@@ -19,6 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The first entry of the first JPEG quantization table in Bytes, which tells the
+// quality the picture was encoded at; -1 when there is none.
+int FirstLuminanceQuantizer(const std::string& Bytes) {
+    const auto At = Bytes.find("\xFF\xDB");
+    if (At == std::string::npos || At + 5 >= Bytes.size()) return -1;
+    return static_cast<unsigned char>(Bytes[At + 5]);
+}
+
 class ConversionJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,8 +59,8 @@ protected:
         R.Kind = ConversionKind::WordDocument;
         R.Source = Report_;
         R.Target = Dir_.File("report.pdf");
-        R.WordMethod = Method;
-        R.RunningWord = Choice;
+        R.Options.WordMethod = Method;
+        R.Options.RunningWord = Choice;
         return R;
     }
     bool WorkFolderGone() const { return !fs::exists(Context_.WorkFolder); }
@@ -178,10 +186,11 @@ TEST_F(ConversionJobTest, WordDocumentsTakeTheChosenMethodAndQuality) {
         fs::remove(Dir_.File("report.pdf"));
         Office_.Log = {};
         ConversionRequest R = Word(RunningWordChoice::Ask, Method);
-        R.Quality = 40;
+        R.Options.ExportQuality = 40;
         EXPECT_EQ(RunConversion(R, Context_).Status, ConversionStatus::Converted);
-        EXPECT_EQ(Context_.ExportQuality, 40);
         EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("report.pdf")), "");
+        // libjpeg's luminance table at quality 40 starts at 16 * 125 / 100 = 20 (1 at 100).
+        EXPECT_EQ(FirstLuminanceQuantizer(ReadFile(Dir_.File("report.pdf"))), 20);
         ASSERT_EQ(Office_.Log.Pictures.size(), 2u);
         EXPECT_EQ(Office_.Log.Pictures[0].WholePage, Method == WordMethodScreen);
     }

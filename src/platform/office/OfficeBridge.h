@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/office/DocumentNavigation.h"
@@ -66,6 +67,12 @@ public:
     // bookmark per slide, named by the slide's title where it has one, else as the
     // office names the slide. Stand-ins give none.
     virtual DocumentNavigation Navigation() { return {}; }
+    // The office's own PDF export of the deck, one page per slide, hidden ones
+    // included, as a file in the office's private folder that lives until Close.
+    // PhotoQuality as for ITextDocument::PdfExport.
+    virtual std::string PdfExport(std::optional<int> /*PhotoQuality*/) {
+        throw OfficeError("This office bridge makes no PDF export of presentations");
+    }
     // Closes the document; also done by the destructor when not called.
     virtual void Close() = 0;
 };
