@@ -32,12 +32,16 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-impress-nogui
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   xdg-utils
+  # archive (PDF/A) files embed its sRGB colour profile
+  icc-profiles-free
   # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset："), and
   # the TrueType-outline face for Chinese, Japanese and Korean watermark text
   fonts-wqy-microhei
   # tests: real PDF readers, a display for the window, and the DejaVu faces beyond the
   # core set (oblique, light, condensed) that the font catalogue tests enumerate
   qpdf poppler-utils mupdf-tools xvfb xauth
+  # the PDF/A-1b validator (PDFBox Preflight) and the Java it runs on
+  libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
   fonts-dejavu-extra
   # screenshots of the real window under Xvfb (tools/window-screenshots.sh): its clicks
   xdotool

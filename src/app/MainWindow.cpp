@@ -444,6 +444,10 @@ void TFrmwordtopdf::BuildConvertPanel() {
     rgpages_->setObjectName("rgpages");
     rgpages_->SetItemIndex(0);
     Column->addWidget(rgpages_);
+    ckbpdfa_ = new QCheckBox("PDF/A (archive)", GBRight_);
+    ckbpdfa_->setObjectName("ckbpdfa");
+    ckbpdfa_->setToolTip("Write an archive file (PDF/A-2b): every font embedded, XMP metadata, an sRGB profile");
+    Column->addWidget(ckbpdfa_);
     Column->addStretch();
     btnConvert_ = new QPushButton("Convert", GBRight_);
     btnConvert_->setObjectName("btnConvert");
@@ -606,6 +610,7 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
     Request.Target = Page->Target->text().toStdString();
     Request.Options.TextLayer = ckbtextlayer_->isChecked();
     Request.Options.Pages = rgpages_->ItemIndex() == 1 ? PageKind::Vector : PageKind::Picture;
+    Request.Options.PdfArchive = ckbpdfa_->isChecked() ? ArchiveChoice::A2b : ArchiveChoice::None;
     Request.Options.OpenAfterConversion = ckbopen_->isChecked();
     Request.Options.WatermarkSource = WaterMark_.Source();
     Page->FillOptions(Request.Options);

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ArchiveOption.h"
 #include "cli/FileLoop.h"
 #include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
@@ -29,6 +30,7 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
                    "Author written into the PDF (default \"" + Command.DefaultAuthor() + "\")");
     Sub.add_flag("--open", Options.Open, "Open the PDF with the desktop's viewer when it is done");
     Sub.add_flag("-y,--yes", Options.Yes, "Replace an existing PDF without asking");
+    AddArchiveOption(Sub, Options.PdfArchive);
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {

@@ -21,6 +21,7 @@ struct CommonOptions {
     std::string Author;     // --author: empty keeps the default
     bool Open = false;      // --open
     bool Yes = false;       // --yes: answers OK to "replace the existing target?"
+    std::string PdfArchive; // --pdfa[=LEVEL], as typed; empty without it
 };
 
 // One kind of conversion on the command line (picture, ppt, word), named and

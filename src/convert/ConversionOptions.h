@@ -26,6 +26,10 @@ enum class RunningWordChoice { Ask, End, Leave };
 // own vector pages copied from its PDF export (VectorPages.h).
 enum class PageKind { Picture, Vector };
 
+// Whether the PDF is an archive (PDF/A) file: not, PDF/A-2b, PDF/A-1b, or PDF/A-2b
+// when the document allows it and a plain PDF (saying so) when it does not.
+enum class ArchiveChoice { None, A2b, A1b, Best };
+
 // Everything the user chose for a conversion besides its files: the window's
 // controls or the command line's flags, read once when the conversion starts. Each
 // choice lives here and nowhere else; the drivers read it from here.
@@ -40,7 +44,8 @@ struct ConversionOptions {
     bool TextLayer = true;
     // Whether Word pages and slides keep the document's links and bookmarks.
     bool Links = true;
-    PageKind Pages = PageKind::Picture; // Word documents and presentations
+    PageKind Pages = PageKind::Picture;             // Word documents and presentations
+    ArchiveChoice PdfArchive = ArchiveChoice::None; // an archive (PDF/A) file, and its level
     bool OpenAfterConversion = false;
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
     // Written as the Author of picture and presentation PDFs.

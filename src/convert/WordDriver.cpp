@@ -120,7 +120,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         CloseActiveDocument(false);
         WordPDFDocument.reset();
     });
-    PrepareWordDocument(*WordPDFDocument, TargetPath);
+    PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
@@ -168,7 +168,7 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
-    PrepareWordDocument(*WordPDFDocument, TargetPath);
+    PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {

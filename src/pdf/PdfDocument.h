@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/PdfAction.h"
+#include "pdf/PdfArchive.h"
 #include "pdf/PdfDocInfo.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFont.h"
@@ -111,6 +112,15 @@ public:
     void SetAutoCreateURL(bool Value) { AutoCreateURL_ = Value; }
     TPDFVersion Version() const { return Version_; }
     void SetVersion(TPDFVersion Value) { Version_ = Value; }
+    // An archive level other than None makes the file an archive (PDF/A) file: XMP
+    // metadata and an sRGB output intent beside the catalog, dates with their offset
+    // from UTC, every font embedded (the standard ones through metric-compatible
+    // installed faces), links that print. BeginDoc checks the profile; what cannot be
+    // made conformant raises TPDFException with a sentence saying why. Without it the
+    // file keeps its classic bytes.
+    const TPDFArchive& Archive() const { return Archive_; }
+    void SetArchive(TPDFArchive Value);
+    bool Archiving() const { return Archive_.Level != TPDFArchiveLevel::None; }
 
     // --- Seams ----------------------------------------------------------------------
     void SetClock(TClock Clock) { Clock_ = std::move(Clock); }
@@ -154,7 +164,7 @@ private:
     void FinishDocument();
     void SaveDocumentInfo();
     void SavePageTree();
-    void SaveCatalog();
+    void SaveCatalog(const std::vector<std::string>& ArchiveEntries);
     void SaveXRef();
     void SaveTrailer();
     void CheckPrinting() const;
@@ -187,6 +197,7 @@ private:
     TViewerPreferences ViewerPreferences_;
     bool AutoCreateURL_ = true;
     TPDFVersion Version_ = v13;
+    TPDFArchive Archive_;
     TShellOpener ShellOpener_;
     TSinkFactory SinkFactory_;
 };

@@ -62,6 +62,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     Main<QCheckBox>("ckbopen").setChecked(false);
     Main<QCheckBox>("ckbtextlayer").setChecked(false);
     Main<TRadioGroup>("rgpages").SetItemIndex(1);
+    Main<QCheckBox>("ckbpdfa").setChecked(true);
     Main<QLineEdit>("edtpptFilename").setText("/talks/deck.ppt");
     Main<QLineEdit>("edtpptpdf").setText("/talks/deck.pdf");
     Main<QComboBox>("cbpptnum").setCurrentIndex(4);
@@ -86,6 +87,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     EXPECT_FALSE(Main<QCheckBox>("ckbopen").isChecked());
     EXPECT_FALSE(Main<QCheckBox>("ckbtextlayer").isChecked());
     EXPECT_EQ(Main<TRadioGroup>("rgpages").ItemIndex(), 1);
+    EXPECT_TRUE(Main<QCheckBox>("ckbpdfa").isChecked());
     EXPECT_EQ(Main<QLineEdit>("edtpptFilename").text(), "/talks/deck.ppt");
     EXPECT_EQ(Main<QLineEdit>("edtpptpdf").text(), "/talks/deck.pdf");
     EXPECT_EQ(Main<QComboBox>("cbpptnum").currentText(), "6");
@@ -153,6 +155,7 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                "ckbopen,checked,True",
                                "ckbtextlayer,checked,True",
                                "rgpages,itemindex,0",
+                               "ckbpdfa,checked,False",
                                "edtpptFilename,Text,",
                                "edtpptpdf,Text,",
                                "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
