@@ -20,6 +20,8 @@ PACKAGES=(
   libtiff-dev libgif-dev libwebp-dev libheif-dev
   # text in any language: shaping and the bidirectional algorithm
   libharfbuzz-dev libfribidi-dev
+  # recognition of text in pictures
+  libtesseract-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
   # reading the office's own PDF export as objects (vector pages), and its links
@@ -32,6 +34,8 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-impress-nogui
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   xdg-utils
+  # the recogniser's English data (the default language), and German for the tests
+  tesseract-ocr-eng tesseract-ocr-deu
   # archive (PDF/A) files embed its sRGB colour profile
   icc-profiles-free
   # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset："), and

@@ -41,6 +41,9 @@ void TMyWord::ConnectWord(bool /*Visible*/) {
     // any document is touched.
     try {
         Office_.Start();
+    } catch (const OfficeFolderError& E) {
+        // The office is installed; its folder could not be made, and the notice says why.
+        if (Context_.Prompt) Context_.Prompt->ShowInformation(E.what());
     } catch (const OfficeError&) {
         // As with Word, the notice is shown and the next call reports the failure.
         if (Context_.Prompt) Context_.Prompt->ShowInformation(NoWordMessage);

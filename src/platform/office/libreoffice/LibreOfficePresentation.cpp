@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -78,7 +79,9 @@ public:
     void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
         if (Width <= 0 || Height <= 0) throw OfficeError("Slide pictures need a positive size");
         const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
-        const auto Url = UnoConnection::FileUrl(JpegPath);
+        // Written in the office's own folder, the only one it may see, then moved.
+        const std::string Exported = Connection_->Process().PrivateFolder() + "slide.jpg";
+        const auto Url = UnoConnection::FileUrl(Exported);
         Connection_->Guarded(What, [&] {
             if (Index < 1 || Index > Slides_->getCount())
                 throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
@@ -105,8 +108,17 @@ public:
             if (!Filter->filter(Descriptor)) throw OfficeError("The office refused " + What);
         });
         std::error_code Ec;
-        if (std::filesystem::file_size(JpegPath, Ec) == 0 || Ec)
+        if (std::filesystem::file_size(Exported, Ec) == 0 || Ec)
             throw OfficeError("The office wrote no picture while " + What);
+        std::filesystem::rename(Exported, JpegPath, Ec);
+        if (Ec && Ec.value() == EXDEV) {
+            std::filesystem::copy_file(Exported, JpegPath, std::filesystem::copy_options::overwrite_existing, Ec);
+            std::error_code Ignored;
+            std::filesystem::remove(Exported, Ignored);
+        }
+        if (Ec)
+            throw OfficeError("Cannot write the picture of slide " + std::to_string(Index) + " to " + JpegPath + ": " +
+                              Ec.message());
     }
 
     PageWords SlideWords(int Index) override {
