@@ -45,6 +45,8 @@ struct ConversionOptions {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    // Whether Word pages and slides keep the document's links and bookmarks.
+    bool Links = true;
     PageKind Pages = PageKind::Picture;             // Word documents and presentations
     ArchiveChoice PdfArchive = ArchiveChoice::None; // an archive (PDF/A) file, and its level
     bool OpenAfterConversion = false;

@@ -6,6 +6,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "convert/WordPageImage.h"
@@ -123,6 +124,8 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         WordPDFDocument.reset();
     });
     PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
@@ -137,19 +140,19 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         // The PDF page keeps A4; Word's page size only gives the margins and text width.
         Page.SetOrientation(Landscape ? 1 : 0);
         Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
-        if (Options_.TextLayer) {
-            // The picture shows the text area and its band, as TextAreaPicture renders it.
-            const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
-                                  PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
-                                  PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
-            AddTextLayer(Page, Document().Words(I), Shown,
-                         {LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
-                          static_cast<long double>(DH + 40)});
-        }
+        // The picture shows the text area and its band, as TextAreaPicture renders it.
+        const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
+                              PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
+                              PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
+        const LayerRect Placed{LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
+                               static_cast<long double>(DH + 40)};
+        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Shown, Placed);
+        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument->Pages().Count() - 1, Shown, Placed};
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument->NewPage();
     }
+    AddNavigation(*WordPDFDocument, Navigation, Placements);
     WordPDFDocument->EndDoc();
 }
 
@@ -169,6 +172,8 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
     PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
         SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
@@ -177,17 +182,23 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
+        const LayerRect Placed{20, 10, static_cast<long double>(Current.Width()),
+                               static_cast<long double>(Current.Height())};
         if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
-            AddTextLayer(
-                Current, Words, {0, 0, Words.PageWidth, Words.PageHeight},
-                {20, 10, static_cast<long double>(Current.Width()), static_cast<long double>(Current.Height())});
+            AddTextLayer(Current, Words, {0, 0, Words.PageWidth, Words.PageHeight}, Placed);
+        }
+        if (static_cast<std::size_t>(Page) <= Navigation.PageSizes.size()) {
+            const ExportPageSize& Size = Navigation.PageSizes[static_cast<std::size_t>(Page - 1)];
+            Placements[static_cast<std::size_t>(Page - 1)] = {
+                WordPDFDocument->Pages().Count() - 1, {0, 0, Size.Width, Size.Height}, Placed};
         }
         StampWatermark();
         Progress.Step(1);
         if (Page < N) WordPDFDocument->NewPage();
         std::filesystem::remove(Picture);
     }
+    AddNavigation(*WordPDFDocument, Navigation, Placements);
     WordPDFDocument->EndDoc();
 }
 
