@@ -24,7 +24,8 @@ PACKAGES=(
   libtesseract-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
-  # reading the office's own PDF export as objects (vector pages)
+  # reading the office's own PDF export as objects (vector pages), and its links
+  # and bookmarks
   libqpdf-dev
   # manual pages (scdoc source to roff) and the Debian package (cpack runs dpkg-shlibdeps)
   scdoc dpkg-dev

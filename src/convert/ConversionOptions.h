@@ -47,6 +47,8 @@ struct ConversionOptions {
     bool TextLayer = true;
     // Whether a presentation's hidden slides are converted too; a show leaves them out.
     bool HiddenSlides = false;
+    // Whether Word pages and slides keep the document's links and bookmarks.
+    bool Links = true;
     PageKind Pages = PageKind::Picture;             // Word documents and presentations
     ArchiveChoice PdfArchive = ArchiveChoice::None; // an archive (PDF/A) file, and its level
     bool OpenAfterConversion = false;

@@ -5,6 +5,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/SlideLayout.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
@@ -29,7 +30,8 @@ TmyPowerPoint::TmyPowerPoint(ConversionContext& Context, ProgressScope& Progress
 
 TmyPowerPoint::~TmyPowerPoint() = default;
 
-ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithHidden) {
+ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks,
+                                           bool WithHidden) {
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
     std::vector<int> Converted;
@@ -40,8 +42,10 @@ ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, i
     SlidePictureSize(W, H, Size.Width, Size.Height, PictureW, PictureH);
     Progress_.Start(2 * static_cast<int>(Converted.size()));
     ExportedSlides Exported;
+    if (WithLinks) Exported.Navigation = Presentation_->Navigation();
     for (const int Slide : Converted) {
         Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, static_cast<int>(Exported.Files.size()) + 1));
+        Exported.Numbers.push_back(Slide);
         Presentation_->ExportSlide(Slide, Exported.Files.back(), PictureW, PictureH);
         if (WithWords) Exported.Words.push_back(Presentation_->SlideWords(Slide));
         Progress_.Step(1);
@@ -59,6 +63,7 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
     const auto Document = NewConversionDocument(Context);
     PrepareDocument(*Document, TargetPath, Options);
     int Slot = 1;
+    ExportPlacements Placements;
     Document->CurrentPage()->SetOrientation(Landscape);
     for (int I = 1; I <= Count; ++I) {
         const std::string& File = Slides.Files[static_cast<std::size_t>(I - 1)];
@@ -75,6 +80,18 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
             const PageWords& Slide = Slides.Words[static_cast<std::size_t>(I - 1)];
             AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight}, Placed);
         }
+        // The deck's links go where the slide's picture went; the export has a page
+        // for every slide, hidden ones included, which stay unplaced when left out.
+        const int Number =
+            static_cast<std::size_t>(I) <= Slides.Numbers.size() ? Slides.Numbers[static_cast<std::size_t>(I - 1)] : I;
+        if (static_cast<std::size_t>(Number) <= Slides.Navigation.PageSizes.size() &&
+            SlidePlacement(*Document->CurrentPage(), Slot, N, W, H, PictureW, PictureH, Placed)) {
+            const ExportPageSize& Size = Slides.Navigation.PageSizes[static_cast<std::size_t>(Number - 1)];
+            if (Placements.size() < static_cast<std::size_t>(Number))
+                Placements.resize(static_cast<std::size_t>(Number));
+            Placements[static_cast<std::size_t>(Number - 1)] = {
+                Document->Pages().Count() - 1, {0, 0, Size.Width, Size.Height}, Placed};
+        }
         ++Slot;
         if (I < Count && Slot > N) {
             StampWatermark(*Document->CurrentPage(), Options, Context);
@@ -86,6 +103,7 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
         Progress.Step(1);
     }
     StampWatermark(*Document->CurrentPage(), Options, Context);
+    AddNavigation(*Document, Slides.Navigation, Placements);
     Document->EndDoc();
     Progress.End();
 }
@@ -100,7 +118,7 @@ void ConvertPresentation(const std::string& Source, const std::string& TargetPat
     ExportedSlides Slides;
     {
         TmyPowerPoint PowerPoint(Context, Progress);
-        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer, Options.HiddenSlides);
+        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer, Options.Links, Options.HiddenSlides);
     }
     BuildSlidesPDF(TargetPath, Slides, W, H, Options, Context, Progress);
 }

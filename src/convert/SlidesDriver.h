@@ -15,6 +15,9 @@ namespace vellora {
 struct ExportedSlides {
     std::vector<std::string> Files;
     std::vector<PageWords> Words; // Words[I] belongs to Files[I]; empty without the text layer
+    std::vector<int> Numbers;     // Numbers[I]: the slide (1-based) whose picture Files[I] is
+    // The deck's links (page I for slide I) and bookmarks; empty without them.
+    DocumentNavigation Navigation;
 };
 
 // Renders a presentation's slides through the office: every slide converted (the
@@ -33,8 +36,10 @@ public:
     // Opens FileName read-only, starts the progress at twice the number of slides
     // converted (WithHidden, the hidden ones too), writes one file per slide with
     // one step each, and closes the presentation. Returns the files written and,
-    // WithWords, every converted slide's words.
-    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithHidden = false);
+    // WithWords, every converted slide's words, WithLinks the deck's links and
+    // bookmarks.
+    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks = false,
+                                bool WithHidden = false);
 
 private:
     ConversionContext& Context_;

@@ -6,6 +6,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "convert/WordPageImage.h"
@@ -150,6 +151,8 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         WordPDFDocument.reset();
     });
     PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
@@ -167,10 +170,13 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         const PagePlacement& Placed = SavedPlacement();
         Page.DrawImage(Index, Placed.Placed.X, Placed.Placed.Y, Placed.Placed.Width, Placed.Placed.Height, 0);
         if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Placed.Shown, Placed.Placed);
+        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument->Pages().Count() - 1, Placed.Shown,
+                                                       Placed.Placed};
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument->NewPage();
     }
+    AddNavigation(*WordPDFDocument, Navigation, Placements);
     WordPDFDocument->EndDoc();
 }
 
@@ -190,6 +196,8 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
     PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
         SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
@@ -200,15 +208,22 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
         if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
-            const PagePlacement Placed =
+            const PagePlacement Shown =
                 ScreenPagePlacement(Words.PageWidth, Words.PageHeight, Current.Width(), Current.Height());
-            AddTextLayer(Current, Words, Placed.Shown, Placed.Placed);
+            AddTextLayer(Current, Words, Shown.Shown, Shown.Placed);
+        }
+        if (static_cast<std::size_t>(Page) <= Navigation.PageSizes.size()) {
+            const ExportPageSize& Size = Navigation.PageSizes[static_cast<std::size_t>(Page - 1)];
+            const PagePlacement Shown = ScreenPagePlacement(Size.Width, Size.Height, Current.Width(), Current.Height());
+            Placements[static_cast<std::size_t>(Page - 1)] = {WordPDFDocument->Pages().Count() - 1, Shown.Shown,
+                                                              Shown.Placed};
         }
         StampWatermark();
         Progress.Step(1);
         if (Page < N) WordPDFDocument->NewPage();
         std::filesystem::remove(Picture);
     }
+    AddNavigation(*WordPDFDocument, Navigation, Placements);
     WordPDFDocument->EndDoc();
 }
 

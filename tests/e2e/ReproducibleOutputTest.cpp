@@ -58,33 +58,36 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
         Args.insert(Args.end(), Stamp.begin(), Stamp.end());
         return Args;
     };
-    // Without the text layer, Word documents and presentations keep the bytes they
-    // had before there was one; by default they carry it, pinned by the last cases.
-    // 4:3 slides keep the bytes they had before slides kept their proportions (the
-    // hidden one included, as it then was).
+    // Without the text layer, links and bookmarks, Word documents and presentations
+    // keep the bytes they had before there were any; by default they carry them,
+    // pinned by the last cases (a deck has a bookmark for every slide). 4:3 slides
+    // fill their cells as before slides kept their proportions (the hidden one
+    // included, as it then was).
     const Case Cases[] = {
         {"picture", {"picture", "photo.jpg", "--paper", "A3"}, "8a53a617297eb09a914cbbbfc3120584"},
-        {"slides 1 a page", With({"ppt", "deck.ppt", "--slides-per-page", "1", "--no-text-layer"}),
+        {"slides 1 a page", With({"ppt", "deck.ppt", "--slides-per-page", "1", "--no-text-layer", "--no-links"}),
          "ed03f0b3d634cad2ac68b722c6bbfbc6"},
-        {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3", "--no-text-layer"}),
+        {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3", "--no-text-layer", "--no-links"}),
          "3197b51f07b65f94fc89478af8c7ef1b"},
-        {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9", "--no-text-layer"}),
+        {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9", "--no-text-layer", "--no-links"}),
          "e665c5747f736bc62ffd599940ba8de6"},
         {"word, text areas",
-         With({"word", "report.doc", "--method", "clipboard", "--quality", "80", "--no-text-layer"}),
+         With({"word", "report.doc", "--method", "clipboard", "--quality", "80", "--no-text-layer", "--no-links"}),
          "3c65fee402e05859ef6bf4f602daafdf"},
-        {"word, whole pages", With({"word", "report.doc", "--method", "screen", "--no-text-layer"}),
+        {"word, whole pages", With({"word", "report.doc", "--method", "screen", "--no-text-layer", "--no-links"}),
          "4b048e5500f529713bc730b0b3daa5c2"},
-        {"4:3 slides 1 a page, text layer", With({"ppt", "square.fodp", "--slides-per-page", "1", "--hidden-slides"}),
-         "f005e5526cbcc35879a2ca65cfd6340a"},
-        {"4:3 slides 9 a page, text layer", With({"ppt", "square.fodp", "--slides-per-page", "9", "--hidden-slides"}),
-         "9b2af6c612455080cd1dabb5ce8da163"},
+        {"4:3 slides 1 a page, text layer",
+         With({"ppt", "square.fodp", "--slides-per-page", "1", "--hidden-slides", "--no-links"}),
+         "b00c037ff27479cf4e76896e39dc99c3"},
+        {"4:3 slides 9 a page, text layer",
+         With({"ppt", "square.fodp", "--slides-per-page", "9", "--hidden-slides", "--no-links"}),
+         "d5c1f6d49f89ac08a75f238df2eac276"},
         {"slides 4 a page, text layer", With({"ppt", "deck.ppt", "--slides-per-page", "4"}),
-         "60721b337486962d77209b7d90bb9983"},
+         "78d91697be550ad6d873606bd532a4bd"},
         {"word, text areas, text layer", With({"word", "report.doc", "--quality", "80"}),
-         "9546dcf9e5ca6a987b8a0dfe3427ac09"},
+         "1c6c58536ff30be509930270857977ce"},
         {"word, whole pages, text layer", With({"word", "report.doc", "--method", "screen"}),
-         "9af6e2ac326b1f09a01913b58d61ee9a"},
+         "da71f2f7a1762f994cfc6bfb2bbb0982"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/office/DocumentNavigation.h"
 #include "platform/office/TextDocument.h"
 #include "platform/system/PlatformError.h"
 
@@ -89,6 +90,10 @@ public:
     // size being the slide's in points; the whole slide is what ExportSlide
     // pictures. Stand-ins that lay out no text give none.
     virtual PageWords SlideWords(int /*Index*/) { return {}; }
+    // The links of every slide (page N of the navigation is slide N) and one
+    // bookmark per slide, named by the slide's title where it has one, else as the
+    // office names the slide. Stand-ins give none.
+    virtual DocumentNavigation Navigation() { return {}; }
     // The office's own PDF export of the deck, one page per slide, hidden ones
     // included, as a file in the office's private folder that lives until Close.
     // PhotoQuality as for ITextDocument::PdfExport.

@@ -6,14 +6,18 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/GraphicExportFilter.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/PdfExport.h"
+#include "platform/office/libreoffice/PdfNavigation.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -21,7 +25,37 @@ namespace vellora {
 namespace {
 
 using css::uno::Reference;
+using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
+
+std::string Utf8(const rtl::OUString& Text) {
+    const rtl::OString Bytes = rtl::OUStringToOString(Text, RTL_TEXTENCODING_UTF8);
+    return std::string(Bytes.getStr(), static_cast<std::size_t>(Bytes.getLength()));
+}
+
+// Line breaks and tabs of a title, which a bookmark shows on one line, as spaces;
+// runs of them as one; none at either end.
+std::string OneLine(const std::string& Text) {
+    std::string Out;
+    for (const char C : Text) {
+        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\v';
+        if (!Space)
+            Out += C;
+        else if (!Out.empty() && Out.back() != ' ')
+            Out += ' ';
+    }
+    while (!Out.empty() && Out.back() == ' ') Out.pop_back();
+    return Out;
+}
+
+// The first bookmark of Entries (at any depth) that goes to slide Page.
+const OutlineEntry* EntryFor(const std::vector<OutlineEntry>& Entries, int Page) {
+    for (const OutlineEntry& Entry : Entries) {
+        if (Entry.Target.Page == Page) return &Entry;
+        if (const OutlineEntry* Found = EntryFor(Entry.Children, Page)) return Found;
+    }
+    return nullptr;
+}
 
 class LibreOfficePresentation final : public IPresentation {
 public:
@@ -126,6 +160,31 @@ public:
         }
     }
 
+    DocumentNavigation Navigation() override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        if (!Renderer_) ExportDeck();
+        DocumentNavigation Out;
+        try {
+            Out = ReadPdfNavigation(PdfPath_);
+        } catch (const PdfRenderError& E) {
+            throw OfficeError("Cannot read the links of " + Path_ + ": " + E.what());
+        }
+        // One bookmark per slide, whatever the export's outline holds.
+        std::vector<OutlineEntry> Exported = std::move(Out.Outline);
+        Out.Outline.clear();
+        const int Slides = Renderer_->PageCount();
+        for (int I = 1; I <= Slides; ++I) {
+            OutlineEntry Entry;
+            Entry.Target.Page = I;
+            Entry.Title = SlideTitle(I);
+            if (Entry.Title.empty())
+                if (const OutlineEntry* Named = EntryFor(Exported, I)) Entry.Title = Named->Title;
+            if (Entry.Title.empty()) Entry.Title = SlideName(I);
+            Out.Outline.push_back(std::move(Entry));
+        }
+        return Out;
+    }
+
     std::string PdfExport(std::optional<int> PhotoQuality) override {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
         if (!Renderer_ || PhotoQuality != ExportQuality_) ExportDeck(PhotoQuality);
@@ -145,6 +204,31 @@ public:
     }
 
 private:
+    // The text of slide Index's title placeholder, on one line; empty without one.
+    std::string SlideTitle(int Index) {
+        return Connection_->Guarded("reading the title of slide " + std::to_string(Index) + " of " + Path_, [&] {
+            Reference<css::container::XIndexAccess> Shapes(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
+            for (sal_Int32 I = 0; I < Shapes->getCount(); ++I) {
+                Reference<css::lang::XServiceInfo> Shape(Shapes->getByIndex(I), UNO_QUERY);
+                if (!Shape.is() || !Shape->supportsService("com.sun.star.presentation.TitleTextShape")) continue;
+                Reference<css::text::XTextRange> Text(Shape, UNO_QUERY);
+                if (!Text.is()) continue;
+                const std::string Title = OneLine(Utf8(Text->getString()));
+                if (!Title.empty()) return Title;
+            }
+            return std::string();
+        });
+    }
+
+    // The slide's name as the office gives it ("Slide 3" unless the author named it).
+    std::string SlideName(int Index) {
+        return Connection_->Guarded("reading the name of slide " + std::to_string(Index) + " of " + Path_, [&] {
+            Reference<css::container::XNamed> Named(Slides_->getByIndex(Index - 1), UNO_QUERY);
+            std::string Name = Named.is() ? OneLine(Utf8(Named->getName())) : std::string();
+            return Name.empty() ? "Slide " + std::to_string(Index) : Name;
+        });
+    }
+
     // The words come from one PDF export of the whole deck, made on first need:
     // one page per slide, hidden slides included, as the slide pictures have them.
     void ExportDeck(std::optional<int> PhotoQuality = std::nullopt) {
