@@ -322,11 +322,15 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     Row->addWidget(cbpptnum_);
     Row->addStretch();
     Column->addWidget(Group);
+    ckbhiddenslides_ = new QCheckBox("include hidden slides", Page);
+    ckbhiddenslides_->setObjectName("ckbhiddenslides");
+    Column->addWidget(ckbhiddenslides_);
     AddConvertPage(SourceKindOf(ConversionKind::Presentation, Kinds_), *Button8, *Button9,
                    {nullptr, edtpptFilename_, edtpptpdf_, false, [this](ConversionOptions& Options) {
                         bool IsNumber = false;
                         const int N = cbpptnum_->currentText().toInt(&IsNumber);
                         Options.SlidesPerPage = IsNumber ? N : 1;
+                        Options.HiddenSlides = ckbhiddenslides_->isChecked();
                     }});
     Column->addStretch();
     return Page;

@@ -164,6 +164,7 @@ private:
     QLineEdit* edtUser_ = nullptr;
     QCheckBox* ckbopen_ = nullptr;
     QCheckBox* ckbtextlayer_ = nullptr;
+    QCheckBox* ckbhiddenslides_ = nullptr;
     TRadioGroup* rgpages_ = nullptr;
     QCheckBox* ckbpdfa_ = nullptr;
     QPushButton* btnConvert_ = nullptr;

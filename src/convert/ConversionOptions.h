@@ -45,6 +45,8 @@ struct ConversionOptions {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    // Whether a presentation's hidden slides are converted too; a show leaves them out.
+    bool HiddenSlides = false;
     // Whether Word pages and slides keep the document's links and bookmarks.
     bool Links = true;
     PageKind Pages = PageKind::Picture;             // Word documents and presentations

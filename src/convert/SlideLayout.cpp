@@ -1,5 +1,8 @@
 #include "convert/SlideLayout.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vellora {
 
 SlideGrid SlideGridFor(int N) {
@@ -53,10 +56,38 @@ bool SlideCellOrigin(const TPDFPage& Page, int Slot, int N, int W, int H, long d
     return true;
 }
 
-void PlaceSlide(TPDFPage& Page, int Index, int Slot, int N, int W, int H) {
+void SlidePictureSize(int W, int H, double SlideWidth, double SlideHeight, int& PictureW, int& PictureH) {
+    PictureW = W;
+    PictureH = H;
+    if (!(SlideWidth > 0) || !(SlideHeight > 0) || W <= 0 || H <= 0) return;
+    const auto Side = [](double Length, int Cell) {
+        return static_cast<int>(std::clamp(std::lround(Length), 1L, static_cast<long>(Cell)));
+    };
+    // Wider than the cell (or as wide): the full width, the height following.
+    if (SlideWidth * H >= SlideHeight * W)
+        PictureH = Side(W * SlideHeight / SlideWidth, H);
+    else
+        PictureW = Side(H * SlideWidth / SlideHeight, W);
+}
+
+bool SlidePlacement(const TPDFPage& Page, int Slot, int N, int W, int H, int PictureW, int PictureH,
+                    LayerRect& Placed) {
     long double X = 0, Y = 0;
-    if (!SlideCellOrigin(Page, Slot, N, W, H, X, Y)) return;
-    Page.DrawImage(Index, X, Y, W, H, 0);
+    if (!SlideCellOrigin(Page, Slot, N, W, H, X, Y)) return false;
+    // A picture that fills its cell stands exactly at the cell's corner.
+    Placed = {X + (W - PictureW) / 2.0L, Y + (H - PictureH) / 2.0L, static_cast<long double>(PictureW),
+              static_cast<long double>(PictureH)};
+    return true;
+}
+
+void PlaceSlide(TPDFPage& Page, int Index, int Slot, int N, int W, int H, int PictureW, int PictureH) {
+    LayerRect Placed;
+    if (!SlidePlacement(Page, Slot, N, W, H, PictureW, PictureH, Placed)) return;
+    Page.DrawImage(Index, Placed.X, Placed.Y, PictureW, PictureH, 0);
+}
+
+void PlaceSlide(TPDFPage& Page, int Index, int Slot, int N, int W, int H) {
+    PlaceSlide(Page, Index, Slot, N, W, H, W, H);
 }
 
 } // namespace vellora

@@ -30,16 +30,24 @@ TmyPowerPoint::TmyPowerPoint(ConversionContext& Context, ProgressScope& Progress
 
 TmyPowerPoint::~TmyPowerPoint() = default;
 
-ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks) {
+ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks,
+                                           bool WithHidden) {
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
-    Progress_.Start(2 * Slides);
+    std::vector<int> Converted;
+    for (int I = 1; I <= Slides; ++I)
+        if (WithHidden || !Presentation_->IsHidden(I)) Converted.push_back(I);
+    const SlideSize Size = Presentation_->Size();
+    int PictureW = W, PictureH = H;
+    SlidePictureSize(W, H, Size.Width, Size.Height, PictureW, PictureH);
+    Progress_.Start(2 * static_cast<int>(Converted.size()));
     ExportedSlides Exported;
     if (WithLinks) Exported.Navigation = Presentation_->Navigation();
-    for (int I = 1; I <= Slides; ++I) {
-        Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, I));
-        Presentation_->ExportSlide(I, Exported.Files.back(), W, H);
-        if (WithWords) Exported.Words.push_back(Presentation_->SlideWords(I));
+    for (const int Slide : Converted) {
+        Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, static_cast<int>(Exported.Files.size()) + 1));
+        Exported.Numbers.push_back(Slide);
+        Presentation_->ExportSlide(Slide, Exported.Files.back(), PictureW, PictureH);
+        if (WithWords) Exported.Words.push_back(Presentation_->SlideWords(Slide));
         Progress_.Step(1);
     }
     Presentation_->Close();
@@ -60,22 +68,29 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
     for (int I = 1; I <= Count; ++I) {
         const std::string& File = Slides.Files[static_cast<std::size_t>(I - 1)];
         const int Index = Document->AddImageFromFile(File, icJPEG, -1, false, -1);
-        PlaceSlide(*Document->CurrentPage(), Index, Slot, N, W, H);
-        long double X = 0, Y = 0;
+        // The picture keeps the proportions it was exported with.
+        const TPDFImage& Image = *Document->Images().Items(Index);
+        int PictureW = W, PictureH = H;
+        SlidePictureSize(W, H, Image.Width, Image.Height, PictureW, PictureH);
+        PlaceSlide(*Document->CurrentPage(), Index, Slot, N, W, H, PictureW, PictureH);
+        LayerRect Placed;
         if (static_cast<std::size_t>(I) <= Slides.Words.size() &&
-            SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
-            // The picture is the whole slide, squeezed or stretched to the cell.
+            SlidePlacement(*Document->CurrentPage(), Slot, N, W, H, PictureW, PictureH, Placed)) {
+            // The picture is the whole slide.
             const PageWords& Slide = Slides.Words[static_cast<std::size_t>(I - 1)];
-            AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight},
-                         {X, Y, static_cast<long double>(W), static_cast<long double>(H)});
+            AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight}, Placed);
         }
-        if (static_cast<std::size_t>(I) <= Slides.Navigation.PageSizes.size() &&
-            SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
-            const ExportPageSize& Size = Slides.Navigation.PageSizes[static_cast<std::size_t>(I - 1)];
-            Placements.resize(static_cast<std::size_t>(I));
-            Placements.back() = {Document->Pages().Count() - 1,
-                                 {0, 0, Size.Width, Size.Height},
-                                 {X, Y, static_cast<long double>(W), static_cast<long double>(H)}};
+        // The deck's links go where the slide's picture went; the export has a page
+        // for every slide, hidden ones included, which stay unplaced when left out.
+        const int Number =
+            static_cast<std::size_t>(I) <= Slides.Numbers.size() ? Slides.Numbers[static_cast<std::size_t>(I - 1)] : I;
+        if (static_cast<std::size_t>(Number) <= Slides.Navigation.PageSizes.size() &&
+            SlidePlacement(*Document->CurrentPage(), Slot, N, W, H, PictureW, PictureH, Placed)) {
+            const ExportPageSize& Size = Slides.Navigation.PageSizes[static_cast<std::size_t>(Number - 1)];
+            if (Placements.size() < static_cast<std::size_t>(Number))
+                Placements.resize(static_cast<std::size_t>(Number));
+            Placements[static_cast<std::size_t>(Number - 1)] = {
+                Document->Pages().Count() - 1, {0, 0, Size.Width, Size.Height}, Placed};
         }
         ++Slot;
         if (I < Count && Slot > N) {
@@ -103,7 +118,7 @@ void ConvertPresentation(const std::string& Source, const std::string& TargetPat
     ExportedSlides Slides;
     {
         TmyPowerPoint PowerPoint(Context, Progress);
-        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer, Options.Links);
+        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer, Options.Links, Options.HiddenSlides);
     }
     BuildSlidesPDF(TargetPath, Slides, W, H, Options, Context, Progress);
 }

@@ -10,17 +10,20 @@
 
 namespace vellora {
 
-// What the export of a presentation hands to the layout: each slide's picture file,
-// in slide order, and each slide's words when they were asked for.
+// What the export of a presentation hands to the layout: each converted slide's
+// picture file, in slide order, and each one's words when they were asked for.
 struct ExportedSlides {
     std::vector<std::string> Files;
     std::vector<PageWords> Words; // Words[I] belongs to Files[I]; empty without the text layer
+    std::vector<int> Numbers;     // Numbers[I]: the slide (1-based) whose picture Files[I] is
     // The deck's links (page I for slide I) and bookmarks; empty without them.
     DocumentNavigation Navigation;
 };
 
-// Renders a presentation's slides through the office: every slide becomes the JPEG
-// file WorkFolder + "ppt" + number + ".jpg" of W x H pixels.
+// Renders a presentation's slides through the office: every slide converted (the
+// hidden ones only when asked for) becomes the JPEG file WorkFolder + "ppt" +
+// number + ".jpg", numbered from 1 in the order converted, as large as a W x H
+// cell allows at the slide's own proportions.
 class TmyPowerPoint {
 public:
     // Uses Context.Office and Context.WorkFolder (an existing private folder), which
@@ -30,11 +33,13 @@ public:
     TmyPowerPoint(const TmyPowerPoint&) = delete;
     TmyPowerPoint& operator=(const TmyPowerPoint&) = delete;
 
-    // Opens FileName read-only, starts the progress at twice the slide count, writes
-    // one file per slide with one step each, and closes the presentation. Returns the
-    // files written and, WithWords, every slide's words, WithLinks the deck's links
-    // and bookmarks.
-    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks = false);
+    // Opens FileName read-only, starts the progress at twice the number of slides
+    // converted (WithHidden, the hidden ones too), writes one file per slide with
+    // one step each, and closes the presentation. Returns the files written and,
+    // WithWords, every converted slide's words, WithLinks the deck's links and
+    // bookmarks.
+    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks = false,
+                                bool WithHidden = false);
 
 private:
     ConversionContext& Context_;
@@ -46,6 +51,7 @@ private:
 std::string SlideFilePath(const std::string& WorkFolder, int Number);
 
 // Lays the exported slides onto landscape A4 pages, Options.SlidesPerPage to a page,
+// each centred in its W x H cell at its own proportions,
 // each page stamped with the watermark after its slides, deleting each file once
 // placed; one step of Progress per slide, and Progress ended at the end (its scope
 // ends it after a failure). A failure abandons the target, so no half-written file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
@@ -84,7 +85,12 @@ void ConvertPresentationAsVector(const std::string& Source, const std::string& T
     GetSlideImageSize(N, W, H);
     const std::unique_ptr<IPresentation> Deck = OfficeOf(Context).OpenPresentation(Source);
     const auto Slides = OpenExport(Deck->PdfExport(ExportPhotoQuality(Options.ExportQuality)), Source);
-    const int Count = Slides->PageCount();
+    // One exported page a slide, hidden ones included: those are left out here
+    // unless asked for, as on picture pages.
+    std::vector<int> Converted;
+    for (int I = 1; I <= Slides->PageCount(); ++I)
+        if (Options.HiddenSlides || I > Deck->SlideCount() || !Deck->IsHidden(I)) Converted.push_back(I);
+    const int Count = static_cast<int>(Converted.size());
 
     const auto Document = NewConversionDocument(Context);
     Document->SetVersion(VersionFor(Slides->Version()));
@@ -95,7 +101,7 @@ void ConvertPresentationAsVector(const std::string& Source, const std::string& T
     int Slot = 1;
     Document->CurrentPage()->SetOrientation(Landscape);
     for (int I = 1; I <= Count; ++I) {
-        const TPDFForm Form = Importer.ImportPage(I);
+        const TPDFForm Form = Importer.ImportPage(Converted[static_cast<std::size_t>(I - 1)]);
         TPDFPage& Page = *Document->CurrentPage();
         long double X = 0, Y = 0;
         if (SlideCellOrigin(Page, Slot, N, W, H, X, Y)) {

@@ -83,8 +83,11 @@ void TMyWord::CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight,
     RightMargin = Setup.RightMargin;
     BottomMargin = Setup.BottomMargin;
     Landscape = Setup.Landscape;
-    Clipboard_ = ClipboardPicture{PageNo, MetafilePixels(PageWidth - LeftMargin - RightMargin),
-                                  MetafilePixels(PageHeight - TopMargin - BottomMargin)};
+    Clipboard_ = ClipboardPicture{PageNo,
+                                  MetafilePixels(PageWidth - LeftMargin - RightMargin),
+                                  MetafilePixels(PageHeight - TopMargin - BottomMargin),
+                                  Setup,
+                                  {}};
 }
 
 void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height) {
@@ -93,9 +96,33 @@ void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, in
     const int H = static_cast<int>(Clipboard_->Height * ClipboardScale);
     if (W < 1 || H < 1)
         throw EConvertError("Page " + std::to_string(Clipboard_->PageNo) + " has no room for text to picture");
-    SaveWordPageImage(Document().TextAreaPicture(Clipboard_->PageNo, W, H), FileName, Options_.ExportQuality);
+    const TextPageSetup& Setup = Clipboard_->Setup;
+    const int TW = static_cast<int>(Setup.PageWidth - Setup.LeftMargin - Setup.RightMargin);
+    const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
+    // The PDF page keeps the document's default size (A4), turned as the page is.
+    long double PdfWidth = Setup.Landscape ? 842 : 595, PdfHeight = Setup.Landscape ? 595 : 842;
+    if (WordPDFDocument && WordPDFDocument->CurrentPage()) {
+        PdfWidth = WordPDFDocument->CurrentPage()->Width();
+        PdfHeight = WordPDFDocument->CurrentPage()->Height();
+    }
+    const PagePlacement Placement = ClipboardPagePlacement(Setup, TW, DH, PdfWidth, PdfHeight);
+    if (!(Placement.Placed.Width > 0) || !(Placement.Placed.Height > 0))
+        throw EConvertError("Page " + std::to_string(Clipboard_->PageNo) + " falls outside its PDF page");
+    int PixelWidth = 0, PixelHeight = 0;
+    PlacementPixels(Placement, TW, DH, W, H, PixelWidth, PixelHeight);
+    const LayerRect& Shown = Placement.Shown;
+    SaveWordPageImage(Document().AreaPicture(Clipboard_->PageNo, static_cast<double>(Shown.X),
+                                             static_cast<double>(Shown.Y), static_cast<double>(Shown.Width),
+                                             static_cast<double>(Shown.Height), PixelWidth, PixelHeight),
+                      FileName, Options_.ExportQuality);
+    Clipboard_->Saved = Placement;
     Width = W;
     Height = H;
+}
+
+const PagePlacement& TMyWord::SavedPlacement() const {
+    if (!Clipboard_) throw EConvertError("No page picture was saved");
+    return Clipboard_->Saved;
 }
 
 void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
@@ -130,24 +157,21 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
         CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin, Landscape);
-        // Single-precision subtraction, then truncation, as Word's figures are singles.
-        const int TW = static_cast<int>(PageWidth - LeftMargin - RightMargin);
+        TPDFPage& Page = *WordPDFDocument->CurrentPage();
+        // The PDF page keeps A4; Word's page size gives the margins and the text
+        // width, which place the page's picture.
+        Page.SetOrientation(Landscape ? 1 : 0);
         int W = 0, H = 0;
         SaveClipboardPageImage(Picture, W, H);
-        const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
         const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
-        TPDFPage& Page = *WordPDFDocument->CurrentPage();
-        // The PDF page keeps A4; Word's page size only gives the margins and text width.
-        Page.SetOrientation(Landscape ? 1 : 0);
-        Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
-        // The picture shows the text area and its band, as TextAreaPicture renders it.
-        const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
-                              PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
-                              PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
-        const LayerRect Placed{LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
-                               static_cast<long double>(DH + 40)};
-        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Shown, Placed);
-        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument->Pages().Count() - 1, Shown, Placed};
+        // The text area stands at (LeftMargin - 20, TopMargin - 20), TW + 40 wide
+        // and DH + 40 high with its band (TW the text width truncated, DH the
+        // height keeping the picture's proportions); the rest of the page around it.
+        const PagePlacement& Placed = SavedPlacement();
+        Page.DrawImage(Index, Placed.Placed.X, Placed.Placed.Y, Placed.Placed.Width, Placed.Placed.Height, 0);
+        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Placed.Shown, Placed.Placed);
+        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument->Pages().Count() - 1, Placed.Shown,
+                                                       Placed.Placed};
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument->NewPage();
@@ -182,16 +206,17 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
-        const LayerRect Placed{20, 10, static_cast<long double>(Current.Width()),
-                               static_cast<long double>(Current.Height())};
         if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
-            AddTextLayer(Current, Words, {0, 0, Words.PageWidth, Words.PageHeight}, Placed);
+            const PagePlacement Shown =
+                ScreenPagePlacement(Words.PageWidth, Words.PageHeight, Current.Width(), Current.Height());
+            AddTextLayer(Current, Words, Shown.Shown, Shown.Placed);
         }
         if (static_cast<std::size_t>(Page) <= Navigation.PageSizes.size()) {
             const ExportPageSize& Size = Navigation.PageSizes[static_cast<std::size_t>(Page - 1)];
-            Placements[static_cast<std::size_t>(Page - 1)] = {
-                WordPDFDocument->Pages().Count() - 1, {0, 0, Size.Width, Size.Height}, Placed};
+            const PagePlacement Shown = ScreenPagePlacement(Size.Width, Size.Height, Current.Width(), Current.Height());
+            Placements[static_cast<std::size_t>(Page - 1)] = {WordPDFDocument->Pages().Count() - 1, Shown.Shown,
+                                                              Shown.Placed};
         }
         StampWatermark();
         Progress.Step(1);

@@ -7,6 +7,7 @@
 
 #include "convert/ConversionContext.h"
 #include "convert/ConversionOptions.h"
+#include "convert/WordPagePlacement.h"
 #include "pdf/PdfDocument.h"
 #include "platform/office/OfficeBridge.h"
 
@@ -50,9 +51,13 @@ public:
     // the way Word leaves a copied page on the clipboard.
     void CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin, float& TopMargin,
                            float& RightMargin, float& BottomMargin, bool& Landscape);
-    // Saves the kept picture at 0.8 of its size (JPEG at the options' ExportQuality, or a bitmap
-    // for a ".bmp" name) and returns that size.
+    // Word's picture of the text area, at 0.8 of its size, is Width x Height. Saved
+    // (JPEG at the options' ExportQuality, or a bitmap for a ".bmp" name) is the whole page at
+    // that picture's scale, as far as it falls on the PDF page (the current page of
+    // WordPDFDocument, else A4 in the page's orientation): see
+    // ClipboardPagePlacement, whose result SavedPlacement then gives.
     void SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height);
+    const PagePlacement& SavedPlacement() const;
     // Word turns automatic list numbers into text before copying pages; the office's
     // page pictures already show the numbers, so there is nothing to do (nor to undo).
     void ConvertListNumbersToText() {}
@@ -60,7 +65,8 @@ public:
     // Closes the document; the office never saves it, whatever SaveChanges says.
     void CloseActiveDocument(bool SaveChanges);
 
-    // Method 1: each page's text-area picture placed inside the page's margins.
+    // Method 1: each page pictured whole, placed so that its text area lies inside
+    // the page's margins as Word's text-area picture would.
     void ExportByClipboard(const std::string& TargetPath);
     // Method 0: each whole page pictured at the capture rectangle's size of the
     // options' Screen.
@@ -79,6 +85,8 @@ private:
         int PageNo = 0;
         int Width = 0; // pixels at 96 per inch
         int Height = 0;
+        TextPageSetup Setup;
+        PagePlacement Saved; // once saved
     };
 
     void ConnectWord(bool Visible);

@@ -102,6 +102,22 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     const std::string Images = Dir_.File("images.txt");
     ASSERT_EQ(RunProgram({"pdfimages", "-list", Vector}, Images), 0);
     EXPECT_EQ(ReadFile(Images).find(" image "), std::string::npos) << ReadFile(Images);
+
+    // A hidden slide is converted only when its check box says so.
+    Find<TRadioGroup>(W, "rgpages").SetItemIndex(0);
+    Find<QCheckBox>(W, "ckbtextlayer").setChecked(true);
+    Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides-circle.fodp"));
+    for (const bool Include : {false, true}) {
+        SCOPED_TRACE(Include ? "hidden slides included" : "hidden slides left out");
+        const std::string Deck = Dir_.File(Include ? "with-hidden.pdf" : "without-hidden.pdf");
+        Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Deck));
+        Find<QCheckBox>(W, "ckbhiddenslides").setChecked(Include);
+        Find<QPushButton>(W, "btnConvert").click();
+        WaitUntil([&] { return !W.Converting(); });
+        ASSERT_EQ(RunProgram({"pdftotext", Deck, Text}), 0);
+        EXPECT_NE(ReadFile(Text).find("Shown three"), std::string::npos) << ReadFile(Text);
+        EXPECT_EQ(ReadFile(Text).find("Draft salaries") != std::string::npos, Include) << ReadFile(Text);
+    }
 }
 
 TEST_F(OfficeWindowTest, TheOfficeEndsWithTheWindow) {

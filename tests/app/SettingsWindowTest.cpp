@@ -67,6 +67,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     Main<QLineEdit>("edtpptFilename").setText("/talks/deck.ppt");
     Main<QLineEdit>("edtpptpdf").setText("/talks/deck.pdf");
     Main<QComboBox>("cbpptnum").setCurrentIndex(4);
+    Main<QCheckBox>("ckbhiddenslides").setChecked(true);
     Main<QLineEdit>("edtpic").setText("/pics/水印 photo.jpg");
     Main<QLineEdit>("edtpicpdf").setText("/pics/photo.pdf");
     Main<TRadioGroup>("rgpage").SetItemIndex(2);
@@ -93,6 +94,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     EXPECT_EQ(Main<QLineEdit>("edtpptpdf").text(), "/talks/deck.pdf");
     EXPECT_EQ(Main<QComboBox>("cbpptnum").currentText(), "6");
     EXPECT_EQ(Main<QComboBox>("cbpptnum").count(), 6);
+    EXPECT_TRUE(Main<QCheckBox>("ckbhiddenslides").isChecked());
     EXPECT_EQ(Main<QLineEdit>("edtpic").text(), "/pics/水印 photo.jpg");
     EXPECT_EQ(Main<QLineEdit>("edtpicpdf").text(), "/pics/photo.pdf");
     EXPECT_EQ(Main<TRadioGroup>("rgpage").ItemIndex(), 2);
@@ -163,6 +165,7 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                             "edtpptFilename,Text,",
                                             "edtpptpdf,Text,",
                                             "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
+                                            "ckbhiddenslides,checked,False",
                                             "edtpic,Text,p,q",
                                             "edtpicpdf,Text,",
                                             "rgpage,itemindex,0",

@@ -1,5 +1,6 @@
 // The PowerPoint driver with a stand-in office: slide files, layout, watermark per
 // page, progress, and what a failure leaves behind.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,23 @@ struct Export {
     int Slide, W, H;
 };
 
+// What a stand-in deck is like beyond its slide count.
+struct DeckShape {
+    SlideSize Size;          // 4:3 unless a test says otherwise
+    std::vector<int> Hidden; // slide numbers
+};
+
 // Slides as solid JPEG pictures of the asked size; FailOnSlide > 0 makes that
 // slide's export fail like a dying office, FailOnClose the closing.
 class StandInPresentation final : public IPresentation {
 public:
-    StandInPresentation(int Slides, int FailOnSlide, bool FailOnClose, std::vector<Export>& Log)
-        : Slides_(Slides), FailOnSlide_(FailOnSlide), FailOnClose_(FailOnClose), Log_(Log) {}
+    StandInPresentation(int Slides, int FailOnSlide, bool FailOnClose, std::vector<Export>& Log, DeckShape Shape = {})
+        : Slides_(Slides), FailOnSlide_(FailOnSlide), FailOnClose_(FailOnClose), Log_(Log), Shape_(std::move(Shape)) {}
     int SlideCount() override { return Slides_; }
+    SlideSize Size() override { return Shape_.Size; }
+    bool IsHidden(int Index) override {
+        return std::find(Shape_.Hidden.begin(), Shape_.Hidden.end(), Index) != Shape_.Hidden.end();
+    }
     void ExportSlide(int Index, const std::string& Path, int W, int H) override {
         Log_.push_back({Index, W, H});
         if (Index == FailOnSlide_) throw OfficeError("The office ended unexpectedly while exporting slide");
@@ -53,6 +64,7 @@ private:
     int Slides_, FailOnSlide_;
     bool FailOnClose_;
     std::vector<Export>& Log_;
+    DeckShape Shape_;
 };
 
 class StandInOffice final : public IOfficeBridge {
@@ -60,9 +72,10 @@ public:
     int Slides = 1;
     int FailOnSlide = 0;
     bool FailOnClose = false;
+    DeckShape Shape;
     std::vector<Export> Exports;
     std::unique_ptr<IPresentation> OpenPresentation(const std::string&) override {
-        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, FailOnClose, Exports);
+        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, FailOnClose, Exports, Shape);
     }
     void Shutdown() override {}
 };
@@ -157,6 +170,76 @@ TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
         ASSERT_EQ(Pages.size(), 1u);
         EXPECT_EQ(LinesEndingWith(Pages[0], " cm"), C.Cm);
         EXPECT_TRUE(test::QpdfAccepts(Target_));
+        EXPECT_TRUE(WorkFolderEmpty());
+        fs::remove(Target_);
+    }
+}
+
+// Slides that are not 4:3 are exported as large as their cell allows at their own
+// proportions and centred in it: a 16:9 slide fills the cell's width, a portrait
+// one its height. (4:3 slides fill the whole cell, as above.)
+TEST_F(PptSlidesTest, SlidesKeepTheirProportionsCentredInTheirCells) {
+    struct Case {
+        const char* Name;
+        SlideSize Size;
+        int N;
+        std::pair<int, int> Exported;
+        std::vector<std::string> Cm;
+    };
+    const Case Cases[] = {
+        {"16:9, one a page", {960, 540}, 1, {720, 405}, {"1 0 0 1 61 95 cm", "720 0 0 405 0 0 cm"}},
+        {"16:9, four a page",
+         {960, 540},
+         4,
+         {280, 158},
+         {"1 0 0 1 94 352.6667 cm", "280 0 0 158 0 0 cm", "1 0 0 1 468 352.6667 cm", "280 0 0 158 0 0 cm",
+          "1 0 0 1 94 84.3333 cm", "280 0 0 158 0 0 cm", "1 0 0 1 468 84.3333 cm", "280 0 0 158 0 0 cm"}},
+        {"16:10, three a page (the column at a quarter)",
+         {1152, 720},
+         3,
+         {220, 138},
+         {"1 0 0 1 155.5 418.5 cm", "220 0 0 138 0 0 cm", "1 0 0 1 155.5 228.5 cm", "220 0 0 138 0 0 cm",
+          "1 0 0 1 155.5 38.5 cm", "220 0 0 138 0 0 cm"}},
+        {"portrait, one a page", {540, 720}, 1, {405, 540}, {"1 0 0 1 218.5 27.5 cm", "405 0 0 540 0 0 cm"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Office_.Slides = C.N;
+        Office_.Shape.Size = C.Size;
+        Office_.Exports.clear();
+        Convert(C.N);
+        ASSERT_EQ(Office_.Exports.size(), static_cast<std::size_t>(C.N));
+        for (const Export& E : Office_.Exports) EXPECT_EQ(std::make_pair(E.W, E.H), C.Exported);
+        const auto Pages = PageContents(Target_);
+        ASSERT_EQ(Pages.size(), 1u);
+        EXPECT_EQ(LinesEndingWith(Pages[0], " cm"), C.Cm);
+        EXPECT_TRUE(test::QpdfAccepts(Target_));
+        fs::remove(Target_);
+    }
+}
+
+// Hidden slides are left out unless asked for; the slide files are numbered in
+// the order converted and the progress counts what is converted.
+TEST_F(PptSlidesTest, HiddenSlidesAreLeftOutUnlessAskedFor) {
+    Office_.Slides = 5;
+    Office_.Shape.Hidden = {2, 5};
+    struct Case {
+        bool Include;
+        std::vector<int> Exported;
+        const char* Progress;
+    };
+    const Case Cases[] = {{false, {1, 3, 4}, "start 6;111111;end"}, {true, {1, 2, 3, 4, 5}, "start 10;1111111111;end"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Include ? "included" : "left out");
+        Options_.HiddenSlides = C.Include;
+        Office_.Exports.clear();
+        Progress_.Calls.clear();
+        Convert(1);
+        std::vector<int> Exported;
+        for (const Export& E : Office_.Exports) Exported.push_back(E.Slide);
+        EXPECT_EQ(Exported, C.Exported);
+        EXPECT_EQ(PageContents(Target_).size(), C.Exported.size());
+        EXPECT_EQ(Progress_.Calls, C.Progress);
         EXPECT_TRUE(WorkFolderEmpty());
         fs::remove(Target_);
     }

@@ -141,24 +141,38 @@ protected:
     std::string Source_, Target_;
 };
 
-// A4 with 72-point margins: text width Trunc(451.3) = 451, the picture 0.8 of the
-// 96-per-inch text area (602 x 931 -> 481 x 744), drawn at (52, 52), 491 wide and
-// Trunc(451 * 744 / 481) + 40 = 737 high. The landscape page turns its PDF page; the
-// header page's text starts at 108, so its picture sits below the header at 88.
+// A4 with 72-point margins: text width Trunc(451.3) = 451, Word's picture 0.8 of
+// the 96-per-inch text area (602 x 931 -> 481 x 744), its text area and band drawn
+// at (52, 52), 491 wide and Trunc(451 * 744 / 481) + 40 = 737 high. The whole page
+// is pictured at that scale (491 / 491.3 across, 737 / 737.9 down), so it starts a
+// hair inside the PDF page's corner; its picture has the text-area picture's
+// density (583 x 849 pixels). The landscape page turns its PDF page; the header
+// page's text starts at 108, so its text area is drawn at 88, below the header.
 TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
     Open()->ExportByClipboard(Target_);
 
     ExpectPagesPlacing({
-        "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 737 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
-        "q\r\nq\r\n1 0 0 1 52 53 cm\r\n737 0 0 490 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
-        "q\r\nq\r\n1 0 0 1 52 53 cm\r\n491 0 0 701 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 0.0318 1.0634 cm\r\n594.9365 0 0 840.8732 0 0 cm\r\n/Im0 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 0.0634 1.1376 cm\r\n840.8732 0 0 593.7248 0 0 cm\r\n/Im1 Do\r\nQ\r\n",
+        "q\r\nq\r\n1 0 0 1 0.0318 1.0667 cm\r\n594.9365 0 0 840.8205 0 0 cm\r\n/Im2 Do\r\nQ\r\n",
     });
-    const std::vector<std::tuple<int, int, int, bool>> Asked = {
-        {1, 481, 744, false}, {2, 744, 481, false}, {3, 481, 706, false}};
-    ASSERT_EQ(Office_.Log.Pictures.size(), Asked.size());
-    for (std::size_t I = 0; I < Asked.size(); ++I) {
+    struct Asked {
+        int Index, Width, Height;
+        double X, Y, AreaWidth, AreaHeight;
+    };
+    // The whole page each time.
+    const Asked Pictures[] = {
+        {1, 583, 849, 0, 0, A4W, A4H}, {2, 849, 583, 0, 0, A4H, A4W}, {3, 583, 847, 0, 0, A4W, A4H}};
+    ASSERT_EQ(Office_.Log.Pictures.size(), std::size(Pictures));
+    for (std::size_t I = 0; I < std::size(Pictures); ++I) {
+        SCOPED_TRACE("page " + std::to_string(I + 1));
         const auto& P = Office_.Log.Pictures[I];
-        EXPECT_EQ(std::make_tuple(P.Index, P.Width, P.Height, P.WholePage), Asked[I]);
+        const Asked& E = Pictures[I];
+        EXPECT_EQ(std::make_tuple(P.Index, P.Width, P.Height), std::make_tuple(E.Index, E.Width, E.Height));
+        EXPECT_NEAR(P.X, E.X, 1e-4);
+        EXPECT_NEAR(P.Y, E.Y, 1e-4);
+        EXPECT_NEAR(P.AreaWidth, E.AreaWidth, 1e-4);
+        EXPECT_NEAR(P.AreaHeight, E.AreaHeight, 1e-4);
     }
     EXPECT_EQ(Progress_.Calls, (std::vector<std::string>{"start 3", "step 1", "step 1", "step 1", "end"}));
     EXPECT_EQ(Office_.Log.Closed, 1);
@@ -188,9 +202,9 @@ TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
 }
 
 // The words a page gives land where its picture shows them, through the picture's
-// own placement and scale; what the picture leaves out (a header above the text
-// area's band, a word beyond the PDF page's edge) is left out of the layer, and
-// without the layer the page carries no text at all.
+// own placement and scale; the header above the text area is on the picture and
+// in the layer, a word beyond the PDF page's edge is left out of both, and without
+// the layer the page carries no text at all.
 TEST_F(WordDriverTest, TextLayerFollowsThePicturesPlacement) {
     struct Box {
         std::string Text;
@@ -216,10 +230,11 @@ TEST_F(WordDriverTest, TextLayerFollowsThePicturesPlacement) {
         bool Screen;
         std::vector<Box> Wanted;
     };
-    // Text area picture: 491.3 x 737.9 points shown from (52, 52), drawn 491 x 737
-    // at (52, 52). Whole page: 595.3 x 841.9 drawn 595 x 842 at (20, 10).
+    // Clipboard: the text area and band, 491.3 x 737.9 points from (52, 52), drawn
+    // 491 x 737 at (52, 52), the rest of the page at that scale. Screen: the whole
+    // page, 595.3 x 841.9, drawn 595 x 842 at (20, 10).
     const Case Cases[] = {
-        {"text area", false, {{"Inside", 71.99, 71.98, 171.93, 91.95}}},
+        {"clipboard", false, {{"Header", 71.99, 24.03, 151.94, 36.02}, {"Inside", 71.99, 71.98, 171.93, 91.95}}},
         {"whole page", true, {{"Header", 91.96, 34.0, 171.92, 46.0}, {"Inside", 91.96, 82.0, 191.91, 102.0}}},
     };
     for (const Case& C : Cases) {
@@ -259,7 +274,7 @@ TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
         Open()->ExportByClipboard(Target_);
         EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
         const std::string Picture = Context_.WorkFolder + "p.jpg";
-        EXPECT_EQ(DecodeJpeg(Picture), std::make_pair(481, 744)) << "quality " << Quality;
+        EXPECT_EQ(DecodeJpeg(Picture), std::make_pair(583, 849)) << "quality " << Quality;
         Pictures[Quality] = ReadFile(Picture);
         // The JPEG goes into the PDF unchanged.
         EXPECT_NE(ReadFile(Target_).find(Pictures[Quality]), std::string::npos);
@@ -354,7 +369,9 @@ TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
     EXPECT_THROW(Unopened.OpenDocument(Dir_.File("other.doc"), true), OfficeError);
 }
 
-// SaveClipboardPageImage writes a bitmap for a ".bmp" name in any case, JPEG otherwise.
+// SaveClipboardPageImage writes a bitmap for a ".bmp" name in any case, JPEG
+// otherwise: the whole page (583 x 849) at the scale of Word's text-area picture,
+// whose size (481 x 744) it returns.
 TEST_F(WordDriverTest, SavesBitmapsForBmpNames) {
     auto Word = Open();
     float PW, PH, L, T, R, B;
@@ -372,11 +389,11 @@ TEST_F(WordDriverTest, SavesBitmapsForBmpNames) {
         EXPECT_EQ(H, 744);
         const std::string Bytes = ReadFile(Dir_.File(Name));
         if (Bitmap) {
-            // 54 header bytes, then rows of 481 * 3 bytes padded to 1444.
+            // 54 header bytes, then rows of 583 * 3 bytes padded to 1752.
             EXPECT_EQ(Bytes.substr(0, 2), "BM");
-            EXPECT_EQ(Bytes.size(), 54u + 1444u * 744u);
+            EXPECT_EQ(Bytes.size(), 54u + 1752u * 849u);
         } else {
-            EXPECT_EQ(DecodeJpeg(Dir_.File(Name)), std::make_pair(481, 744));
+            EXPECT_EQ(DecodeJpeg(Dir_.File(Name)), std::make_pair(583, 849));
         }
     }
 }

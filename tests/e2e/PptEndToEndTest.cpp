@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -133,14 +134,15 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
               false);
     EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Tmp_ + "deck.pdf"})), 3);
 
-    // Seven slide pictures of exactly 220 x 165 pixels, drawn at one pixel per point.
+    // Seven 16:9 slide pictures as wide as their 220 x 165 cells (220 x 124 pixels),
+    // drawn at one pixel per point.
     std::istringstream Images(Tool({"/usr/bin/pdfimages", "-list", Tmp_ + "deck.pdf"}));
     std::string Line;
     std::getline(Images, Line);
     std::getline(Images, Line);
     int Count = 0;
     for (int Page, Num, W, H; Images >> Page >> Num >> Line >> W >> H && std::getline(Images, Line); ++Count) {
-        EXPECT_EQ(std::make_pair(W, H), std::make_pair(220, 165));
+        EXPECT_EQ(std::make_pair(W, H), std::make_pair(220, 124));
         EXPECT_NE(Line.find(" jpeg "), std::string::npos) << Line;
         EXPECT_NE(Line.find(" 72    72 "), std::string::npos) << Line;
     }
@@ -156,14 +158,140 @@ TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
     for (auto At = Text.find("CONFIDENTIAL"); At != std::string::npos; At = Text.find("CONFIDENTIAL", At + 1)) ++Stamps;
     EXPECT_EQ(Stamps, 3u) << Text;
 
-    // Page 1 at 72 dpi: one pixel per point, slides at x 155.5 and y 25, 215, 405.
+    // Page 1 at 72 dpi: one pixel per point, cells at x 155.5 and y 25, 215, 405,
+    // each slide 124 high in the middle of its cell, white paper above and below.
     Tool({"/usr/bin/pdftoppm", "-f", "1", "-l", "1", "-r", "72", Tmp_ + "deck.pdf", Tmp_ + "page"});
     const std::string Ppm = ReadAll(Tmp_ + "page-1.ppm");
-    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 45), {255, 0, 0}));
-    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 235), {0, 192, 0}));
-    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 425), {0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 50), {255, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 240), {0, 192, 0}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 430), {0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 40), {255, 255, 255}));
+    EXPECT_TRUE(Near(PixelAt(Ppm, 180, 175), {255, 255, 255}));
     EXPECT_TRUE(Near(PixelAt(Ppm, 60, 300), {255, 255, 255})); // the margin stays white
     ExpectNothingLeft();
+}
+
+// Every picture of Pdf with where it is drawn, in points from the page's top-left
+// corner: the placement lines of the uncompressed page contents, page by page.
+struct Drawn {
+    int Page;
+    double X, Y, W, H;
+};
+std::vector<Drawn> Placements(const std::string& Pdf) {
+    std::vector<Drawn> Out;
+    const std::regex Stream("stream\r\n(q\r\n[\\s\\S]*?)endstream");
+    const std::regex Cm("1 0 0 1 ([-0-9.]+) ([-0-9.]+) cm\r\n([0-9.]+) 0 0 ([0-9.]+) 0 0 cm");
+    int Page = 0;
+    for (std::sregex_iterator P(Pdf.begin(), Pdf.end(), Stream), End; P != End; ++P) {
+        ++Page;
+        const std::string Content = (*P)[1];
+        for (std::sregex_iterator C(Content.begin(), Content.end(), Cm); C != End; ++C) {
+            const double W = std::stod((*C)[3]), H = std::stod((*C)[4]);
+            Out.push_back({Page, std::stod((*C)[1]), 595 - std::stod((*C)[2]) - H, W, H});
+        }
+    }
+    return Out;
+}
+
+// A 16:9 deck at 1, 2, 4 and 9 slides a page: every picture keeps the slide's
+// proportions within 1 %, fills its cell's width and stands in the middle of the
+// cell; on the page a round shape stays round.
+TEST_F(PptEndToEndTest, WideSlidesKeepTheirShapeCentredInEveryGrid) {
+    fs::copy_file(OfficeFixtures + "slides-circle.fodp", Tmp_ + "wide.fodp");
+    struct Case {
+        int N;
+        double CellW, CellH;
+        std::vector<std::pair<double, double>> Cells; // top-left corners, slot by slot
+    };
+    const Case Cases[] = {
+        {1, 720, 540, {{61, 27.5}}},
+        {2, 280, 210, {{281, 58.3333}, {281, 326.6667}}},
+        {4, 280, 210, {{94, 58.3333}, {468, 58.3333}, {94, 326.6667}, {468, 326.6667}}},
+        {9, 220, 165, {{45.5, 25}, {311, 25}, {576.5, 25}}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.N) + " a page");
+        const std::string Pdf = Tmp_ + "wide" + std::to_string(C.N) + ".pdf";
+        // The hidden slide too: three slides fill more than one page at 1 and 2.
+        const Outcome R =
+            Convert({Tmp_ + "wide.fodp", "-o", Pdf, "--slides-per-page", std::to_string(C.N), "--hidden-slides"});
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        const auto Pictures = Placements(ReadAll(Pdf));
+        ASSERT_EQ(Pictures.size(), 3u);
+        for (std::size_t I = 0; I < Pictures.size(); ++I) {
+            SCOPED_TRACE("slide " + std::to_string(I + 1));
+            const Drawn& P = Pictures[I];
+            const auto [CellX, CellY] = C.Cells[I % C.Cells.size()];
+            EXPECT_EQ(P.Page, static_cast<int>(I / C.Cells.size()) + 1);
+            EXPECT_NEAR(P.W / P.H, 16.0 / 9.0, 16.0 / 9.0 / 100);
+            EXPECT_EQ(P.W, C.CellW);
+            EXPECT_NEAR(P.X + P.W / 2, CellX + C.CellW / 2, 0.01);
+            EXPECT_NEAR(P.Y + P.H / 2, CellY + C.CellH / 2, 0.01);
+        }
+        std::istringstream Images(Tool({"/usr/bin/pdfimages", "-list", Pdf}));
+        std::string Line;
+        std::getline(Images, Line);
+        std::getline(Images, Line);
+        for (int Page, Num, W, H; Images >> Page >> Num >> Line >> W >> H && std::getline(Images, Line);)
+            EXPECT_NEAR(static_cast<double>(W) / H, 16.0 / 9.0, 16.0 / 9.0 / 100);
+    }
+    // One a page at 72 dpi: the white circle in the middle of the black slide is as
+    // wide as it is high (10 of the slide's 32 cm: 225 points).
+    Tool({"/usr/bin/pdftoppm", "-f", "1", "-l", "1", "-r", "72", Tmp_ + "wide1.pdf", Tmp_ + "wide"});
+    const std::string Ppm = ReadAll(Tmp_ + "wide-1.ppm");
+    const auto White = [&](int X, int Y) { return Near(PixelAt(Ppm, X, Y), {255, 255, 255}); };
+    const int MidX = 421, MidY = 297;
+    int Left = MidX, Right = MidX, Top = MidY, Bottom = MidY;
+    while (White(Left - 1, MidY)) --Left;
+    while (White(Right + 1, MidY)) ++Right;
+    while (White(MidX, Top - 1)) --Top;
+    while (White(MidX, Bottom + 1)) ++Bottom;
+    EXPECT_NEAR(Right - Left + 1, 225, 3);
+    EXPECT_NEAR(Bottom - Top + 1, 225, 3);
+    ExpectNothingLeft();
+}
+
+// A 4:3 deck keeps today's pictures and places: each picture the whole cell.
+TEST_F(PptEndToEndTest, FourByThreeSlidesFillTheirCellsAsBefore) {
+    fs::copy_file(OfficeFixtures + "slides-square.fodp", Tmp_ + "square.fodp");
+    const std::pair<int, std::string> Cases[] = {
+        {1, "1 0 0 1 61 27.5 cm\r\n720 0 0 540 0 0 cm"},
+        {4, "1 0 0 1 94 326.6667 cm\r\n280 0 0 210 0 0 cm"},
+        {9, "1 0 0 1 45.5 405 cm\r\n220 0 0 165 0 0 cm"},
+    };
+    for (const auto& [N, FirstCell] : Cases) {
+        SCOPED_TRACE(std::to_string(N) + " a page");
+        const std::string Pdf = Tmp_ + "square" + std::to_string(N) + ".pdf";
+        ASSERT_EQ(Convert({Tmp_ + "square.fodp", "-o", Pdf, "--slides-per-page", std::to_string(N)}).Exit, 0);
+        EXPECT_NE(ReadAll(Pdf).find(FirstCell), std::string::npos);
+    }
+}
+
+// The hidden slide ("Draft salaries") is left out unless asked for.
+TEST_F(PptEndToEndTest, HiddenSlidesAreLeftOutUnlessAskedFor) {
+    fs::copy_file(OfficeFixtures + "slides-circle.fodp", Tmp_ + "wide.fodp");
+    struct Case {
+        std::vector<std::string> Flags;
+        int Pages;
+        bool Hidden;
+    };
+    const Case Cases[] = {{{}, 2, false},
+                          {{"--hidden-slides"}, 3, true},
+                          {{"--pages", "vector"}, 2, false},
+                          {{"--pages", "vector", "--hidden-slides"}, 3, true}};
+    for (const Case& C : Cases) {
+        const std::string Name = (C.Hidden ? "with" : "without") + std::to_string(C.Flags.size());
+        SCOPED_TRACE(Name);
+        const std::string Pdf = Tmp_ + Name + ".pdf";
+        std::vector<std::string> Args = {Tmp_ + "wide.fodp", "-o", Pdf};
+        Args.insert(Args.end(), C.Flags.begin(), C.Flags.end());
+        const Outcome R = Convert(Args);
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Pdf})), C.Pages);
+        const std::string Text = Tool({"/usr/bin/pdftotext", Pdf, "-"});
+        EXPECT_EQ(Text.find("Draft salaries") != std::string::npos, C.Hidden) << Text;
+        EXPECT_NE(Text.find("Shown three"), std::string::npos) << Text;
+    }
 }
 
 TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {

@@ -42,10 +42,19 @@ struct Expected {
 };
 
 const std::map<std::string, Expected> Known = {
-    {"53379.doc", {30, ""}},   // a blank page the layout inserts after a landscape page
+    // As many pages as the office's own export has: a blank page the layout
+    // inserts after a landscape page is left out, endnotes get their page.
+    {"53379.doc", {29, ""}},
+    {"endnotes.docx", {2, ""}},
+    {"MarkAuthorsTable.doc", {10, ""}},
+    {"chart-picture-bg.pptx", {1, ""}},
     {"footnote.doc", {1, ""}}, // a comment
-    {"test-fields.doc", {1, ""}}, {"Word6.doc", {1, ""}},  {"Word95.doc", {1, ""}},
-    {"word2.doc", {4, ""}},       {"PPT95.ppt", {42, ""}}, {"PasswordProtected.doc", {0, " is password-protected"}},
+    {"test-fields.doc", {1, ""}},
+    {"Word6.doc", {1, ""}},
+    {"Word95.doc", {1, ""}},
+    {"word2.doc", {4, ""}},
+    {"PPT95.ppt", {42, ""}},
+    {"PasswordProtected.doc", {0, " is password-protected"}},
 };
 
 TEST(RealDocumentsTest, EachConvertsOrSaysWhyNot) {

@@ -49,7 +49,8 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
     TempDir Dir;
     const std::string Folder = Dir.Path().string();
     fixtures::WriteJpeg(Dir.File("photo.jpg"), 640, 480, fixtures::TopBottom({200, 30, 30}, {30, 30, 200}));
-    fs::copy_file(OfficeFixtures + "slides7.ppt", Dir.File("deck.ppt"));
+    fs::copy_file(OfficeFixtures + "slides7.ppt", Dir.File("deck.ppt"));           // 16:9 slides
+    fs::copy_file(OfficeFixtures + "slides-square.fodp", Dir.File("square.fodp")); // 4:3 slides
     fs::copy_file(OfficeFixtures + "word-sections.doc", Dir.File("report.doc"));
     const std::vector<std::string> Stamp = {"--watermark",       "Confidential", "--watermark-font", "DejaVu Sans",
                                             "--watermark-angle", "45",           "--watermark-size", "40"};
@@ -59,24 +60,32 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
     };
     // Without the text layer, links and bookmarks, Word documents and presentations
     // keep the bytes they had before there were any; by default they carry them,
-    // pinned by the last cases (a deck has a bookmark for every slide).
+    // pinned by the last cases (a deck has a bookmark for every slide). 4:3 slides
+    // fill their cells as before slides kept their proportions (the hidden one
+    // included, as it then was).
     const Case Cases[] = {
         {"picture", {"picture", "photo.jpg", "--paper", "A3"}, "8a53a617297eb09a914cbbbfc3120584"},
         {"slides 1 a page", With({"ppt", "deck.ppt", "--slides-per-page", "1", "--no-text-layer", "--no-links"}),
-         "29524a60204fd53249fb3c1147d67e24"},
+         "ed03f0b3d634cad2ac68b722c6bbfbc6"},
         {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3", "--no-text-layer", "--no-links"}),
-         "cf547f0b0efe527ff3f942e08a17f5fd"},
+         "3197b51f07b65f94fc89478af8c7ef1b"},
         {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9", "--no-text-layer", "--no-links"}),
-         "638645613b651ddbdefdec1b795712ef"},
+         "e665c5747f736bc62ffd599940ba8de6"},
         {"word, text areas",
          With({"word", "report.doc", "--method", "clipboard", "--quality", "80", "--no-text-layer", "--no-links"}),
-         "aca0c38b1fd660d696d6d66358884ae8"},
+         "3c65fee402e05859ef6bf4f602daafdf"},
         {"word, whole pages", With({"word", "report.doc", "--method", "screen", "--no-text-layer", "--no-links"}),
          "4b048e5500f529713bc730b0b3daa5c2"},
+        {"4:3 slides 1 a page, text layer",
+         With({"ppt", "square.fodp", "--slides-per-page", "1", "--hidden-slides", "--no-links"}),
+         "b00c037ff27479cf4e76896e39dc99c3"},
+        {"4:3 slides 9 a page, text layer",
+         With({"ppt", "square.fodp", "--slides-per-page", "9", "--hidden-slides", "--no-links"}),
+         "d5c1f6d49f89ac08a75f238df2eac276"},
         {"slides 4 a page, text layer", With({"ppt", "deck.ppt", "--slides-per-page", "4"}),
-         "bf5da06f39f796228e1f48ebed2266de"},
+         "78d91697be550ad6d873606bd532a4bd"},
         {"word, text areas, text layer", With({"word", "report.doc", "--quality", "80"}),
-         "7c5f0146e189fbf306978c2230d6ad5d"},
+         "1c6c58536ff30be509930270857977ce"},
         {"word, whole pages, text layer", With({"word", "report.doc", "--method", "screen"}),
          "da71f2f7a1762f994cfc6bfb2bbb0982"},
     };

@@ -72,7 +72,9 @@ constexpr double PixelsPerPoint = Resolution / 72.0;
 // starts at its top; below, the box runs on by the face's descent and the office's
 // line spacing, so the ink need only end inside it, below its middle. Side bearings
 // and the room between the face's ascent and its tallest letter grow with the
-// type, hence the share of the box's height on top of the fixed slack.
+// type, hence the share of the box's height on top of the fixed slack; a small
+// slide picture (220 pixels across a whole slide) blurs its letters' tops by
+// about a point more.
 void ExpectOverItsInk(const Gray& Page, const Box& B) {
     SCOPED_TRACE(B.Text);
     const double Tall = B.YMax - B.YMin, Margin = Tall / 2;
@@ -90,7 +92,7 @@ void ExpectOverItsInk(const Gray& Page, const Box& B) {
                 Bottom = std::max(Bottom, Y);
             }
     ASSERT_GE(Right, 0) << "no ink under the word";
-    const double Across = 2 + 0.1 * Tall, Down = std::max(3.0, 0.2 * Tall);
+    const double Across = 2 + 0.1 * Tall, Down = std::max(3.0, 0.2 * Tall + 1);
     EXPECT_NEAR(Left / PixelsPerPoint, B.XMin, Across);
     EXPECT_NEAR((Right + 1) / PixelsPerPoint, B.XMax, Across);
     EXPECT_NEAR(Top / PixelsPerPoint, B.YMin, Down);
@@ -165,6 +167,35 @@ TEST_F(TextLayerTest, WordPagesCarryTheirWordsInOrderOverThePictures) {
     }
 }
 
+// What stands outside the text area (a header, a footer with the page number, a
+// text box in the left margin) is on the page by both methods: in its picture and
+// in its words, each word over its ink. The body keeps its place: the text area
+// starts at the 2-inch left margin.
+TEST_F(TextLayerTest, WordPagesKeepWhatStandsOutsideTheTextArea) {
+    for (const char* Fixture : {"word-margins.fodt", "word-margins.doc"}) {
+        for (const char* Method : {"clipboard", "screen"}) {
+            SCOPED_TRACE(std::string(Fixture) + " by " + Method);
+            const std::string Pdf = Convert(Fixture, std::string(Method) + ".pdf", {"word", "--method", Method});
+            const auto Pages = WordsByPage(Dir_, Pdf);
+            ASSERT_EQ(Pages.size(), 1u);
+            const Gray Picture = RenderPage(Dir_, Pdf, 1, Resolution);
+            for (const char* Text : {"Headermark", "Footmark", "1", "Sidenote", "Bodytext"}) {
+                const Box* B = Find(Pages[0], Text);
+                ASSERT_NE(B, nullptr) << Text;
+                ExpectOverItsInk(Picture, *B);
+            }
+            const Box* Body = Find(Pages[0], "Bodytext");
+            const Box* Note = Find(Pages[0], "Sidenote");
+            if (std::string(Method) == "clipboard") {
+                EXPECT_NEAR(Body->XMin, 144, 1.5);
+            }
+            EXPECT_LT(Note->XMax, Body->XMin);
+            EXPECT_LT(Find(Pages[0], "Headermark")->YMax, Body->YMin);
+            EXPECT_GT(Find(Pages[0], "Footmark")->YMin, Body->YMax);
+        }
+    }
+}
+
 TEST_F(TextLayerTest, ChineseWordDocumentIsSearchable) {
     const std::string On = Convert("word-chinese.doc", "zh.pdf", {"word"});
     EXPECT_EQ(PlainText(Dir_, On), "季度报告 机密文件 这是一个可以搜索的文档。");
@@ -181,8 +212,9 @@ TEST_F(TextLayerTest, ChineseWordDocumentIsSearchable) {
 TEST_F(TextLayerTest, SlidesCarryTheirWordsInTheirCells) {
     for (const int N : {1, 4, 9}) {
         SCOPED_TRACE(std::to_string(N) + " slides a page");
-        const std::string On =
-            Convert("slides-text-layer.ppt", "on.pdf", {"ppt", "--slides-per-page", std::to_string(N)});
+        // The hidden fifth slide too, so that every slide's words must find its cell.
+        const std::string On = Convert("slides-text-layer.ppt", "on.pdf",
+                                       {"ppt", "--slides-per-page", std::to_string(N), "--hidden-slides"});
         const auto Pages = WordsByPage(Dir_, On);
         ASSERT_EQ(Pages.size(), static_cast<std::size_t>((9 + N - 1) / N));
         for (int Slide = 1; Slide <= 9; ++Slide) {
@@ -197,10 +229,27 @@ TEST_F(TextLayerTest, SlidesCarryTheirWordsInTheirCells) {
             }
         }
         if (N == 9) {
-            const std::string Off =
-                Convert("slides-text-layer.ppt", "off.pdf", {"ppt", "--slides-per-page", "9", "--no-text-layer"});
+            const std::string Off = Convert("slides-text-layer.ppt", "off.pdf",
+                                            {"ppt", "--slides-per-page", "9", "--no-text-layer", "--hidden-slides"});
             EXPECT_EQ(PlainText(Dir_, Off), "");
             ExpectLooksTheSame(On, Off, 1);
+        }
+    }
+    // Left out by default, the hidden slide takes its words with it: the slides
+    // after it move up a cell, each with its own words.
+    const std::string Shown = Convert("slides-text-layer.ppt", "shown.pdf", {"ppt", "--slides-per-page", "9"});
+    const auto Pages = WordsByPage(Dir_, Shown);
+    ASSERT_EQ(Pages.size(), 1u);
+    const Gray Picture = RenderPage(Dir_, Shown, 1, Resolution);
+    for (int Slide = 1; Slide <= 9; ++Slide) {
+        for (const std::string& Text : {"North" + std::to_string(Slide), "South" + std::to_string(Slide)}) {
+            const Box* B = Find(Pages[0], Text);
+            if (Slide == 5) {
+                EXPECT_EQ(B, nullptr) << Text;
+                continue;
+            }
+            ASSERT_NE(B, nullptr) << Text;
+            ExpectOverItsInk(Picture, *B);
         }
     }
 }

@@ -150,11 +150,15 @@ TEST_F(WordToPdfTest, ConvertsEveryPageByBothMethods) {
         ASSERT_EQ(Contents.size(), 4u);
         for (const auto& C : Contents) EXPECT_EQ(Matches(C, "(\\(WORDMARK\\))").size(), 1u) << C;
         if (!Screen) {
-            // A4 with 72-point margins: drawn at (52, 52), 491 wide; the header page's
-            // text starts at 108, so its picture is placed at 88, below the header.
-            EXPECT_NE(Contents[0].find("1 0 0 1 52 53 cm\r\n491 0 0 737 0 0 cm\r\n"), std::string::npos);
-            EXPECT_NE(Contents[2].find("1 0 0 1 52 53 cm\r\n737 0 0 490 0 0 cm\r\n"), std::string::npos);
-            EXPECT_NE(Contents[3].find("1 0 0 1 52 53 cm\r\n491 0 0 701 0 0 cm\r\n"), std::string::npos);
+            // A4 with 72-point margins: the text area drawn at (52, 52), 491 wide, the
+            // whole page around it at that scale; the header page's text starts at
+            // 108, so its text area is drawn at 88, below the header.
+            EXPECT_NE(Contents[0].find("1 0 0 1 0.0318 1.0634 cm\r\n594.9365 0 0 840.8732 0 0 cm\r\n"),
+                      std::string::npos);
+            EXPECT_NE(Contents[2].find("1 0 0 1 0.0634 1.1376 cm\r\n840.8732 0 0 593.7248 0 0 cm\r\n"),
+                      std::string::npos);
+            EXPECT_NE(Contents[3].find("1 0 0 1 0.0318 1.0667 cm\r\n594.9365 0 0 840.8205 0 0 cm\r\n"),
+                      std::string::npos);
         }
     }
     // The source is untouched and no lock file was left beside it.
@@ -209,6 +213,33 @@ TEST_F(WordToPdfTest, TheTextAreaKeepsItsPlaceAndSize) {
         EXPECT_NEAR(E.Right, Cases[I].Right, 1.0);
         EXPECT_NEAR(E.Top, Cases[I].Top, 1.0);
     }
+}
+
+// The pages are those of the office's own PDF export, by both methods: endnotes
+// on a page of their own (a Word file sets them right after the text, as Word
+// does), and no blank page where a section must start on a right page (the
+// office's export leaves it out).
+TEST_F(WordToPdfTest, ThePagesAreThoseOfTheOfficesOwnExport) {
+    const std::pair<const char*, int> Cases[] = {
+        {"word-endnotes.fodt", 2}, {"word-endnotes.doc", 1}, {"word-blank-page.fodt", 2}, {"word-blank-page.doc", 2}};
+    for (const auto& [Fixture, Pages] : Cases) {
+        const std::string Source = Dir_.File(Fixture);
+        fs::copy_file(OfficeFixtures + Fixture, Source);
+        for (bool Screen : {false, true}) {
+            SCOPED_TRACE(std::string(Fixture) + (Screen ? " by screen" : " by clipboard"));
+            const std::string Target = Source + (Screen ? ".screen.pdf" : ".clipboard.pdf");
+            const ConversionOutcome Out = ConvertWord(Source, Target, Screen);
+            ASSERT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
+            EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+            EXPECT_EQ(Matches(ReadFile(Target), "(/Type /Page)[^s]").size(), static_cast<std::size_t>(Pages));
+        }
+    }
+    // The endnotes are on the second page, in its picture.
+    const std::string Target = Dir_.File("word-endnotes.fodt.clipboard.pdf");
+    const std::string Text = Dir_.File("endnotes.txt");
+    ASSERT_EQ(RunProgram({"pdftotext", "-f", "2", "-l", "2", Target, Text}), 0);
+    EXPECT_NE(ReadFile(Text).find("Endnote one"), std::string::npos) << ReadFile(Text);
+    EXPECT_GT(RenderPage(Dir_, Target, 2).Ink(72, 60, 300, 130), 0.01);
 }
 
 // A document in another format than .doc, made from the same flat source by the

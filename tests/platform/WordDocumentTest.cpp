@@ -155,13 +155,13 @@ TEST_F(WordDocumentTest, TheBandPastANarrowMarginIsBlank) {
 }
 
 // A blank page the layout inserts (a section that must start on a right page,
-// after a landscape page) has a size of its own, that of the page after it, and
-// that page's margins; its pictures are blank.
-TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
+// after a landscape page) is left out, as the office's own export leaves it out:
+// the pages are the landscape page and the page after it, each with its own set-up.
+TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsAreLeftOut) {
     for (const char* Fixture : {"word-blank-page.doc", "word-blank-page.fodt"}) {
         SCOPED_TRACE(Fixture);
         auto Doc = Bridge->OpenTextDocument(Copy(Fixture, std::string("blank-") + Fixture));
-        ASSERT_EQ(Doc->PageCount(), 3);
+        ASSERT_EQ(Doc->PageCount(), 2);
         struct Expected {
             float W, H, L, T, R, B;
             bool Landscape;
@@ -169,9 +169,8 @@ TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
         const Expected Pages[] = {
             {841.9f, 595.3f, 72, 72, 72, 72, true},
             {595.3f, 841.9f, 108, 36, 72, 36, false},
-            {595.3f, 841.9f, 108, 36, 72, 36, false},
         };
-        for (int I = 1; I <= 3; ++I) {
+        for (int I = 1; I <= 2; ++I) {
             SCOPED_TRACE("page " + std::to_string(I));
             const TextPageSetup S = Doc->PageSetup(I);
             const Expected& E = Pages[I - 1];
@@ -183,9 +182,7 @@ TEST_F(WordDocumentTest, BlankPagesTheLayoutInsertsHaveTheirOwnGeometry) {
             EXPECT_FLOAT_EQ(S.BottomMargin, E.B);
             EXPECT_EQ(S.Landscape, E.Landscape);
         }
-        EXPECT_EQ(Ink(Doc->TextAreaPicture(2, 400, 700), 0, 0, 400, 700), 0);
-        EXPECT_EQ(Ink(Doc->PagePicture(2, 300, 420), 0, 0, 300, 420), 0);
-        EXPECT_GT(Ink(Doc->TextAreaPicture(3, 415, 770), 20, 20, 200, 40), 0.02);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(2, 415, 770), 20, 20, 200, 40), 0.02);
     }
 }
 
@@ -244,15 +241,19 @@ TEST_F(WordDocumentTest, OpensEveryTextFormat) {
 }
 
 // A comment makes the view build a window the -nogui office lacks, which used to
-// abort it; the document opens and the office lives on.
+// abort it; the document opens and the office lives on. So does a comment in a
+// document that records changes, where removing it only marked it deleted.
 TEST_F(WordDocumentTest, ADocumentWithACommentOpensAndTheOfficeLivesOn) {
-    auto Doc = Bridge->OpenTextDocument(Copy("word-comment.doc", "comment.doc"));
-    const int Office = Bridge->OfficePid();
-    ASSERT_EQ(Doc->PageCount(), 1);
-    EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
-    Doc.reset();
-    EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "next.doc"))->PageCount(), 4);
-    EXPECT_EQ(Bridge->OfficePid(), Office);
+    for (const char* Fixture : {"word-comment.doc", "word-comment-tracked.doc", "word-comment-tracked.fodt"}) {
+        SCOPED_TRACE(Fixture);
+        auto Doc = Bridge->OpenTextDocument(Copy(Fixture, std::string("comment-") + Fixture));
+        const int Office = Bridge->OfficePid();
+        ASSERT_EQ(Doc->PageCount(), 1);
+        EXPECT_GT(Ink(Doc->TextAreaPicture(1, 481, 744), 20, 20, 220, 40), 0.05);
+        Doc.reset();
+        EXPECT_EQ(Bridge->OpenTextDocument(Copy("word-sections.doc", "next.doc"))->PageCount(), 4);
+        EXPECT_EQ(Bridge->OfficePid(), Office);
+    }
 }
 
 TEST_F(WordDocumentTest, LeavesTheSourceUntouchedAndUnlocked) {

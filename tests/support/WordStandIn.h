@@ -26,6 +26,8 @@ inline TextPageSetup Landscape() {
 struct PictureRequest {
     int Index, Width, Height;
     bool WholePage;
+    // The part of the page asked for, when it was a part.
+    double X = 0, Y = 0, AreaWidth = 0, AreaHeight = 0;
 };
 
 struct StandInLog {
@@ -43,6 +45,16 @@ public:
     TextPageSetup PageSetup(int Index) override { return Pages_.at(static_cast<std::size_t>(Index - 1)); }
     Picture TextAreaPicture(int Index, int Width, int Height) override { return Paint(Index, Width, Height, false); }
     Picture PagePicture(int Index, int Width, int Height) override { return Paint(Index, Width, Height, true); }
+    Picture AreaPicture(int Index, double X, double Y, double AreaWidth, double AreaHeight, int Width,
+                        int Height) override {
+        Picture P = Paint(Index, Width, Height, false);
+        PictureRequest& Asked = Log_.Pictures.back();
+        Asked.X = X;
+        Asked.Y = Y;
+        Asked.AreaWidth = AreaWidth;
+        Asked.AreaHeight = AreaHeight;
+        return P;
+    }
     PageWords Words(int /*Index*/) override { return Words_; }
     void Close() override {
         if (!Closed_) ++Log_.Closed;

@@ -68,11 +68,22 @@ std::size_t OfficeMemoryLimit(const OfficeOptions& Options);
 // limit when present; an invalid value throws OfficeError.
 OfficeOptions OfficeOptionsFromEnvironment();
 
+// The size of a presentation's slides in points.
+struct SlideSize {
+    double Width = 720;
+    double Height = 540;
+};
+
 // One open presentation. The source file is opened read-only and never modified.
 class IPresentation {
 public:
     virtual ~IPresentation() = default;
     virtual int SlideCount() = 0;
+    // The size every slide has; stand-ins have 4:3 slides.
+    virtual SlideSize Size() { return {}; }
+    // Whether slide Index (1-based) is hidden: left out of a show and, unless asked
+    // for, of a conversion.
+    virtual bool IsHidden(int /*Index*/) { return false; }
     // Writes slide Index (1-based) as a JPEG file of exactly Width x Height pixels.
     virtual void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) = 0;
     // The words of slide Index (1-based) with their boxes on the slide, the page

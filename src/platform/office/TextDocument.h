@@ -48,6 +48,11 @@ public:
     virtual Picture TextAreaPicture(int Index, int Width, int Height) = 0;
     // The whole of page Index as exactly Width x Height pixels.
     virtual Picture PagePicture(int Index, int Width, int Height) = 0;
+    // The part of page Index from (X, Y), AreaWidth x AreaHeight points large, as
+    // exactly Width x Height pixels (each side 1..MaxPagePictureSide), each axis
+    // scaled on its own; what lies past the page's edges is blank.
+    virtual Picture AreaPicture(int Index, double X, double Y, double AreaWidth, double AreaHeight, int Width,
+                                int Height) = 0;
     // The words of page Index with their boxes on the page as laid out, the page
     // size being that of the page the pictures show. Stand-ins that lay out no
     // text give none.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -127,9 +129,17 @@ rtl::OUString DetectFilter(UnoConnection& Connection, const rtl::OUString& Url) 
 
 // The office's -nogui packages ship no windows for comments, and the view would
 // build one for each comment and abort; the pages print without them anyway.
+// A document that records changes would only mark each removed comment as
+// deleted, which still shows it, so recording is turned off first (the document
+// is never saved).
 void DropComments(const Reference<css::lang::XComponent>& Document) {
     Reference<css::text::XTextFieldsSupplier> Supplier(Document, UNO_QUERY);
     if (!Supplier.is()) return;
+    if (Reference<css::beans::XPropertySet> Settings(Document, UNO_QUERY); Settings.is()) {
+        const auto Info = Settings->getPropertySetInfo();
+        if (Info.is() && Info->hasPropertyByName("RecordChanges"))
+            Settings->setPropertyValue("RecordChanges", css::uno::Any(false));
+    }
     std::vector<Reference<css::lang::XComponent>> Comments;
     const auto Fields = Supplier->getTextFields()->createEnumeration();
     while (Fields->hasMoreElements()) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/GraphicExportFilter.hpp>
@@ -70,6 +71,31 @@ public:
 
     int SlideCount() override {
         return Connection_->Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
+    }
+
+    SlideSize Size() override {
+        return Connection_->Guarded("reading the slide size of " + Path_, [&] {
+            SlideSize Size;
+            if (Slides_->getCount() < 1) return Size;
+            Reference<css::beans::XPropertySet> Slide(Slides_->getByIndex(0), UNO_QUERY_THROW);
+            sal_Int32 Width = 0, Height = 0;
+            Slide->getPropertyValue("Width") >>= Width;
+            Slide->getPropertyValue("Height") >>= Height;
+            // 1/100 mm; a slide without a usable size keeps the 4:3 default.
+            if (Width > 0 && Height > 0) Size = {Width * 72.0 / 2540.0, Height * 72.0 / 2540.0};
+            return Size;
+        });
+    }
+
+    bool IsHidden(int Index) override {
+        return Connection_->Guarded("reading slide " + std::to_string(Index) + " of " + Path_, [&] {
+            if (Index < 1 || Index > Slides_->getCount())
+                throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
+            Reference<css::beans::XPropertySet> Slide(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
+            bool Visible = true;
+            Slide->getPropertyValue("Visible") >>= Visible;
+            return !Visible;
+        });
     }
 
     // Slide pictures come from the office's own picture export, one call a slide. Rendering

@@ -63,9 +63,11 @@ public:
     LibreOfficeTextDocument(std::shared_ptr<UnoConnection> Connection, std::string Path,
                             Reference<css::lang::XComponent> Document)
         : Connection_(std::move(Connection)), Path_(std::move(Path)), Document_(std::move(Document)) {
+        // The export comes first: it finishes the layout (endnotes, say, are laid
+        // out late), and its pages are the ones converted.
+        ExportPages();
         Connection_->Guarded("laying out " + Path_, [&] { ReadLayout(); });
         if (Pages_.empty()) throw OfficeError(Path_ + " has no pages");
-        ExportPages();
     }
     ~LibreOfficeTextDocument() override { Close(); }
 
@@ -97,6 +99,12 @@ public:
         CheckIndex(Index);
         const PageSizePoints Size = Renderer_->PageSize(Index);
         return Render(Index, PageArea{0, 0, Size.Width, Size.Height}, Width, Height);
+    }
+
+    Picture AreaPicture(int Index, double X, double Y, double AreaWidth, double AreaHeight, int Width,
+                        int Height) override {
+        CheckIndex(Index);
+        return Render(Index, PageArea{X, Y, AreaWidth, AreaHeight}, Width, Height);
     }
 
     PageWords Words(int Index) override {
@@ -139,11 +147,13 @@ public:
     }
 
 private:
-    // A page as laid out: the page style that applies to it, or none for a blank
-    // page the layout inserted (before an odd or even page, say), which the view
-    // cursor cannot reach.
+    // An exported page as laid out: the page style that applies to it and its
+    // number in the layout (which decides left and right on mirrored pages), or no
+    // style for a page the view cursor cannot reach (a blank page the layout
+    // inserted before an odd or even page, say).
     struct LaidOutPage {
         std::optional<rtl::OUString> Style;
+        int LayoutNumber = 0;
     };
 
     void CheckIndex(int Index) const {
@@ -162,35 +172,62 @@ private:
         Reference<css::style::XStyleFamiliesSupplier> Families(Document_, UNO_QUERY_THROW);
         PageStyles_.set(Families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
         Cursor->jumpToLastPage();
-        const int Count = Cursor->getPage();
-        Pages_.assign(static_cast<std::size_t>(std::max(Count, 0)), {});
+        const int Count = std::max<int>(Cursor->getPage(), 0);
+        std::vector<LaidOutPage> Layout(static_cast<std::size_t>(Count));
         for (int I = 1; I <= Count; ++I) {
+            Layout[std::size_t(I - 1)].LayoutNumber = I;
             if (!Cursor->jumpToPage(static_cast<sal_Int16>(I)) || Cursor->getPage() != I) continue;
-            Pages_[static_cast<std::size_t>(I - 1)].Style = Get<rtl::OUString>(CursorProperties, "PageStyleName");
+            Layout[std::size_t(I - 1)].Style = Get<rtl::OUString>(CursorProperties, "PageStyleName");
         }
+        Layout_ = std::move(Layout);
+        Pages_ = MatchExportedPages(Layout_, Renderer_->PageCount());
     }
 
-    // Page pictures come from one PDF export of the whole document; its pages are
-    // the pages as laid out, blank ones included.
+    // The exported pages are the pages converted; the layout only lends them their
+    // page styles. The export leaves out the blank pages the layout inserts, so
+    // when it has as many pages as the layout has pages of their own, those are
+    // its pages; when it has as many as the layout, page for page. Otherwise (the
+    // layout still unfinished somewhere) page for page as far as the layout goes:
+    // a page whose size then disagrees with its style's keeps no margins.
+    static std::vector<LaidOutPage> MatchExportedPages(const std::vector<LaidOutPage>& Layout, int Exported) {
+        std::vector<LaidOutPage> Own;
+        for (const LaidOutPage& Page : Layout)
+            if (Page.Style) Own.push_back(Page);
+        if (static_cast<int>(Own.size()) == Exported) return Own;
+        std::vector<LaidOutPage> Pages(static_cast<std::size_t>(std::max(Exported, 0)));
+        for (int I = 0; I < Exported; ++I) {
+            if (static_cast<std::size_t>(I) < Layout.size())
+                Pages[std::size_t(I)] = Layout[std::size_t(I)];
+            else
+                Pages[std::size_t(I)].LayoutNumber = I + 1;
+        }
+        return Pages;
+    }
+
+    // Page pictures come from one PDF export of the whole document (made anew for
+    // another quality of photographs); its pages are the pages converted.
     void ExportPages(std::optional<int> PhotoQuality = std::nullopt) {
         const std::string Target =
             Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
         const std::string Previous = std::exchange(PdfPath_, Target);
-        // Blank pages the layout inserts must stay, or page numbers would shift.
-        Renderer_ = ExportPdf(*Connection_, Document_, Target, "writer_pdf_Export", {{"IsSkipEmptyPages", false}},
+        // The pages the office's own export has: the blank pages the layout inserts
+        // (so that a section starts on an odd page, say) are left out, as there.
+        Renderer_ = ExportPdf(*Connection_, Document_, Target, "writer_pdf_Export", {{"IsSkipEmptyPages", true}},
                               "the pages of " + Path_, PhotoQuality);
         ExportQuality_ = PhotoQuality;
         if (!Previous.empty()) {
             std::error_code Ignored;
             std::filesystem::remove(Previous, Ignored);
         }
-        if (Renderer_->PageCount() != PageCount())
-            throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) + " pages of " + Path_ +
-                              " but laid out " + std::to_string(PageCount()));
+        if (Renderer_->PageCount() < 1) throw OfficeError(Path_ + " has no pages");
+        // The same document exported again keeps its pages; should the count ever
+        // differ, the pages are matched anew, as the export has them.
+        if (!Pages_.empty() && Renderer_->PageCount() != PageCount())
+            Pages_ = MatchExportedPages(Layout_, Renderer_->PageCount());
     }
 
     // Page Index's size and margins as its page style gives them, in Word's terms.
-    TextPageSetup StyleSetup(const rtl::OUString& StyleName, int Index) {
+    TextPageSetup StyleSetup(const rtl::OUString& StyleName, int LayoutNumber) {
         Reference<css::beans::XPropertySet> Style(PageStyles_->getByName(StyleName), UNO_QUERY_THROW);
         sal_Int32 Left = Get<sal_Int32>(Style, "LeftMargin");
         sal_Int32 Right = Get<sal_Int32>(Style, "RightMargin");
@@ -204,7 +241,7 @@ private:
         // Mirrored pages swap the side margins on left (even) pages.
         css::style::PageStyleLayout Layout = css::style::PageStyleLayout_ALL;
         Style->getPropertyValue("PageStyleLayout") >>= Layout;
-        if (Layout == css::style::PageStyleLayout_MIRRORED && Index % 2 == 0) std::swap(Left, Right);
+        if (Layout == css::style::PageStyleLayout_MIRRORED && LayoutNumber % 2 == 0) std::swap(Left, Right);
 
         TextPageSetup Setup;
         Setup.PageWidth = HundredthMmToPoints(Get<sal_Int32>(Style, "Width"));
@@ -229,9 +266,9 @@ private:
 
     TextPageSetup LaidOutSize(int Index) {
         const PageSizePoints Page = Renderer_->PageSize(Index);
-        const auto& Style = Pages_[static_cast<std::size_t>(Index - 1)].Style;
-        if (Style) {
-            TextPageSetup Setup = StyleSetup(*Style, Index);
+        const LaidOutPage& Laid = Pages_[static_cast<std::size_t>(Index - 1)];
+        if (Laid.Style) {
+            TextPageSetup Setup = StyleSetup(*Laid.Style, Laid.LayoutNumber);
             if (SizesDiffer(Setup.PageWidth, Setup.PageHeight, Page)) {
                 Setup.PageWidth = PointsToTwips(Page.Width);
                 Setup.PageHeight = PointsToTwips(Page.Height);
@@ -242,7 +279,7 @@ private:
         for (int I = Index + 1; I <= PageCount() && !Neighbour; ++I) Neighbour = Pages_[std::size_t(I - 1)].Style;
         for (int I = Index - 1; I >= 1 && !Neighbour; --I) Neighbour = Pages_[std::size_t(I - 1)].Style;
         if (Neighbour) {
-            const TextPageSetup Setup = StyleSetup(*Neighbour, Index);
+            const TextPageSetup Setup = StyleSetup(*Neighbour, Laid.LayoutNumber);
             if (!SizesDiffer(Setup.PageWidth, Setup.PageHeight, Page)) return Setup;
         }
         TextPageSetup Bare;
@@ -266,7 +303,8 @@ private:
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XNameAccess> PageStyles_;
-    std::vector<LaidOutPage> Pages_;
+    std::vector<LaidOutPage> Layout_; // the pages as the view cursor reaches them
+    std::vector<LaidOutPage> Pages_;  // the exported pages
     std::string PdfPath_;
     std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
