@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
-tools/install-deps.sh
+tools/install-deps.sh run build package
 
 # Only what is installed is built: no tests, benchmarks or fuzz targets.
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORA_TESTS=OFF -DVELLORA_BENCH=OFF >/dev/null
