@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh run build test bench fuzz
 tools/check-format.sh
+tools/add-spdx.sh --check
 tools/check-layers.sh
 jobs=$(nproc)
 

@@ -4,7 +4,8 @@
 
 namespace vellora {
 
-// The About box: the product, its version and its home page. Made for one showing.
+// The About box: the product, its version, its licence and its home page. Made for one
+// showing.
 class TFrmAboutBox : public QDialog {
     Q_OBJECT
 
