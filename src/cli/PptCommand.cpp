@@ -13,7 +13,9 @@ public:
     std::string Description() const override {
         return "Convert PowerPoint presentations, 1, 2, 3, 4, 6 or 9 slides to a landscape A4 page";
     }
-    std::string SourceDescription() const override { return "PowerPoint presentations (.ppt)"; }
+    std::string SourceDescription() const override {
+        return "PowerPoint presentations (.ppt, .pps, .pptx, .ppsx, .odp)";
+    }
 
     void AddOptions(CLI::App& Sub) override {
         Sub.add_option("--slides-per-page", SlidesPerPage_, "Slides on each page")

@@ -25,7 +25,7 @@ public:
     std::string Description() const override {
         return "Convert Word documents, each page a picture placed inside the page's margins";
     }
-    std::string SourceDescription() const override { return "Word documents (.doc)"; }
+    std::string SourceDescription() const override { return "Word documents (.doc, .docx, .docm, .dotx, .rtf, .odt)"; }
 
     void AddOptions(CLI::App& Sub) override {
         Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")

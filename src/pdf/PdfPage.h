@@ -73,7 +73,7 @@ public:
     // The same in PDF units, (X, Y) being the lower-left corner.
     void PlaceImage(int Index, long double X, long double Y, long double W, long double H, long double Angle);
 
-    // --- Text (PDFPageText.cpp) --------------------------------------------------
+    // --- Text (PdfPageText.cpp) --------------------------------------------------
     void SetFont(const std::string& Name, std::uint8_t Style, long double Size);
     void SetTextRenderMode(int Mode);
     void TextOut(long double X, long double Y, long double Angle, const std::string& Text);
@@ -135,7 +135,7 @@ public:
     bool UsesImageC() const { return UsesImageC_; }
 
 private:
-    // Text internals (PDFPageText.cpp).
+    // Text internals (PdfPageText.cpp).
     void SelectFont();
     void SetTextMatrix(long double X, long double Y, long double Angle);
     long double TextTopOffset();
