@@ -19,6 +19,7 @@ struct CommonOptions {
     std::string Author;     // --author: empty keeps the default
     bool Open = false;      // --open
     bool Yes = false;       // --yes: answers OK to "replace the existing target?"
+    bool Progress = false;  // --progress: progress lines also when stderr is no terminal
 };
 
 // One kind of conversion on the command line (picture, ppt, word). The frame parses

@@ -24,7 +24,9 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     Context.OpenAfterConversion = Options.Open;
     if (!Options.Author.empty()) Context.DocumentAuthor = Options.Author;
     if (!Options.Author.empty()) Context.WordDocumentAuthor = Options.Author;
-    TerminalProgress Progress(Err, &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
+    const bool OnTerminal = &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    TerminalProgress Progress(Err, ChooseProgressStyle(OnTerminal, Options.Progress),
+                              OnTerminal ? TerminalColumns(STDERR_FILENO) : 0);
     if (!Context.Progress) Context.Progress = &Progress;
     // One office serves every file of the run and ends with it.
     std::unique_ptr<IOfficeBridge> Office;
@@ -37,6 +39,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
+        Progress.SetFile(Source);
         const ConversionOutcome Outcome = RunConversion(Command.Request(Source, Target), Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:
