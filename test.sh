@@ -20,6 +20,8 @@ run_suite() {
 
 # Warnings are errors here, for whoever changes the code; a user's build only shows them.
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORA_WERROR=ON
+# The naming rules, on the sources as the build just compiled them.
+tools/check-naming.sh build
 # intercept_tls_get_addr=0: this compiler's leak checker mistakes some blocks of a loaded
 # library's thread-local storage for an older C library's layout, scans a range that
 # is not there and dies at exit ("Tracer caught signal 11"), now and then, after the
