@@ -92,15 +92,8 @@ std::string ToUnicodeCMap(const std::map<std::uint16_t, TPDFCompositeFont::UsedG
     for (std::size_t First = 0; First < Mapped.size(); First += 100) {
         const std::size_t Count = std::min<std::size_t>(100, Mapped.size() - First);
         Out += std::to_string(Count) + " beginbfchar\r\n";
-        // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in
-        // "literal" + std::string&& once inlined at -O3.
-        for (std::size_t I = First; I < First + Count; ++I) {
-            Out += '<';
-            Out += Hex4(Mapped[I].first);
-            Out += "> <";
-            Out += Utf16Hex(*Mapped[I].second);
-            Out += ">\r\n";
-        }
+        for (std::size_t I = First; I < First + Count; ++I)
+            Out += "<" + Hex4(Mapped[I].first) + "> <" + Utf16Hex(*Mapped[I].second) + ">\r\n";
         Out += "endbfchar\r\n";
     }
     Out += "endcmap\r\n"
@@ -240,7 +233,7 @@ TPDFCompositeFont* TPDFFonts::CompositeFontOf(const InstalledFace& Face) {
     }
     const auto CompositeCount =
         std::count_if(Items_.begin(), Items_.end(), [](const auto& F) { return F->IsComposite; });
-    Font->ResName = 'U' + std::to_string(CompositeCount + 1);
+    Font->ResName = "U" + std::to_string(CompositeCount + 1);
     return static_cast<TPDFCompositeFont*>(Add(std::move(Font)));
 }
 
