@@ -65,7 +65,8 @@ TEST(RealDocumentsTest, EachConvertsOrSaysWhyNot) {
         const std::string Source = Entry.path().string();
         const std::string Before = MD5String(ReadFile(Source));
         ConversionRequest Request;
-        Request.Kind = Name.ends_with(".ppt") ? ConversionKind::Presentation : ConversionKind::WordDocument;
+        const bool Slides = Name.ends_with(".ppt") || Name.ends_with(".pptx") || Name.ends_with(".pps");
+        Request.Kind = Slides ? ConversionKind::Presentation : ConversionKind::WordDocument;
         Request.SlidesPerPage = 1;
         Request.Source = Source;
         Request.Target = Dir.File(Name + ".pdf");
