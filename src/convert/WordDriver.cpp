@@ -100,15 +100,15 @@ void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
 }
 
 void TMyWord::StampWatermark() {
-    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Context_);
+    vellora::StampWatermark(*WordPDFDocument_->CurrentPage(), Context_);
 }
 
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     ConvertListNumbersToText();
     const int N = PageCount();
     const std::string Picture = WorkingFile("p.jpg");
-    WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument_ = CreatePDFDocument();
+    WordPDFDocument_->SetAutoLaunch(AutoLaunch);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     // In every case, also after an error: the list numbers back, the source closed
@@ -116,9 +116,9 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     const ScopeExit Teardown([this] {
         UndoListNumbers();
         CloseActiveDocument(false);
-        WordPDFDocument.reset();
+        WordPDFDocument_.reset();
     });
-    PrepareWordDocument(*WordPDFDocument, TargetPath);
+    PrepareWordDocument(*WordPDFDocument_, TargetPath);
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
@@ -128,8 +128,8 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         int W = 0, H = 0;
         SaveClipboardPageImage(Picture, W, H);
         const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
-        const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
-        TPDFPage& Page = *WordPDFDocument->CurrentPage();
+        const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        TPDFPage& Page = *WordPDFDocument_->CurrentPage();
         // The PDF page keeps A4; Word's page size only gives the margins and text width.
         Page.SetOrientation(Landscape ? 1 : 0);
         Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
@@ -144,9 +144,9 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         }
         StampWatermark();
         Progress.Step(1);
-        if (I < N) WordPDFDocument->NewPage();
+        if (I < N) WordPDFDocument_->NewPage();
     }
-    WordPDFDocument->EndDoc();
+    WordPDFDocument_->EndDoc();
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
@@ -156,17 +156,17 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
                             " pixels cannot hold the capture rectangle (at least 460 x 126)");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
-    WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument_ = CreatePDFDocument();
+    WordPDFDocument_->SetAutoLaunch(AutoLaunch);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
-    const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
-    PrepareWordDocument(*WordPDFDocument, TargetPath);
+    const ScopeExit Teardown([this] { WordPDFDocument_.reset(); });
+    PrepareWordDocument(*WordPDFDocument_, TargetPath);
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
         SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Context_.ExportQuality);
-        const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
-        TPDFPage& Current = *WordPDFDocument->CurrentPage();
+        const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        TPDFPage& Current = *WordPDFDocument_->CurrentPage();
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
@@ -178,10 +178,10 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         }
         StampWatermark();
         Progress.Step(1);
-        if (Page < N) WordPDFDocument->NewPage();
+        if (Page < N) WordPDFDocument_->NewPage();
         std::filesystem::remove(Picture);
     }
-    WordPDFDocument->EndDoc();
+    WordPDFDocument_->EndDoc();
 }
 
 } // namespace vellora

@@ -21,7 +21,7 @@ struct ScreenSize {
 enum WordMethodKind : int { WordMethodScreen = 0, WordMethodClipboard = 1 };
 
 // The Word driver: a Word document laid out by the office, turned page by page into
-// pictures placed on the pages of a PDF file (WordPDFDocument). One driver serves one
+// pictures placed on the pages of a PDF file (WordPDFDocument_). One driver serves one
 // conversion: create, OpenDocument, one Export..., destroy.
 class TMyWord {
 public:
@@ -71,7 +71,7 @@ public:
 
     bool AutoLaunch = false;
     ScreenSize Screen;
-    // Makes WordPDFDocument (by default one that tells the prompt when the finished
+    // Makes WordPDFDocument_ (by default one that tells the prompt when the finished
     // file cannot be opened); tests give a document with a fixed clock.
     std::function<std::unique_ptr<TPDFDocument>()> CreatePDFDocument;
 
@@ -91,7 +91,7 @@ private:
     const ConversionContext& Context_;
     std::unique_ptr<ITextDocument> Document_;
     std::optional<ClipboardPicture> Clipboard_;
-    std::unique_ptr<TPDFDocument> WordPDFDocument;
+    std::unique_ptr<TPDFDocument> WordPDFDocument_;
 };
 
 } // namespace vellora
