@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include "app/AboutBox.h"
 #include "app/AppInfo.h"
 #include "app/FormSettings.h"
@@ -70,6 +72,7 @@ WindowServices DefaultWindowServices() {
 
 TFrmwordtopdf::TFrmwordtopdf(TFrmSetWaterMark& WaterMark, WindowServices Services, QWidget* Parent)
     : QMainWindow(Parent), WaterMark_(WaterMark), Services_(std::move(Services)),
+      Kinds_(Services_.Kinds ? *Services_.Kinds : SourceKinds()),
       Dialogs_(Services_.Dialogs ? *Services_.Dialogs : QtUserDialogs()), Prompt_(Dialogs_, *this),
       WorkerPrompt_(Dialogs_, *this), Worker_(std::make_unique<TOfficeWorker>(Services_.MakeOffice)) {
     // FormCreate.
@@ -137,6 +140,12 @@ void TFrmwordtopdf::BuildToolBar() {
         const int PageTag = Tag;
         connect(AddButton(Name, Hint, Picture, Tag), &QToolButton::clicked, this,
                 [this, PageTag] { tbWordToPDFClick(PageTag); });
+    }
+    for (const SourceKind* Kind : PlainKinds()) {
+        const int PageTag = Kind->WindowPage;
+        QToolButton* Button = AddButton(("tb" + Kind->Command + "ToPDF").c_str(), (Kind->Label + " To PDF").c_str(),
+                                        ToolPicture::Picture, PageTag);
+        connect(Button, &QToolButton::clicked, this, [this, PageTag] { tbWordToPDFClick(PageTag); });
     }
     AddSeparator("ToolButton6");
     connect(AddButton("tbSetWaterMak", "Set WaterMak", ToolPicture::Watermark, 0), &QToolButton::clicked, this,
@@ -210,6 +219,7 @@ void TFrmwordtopdf::BuildPages() {
     BuildWordPage();
     BuildPresentationPage();
     BuildPicturePage();
+    for (const SourceKind* Kind : PlainKinds()) BuildPlainPage(*Kind);
     BuildConvertPanel();
     PageLayouts_[WordPage]->addWidget(GBRight_);
 }
@@ -250,9 +260,6 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
         ->setObjectName("GroupBox1");
     FileGroup(Page, "Select the output PDF ", "edtpdffileName", "btnsavepdf", edtpdffileName_, btnsavepdf)
         ->setObjectName("GroupBox2");
-    connect(btnselword, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtdocFilename_, *edtpdffileName_, WordFilter, false); });
-    connect(btnsavepdf, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpdffileName_); });
 
     GroupBox3_ = new QGroupBox("Export PDF Quality (100%) ", Page);
     GroupBox3_->setObjectName("GroupBox3");
@@ -274,6 +281,13 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
     RadioGroup1_->setVisible(false);
     connect(RadioGroup1_, &TRadioGroup::Click, this, [this](int Index) { WordMethod_ = Index; });
     Column->addWidget(RadioGroup1_);
+    AddConvertPage(SourceKindOf(ConversionKind::WordDocument, Kinds_), *btnselword, *btnsavepdf,
+                   {nullptr, edtdocFilename_, edtpdffileName_, false, [this](ConversionOptions& Options) {
+                        Options.ExportQuality = TrackBar1_->value();
+                        Options.WordMethod = WordMethod_;
+                        if (const QScreen* Screen = QGuiApplication::primaryScreen())
+                            Options.Screen = {Screen->size().width(), Screen->size().height()};
+                    }});
 
     // The hidden buttons of the page: the home page and Exit.
     auto* BitBtn2 = new QPushButton("Home", Page);
@@ -296,9 +310,6 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     FileGroup(Page, "Select PPT File", "edtpptFilename", "Button8", edtpptFilename_, Button8)
         ->setObjectName("GroupBox4");
     FileGroup(Page, "Select Export PDF File", "edtpptpdf", "Button9", edtpptpdf_, Button9)->setObjectName("GroupBox5");
-    connect(Button8, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtpptFilename_, *edtpptpdf_, PresentationFilter, false); });
-    connect(Button9, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpptpdf_); });
 
     auto* Group = new QGroupBox("One PDF Page corresponding PPT slides number ", Page);
     Group->setObjectName("GroupBox6");
@@ -310,6 +321,12 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     Row->addWidget(cbpptnum_);
     Row->addStretch();
     Column->addWidget(Group);
+    AddConvertPage(SourceKindOf(ConversionKind::Presentation, Kinds_), *Button8, *Button9,
+                   {nullptr, edtpptFilename_, edtpptpdf_, false, [this](ConversionOptions& Options) {
+                        bool IsNumber = false;
+                        const int N = cbpptnum_->currentText().toInt(&IsNumber);
+                        Options.SlidesPerPage = IsNumber ? N : 1;
+                    }});
     Column->addStretch();
     return Page;
 }
@@ -321,16 +338,65 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
     QPushButton* Button15 = nullptr;
     FileGroup(Page, "Select One Picture", "edtpic", "Button13", edtpic_, Button13)->setObjectName("GroupBox7");
     FileGroup(Page, "Select Export PDF", "edtpicpdf", "Button15", edtpicpdf_, Button15)->setObjectName("GroupBox8");
-    connect(Button13, &QPushButton::clicked, this,
-            [this] { BrowseSource(*edtpic_, *edtpicpdf_, PictureFilter, true); });
-    connect(Button15, &QPushButton::clicked, this, [this] { BrowseTarget(*edtpicpdf_); });
 
     rgpage_ = new TRadioGroup("Setting PDF paper sizes ", {"A4", "A3", "A2"}, 3, Page);
     rgpage_->setObjectName("rgpage");
     rgpage_->SetItemIndex(0);
     Column->addWidget(rgpage_);
+    AddConvertPage(SourceKindOf(ConversionKind::Picture, Kinds_), *Button13, *Button15,
+                   {nullptr, edtpic_, edtpicpdf_, true,
+                    [this](ConversionOptions& Options) { Options.PaperIndex = rgpage_->ItemIndex(); }});
     Column->addStretch();
     return Page;
+}
+
+std::vector<const SourceKind*> TFrmwordtopdf::PlainKinds() const {
+    std::vector<const SourceKind*> Kinds;
+    for (const SourceKind& Kind : Kinds_)
+        if (Kind.WindowPage > PicturePage) Kinds.push_back(&Kind);
+    // Pages are numbered by their place in the page control.
+    std::sort(Kinds.begin(), Kinds.end(),
+              [](const SourceKind* A, const SourceKind* B) { return A->WindowPage < B->WindowPage; });
+    return Kinds;
+}
+
+QWidget* TFrmwordtopdf::BuildPlainPage(const SourceKind& Kind) {
+    const QString Name = FromStd(Kind.Command);
+    QWidget* Page = NewPage(Kind.WindowPage, FromStd(Kind.Label) + " Convert To PDF");
+    auto* Column = qobject_cast<QVBoxLayout*>(PageLayouts_[Kind.WindowPage]->itemAt(0)->layout());
+    QLineEdit* Source = nullptr;
+    QLineEdit* Target = nullptr;
+    QPushButton* BrowseSourceButton = nullptr;
+    QPushButton* BrowseTargetButton = nullptr;
+    FileGroup(Page, "Select " + FromStd(Kind.Label) + " File", "edt" + Name + "File", "btnsel" + Name, Source,
+              BrowseSourceButton)
+        ->setObjectName("GroupBox" + Name + "File");
+    FileGroup(Page, "Select Export PDF File", "edt" + Name + "pdf", "btnsave" + Name, Target, BrowseTargetButton)
+        ->setObjectName("GroupBox" + Name + "pdf");
+    Column->addStretch();
+    AddConvertPage(Kind, *BrowseSourceButton, *BrowseTargetButton, {nullptr, Source, Target, false});
+    return Page;
+}
+
+void TFrmwordtopdf::AddConvertPage(const SourceKind& Kind, QPushButton& BrowseSourceButton,
+                                   QPushButton& BrowseTargetButton, ConvertPage Page) {
+    Page.Kind = &Kind;
+    const int Index = Page.Kind->WindowPage;
+    ConvertPages_.push_back(std::move(Page));
+    connect(&BrowseSourceButton, &QPushButton::clicked, this, [this, Index] { BrowseSource(*ConvertPageAt(Index)); });
+    connect(&BrowseTargetButton, &QPushButton::clicked, this,
+            [this, Index] { BrowseTarget(*ConvertPageAt(Index)->Target); });
+}
+
+const ConvertPage* TFrmwordtopdf::ConvertPageAt(int Index) const {
+    for (const ConvertPage& Page : ConvertPages_)
+        if (Page.Kind->WindowPage == Index) return &Page;
+    return nullptr;
+}
+
+bool TFrmwordtopdf::UsesOffice(int Index) const {
+    const ConvertPage* Page = ConvertPageAt(Index);
+    return Page && Page->Kind->Office != OfficeFamily::None;
 }
 
 void TFrmwordtopdf::BuildConvertPanel() {
@@ -439,7 +505,7 @@ void TFrmwordtopdf::FormShow() {
     edtUser_->setText(QSysInfo::machineHostName().left(15));
     WorkFolder_ = DefaultWorkFolder();
     const int Page = PageControl1_->currentIndex();
-    if (Page == WordPage || Page == PresentationPage) Worker_->WarmUp();
+    if (UsesOffice(Page)) Worker_->WarmUp();
 }
 
 void TFrmwordtopdf::closeEvent(QCloseEvent* Event) {
@@ -450,10 +516,10 @@ void TFrmwordtopdf::closeEvent(QCloseEvent* Event) {
 
 void TFrmwordtopdf::tbWordToPDFClick(int Tag) {
     PageControl1_->setCurrentIndex(Tag);
-    for (QHBoxLayout* Layout : PageLayouts_) Layout->removeWidget(GBRight_);
+    for (const auto& [Index, Layout] : PageLayouts_) Layout->removeWidget(GBRight_);
     PageLayouts_[Tag]->addWidget(GBRight_);
     GBRight_->show();
-    if (Tag == WordPage || Tag == PresentationPage) Worker_->WarmUp();
+    if (UsesOffice(Tag)) Worker_->WarmUp();
 }
 
 void TFrmwordtopdf::btnWordtoPDFClick(int Tag) {
@@ -484,16 +550,20 @@ void TFrmwordtopdf::tbSetWaterMakClick() {
     WaterMark_.activateWindow();
 }
 
-void TFrmwordtopdf::BrowseSource(QLineEdit& Source, QLineEdit& Target, const char* Filter, bool LabelsFirst) {
-    BrowseForOpenFile(Dialogs_, Source, Filter);
+void TFrmwordtopdf::BrowseSource(const ConvertPage& Page) {
+    BrowseForOpenFile(Dialogs_, *Page.Source, BrowseFilter(*Page.Kind));
     // Confirmed or not, the target follows the source and the labels describe it.
-    const QString Proposed = FromStd(ChangeFileExt(Source.text().toStdString(), ".pdf"));
-    if (LabelsFirst) {
-        if (!ShowFileInfo(Source.text())) return;
-        Target.setText(Proposed);
+    SourceChosen(Page);
+}
+
+void TFrmwordtopdf::SourceChosen(const ConvertPage& Page) {
+    const QString Path = Page.Source->text();
+    const QString Proposed = FromStd(ChangeFileExt(Path.toStdString(), ".pdf"));
+    if (Page.DescribesFirst) {
+        if (ShowFileInfo(Path)) Page.Target->setText(Proposed);
     } else {
-        Target.setText(Proposed);
-        ShowFileInfo(Source.text());
+        Page.Target->setText(Proposed);
+        ShowFileInfo(Path);
     }
 }
 
@@ -509,7 +579,7 @@ bool TFrmwordtopdf::ShowFileInfo(const QString& Path) {
     }
     lblFileSize_->setText(QString("FileSize : %1KB").arg(File.size() / 1024));
     lblFileName_->setText("FileName:" + FromStd(ExtractFileName(Path.toStdString())));
-    LbLFileType_->setText(FromStd(FileTypeText(Path.toStdString())));
+    LbLFileType_->setText(FromStd(FileTypeText(Path.toStdString(), Kinds_)));
     return true;
 }
 
@@ -522,34 +592,17 @@ void TFrmwordtopdf::ShowError(const QString& Text) {
 }
 
 ConversionRequest TFrmwordtopdf::RequestForPage() const {
+    const ConvertPage* Page = ConvertPageAt(PageControl1_->currentIndex());
+    // Nothing shows the main page; Convert there converts the picture page's file.
+    if (!Page) Page = ConvertPageAt(PicturePage);
     ConversionRequest Request;
-    Request.Quality = TrackBar1_->value();
-    Request.TextLayer = ckbtextlayer_->isChecked();
-    switch (PageControl1_->currentIndex()) {
-    case WordPage:
-        Request.Kind = ConversionKind::WordDocument;
-        Request.Source = edtdocFilename_->text().toStdString();
-        Request.Target = edtpdffileName_->text().toStdString();
-        Request.WordMethod = WordMethod_;
-        if (const QScreen* Screen = QGuiApplication::primaryScreen())
-            Request.Screen = {Screen->size().width(), Screen->size().height()};
-        break;
-    case PresentationPage: {
-        Request.Kind = ConversionKind::Presentation;
-        Request.Source = edtpptFilename_->text().toStdString();
-        Request.Target = edtpptpdf_->text().toStdString();
-        bool IsNumber = false;
-        const int N = cbpptnum_->currentText().toInt(&IsNumber);
-        Request.SlidesPerPage = IsNumber ? N : 1;
-        break;
-    }
-    default:
-        Request.Kind = ConversionKind::Picture;
-        Request.Source = edtpic_->text().toStdString();
-        Request.Target = edtpicpdf_->text().toStdString();
-        Request.PaperIndex = rgpage_->ItemIndex();
-        break;
-    }
+    Request.Kind = Page->Kind->Kind;
+    Request.Source = Page->Source->text().toStdString();
+    Request.Target = Page->Target->text().toStdString();
+    Request.Options.TextLayer = ckbtextlayer_->isChecked();
+    Request.Options.OpenAfterConversion = ckbopen_->isChecked();
+    Request.Options.WatermarkSource = WaterMark_.Source();
+    Page->FillOptions(Request.Options);
     return Request;
 }
 
@@ -560,12 +613,10 @@ void TFrmwordtopdf::btnexpClick() {
     const ConversionRequest Request = RequestForPage();
     ConversionContext Context;
     Context.WorkFolder = WorkFolder_.empty() ? DefaultWorkFolder() : WorkFolder_;
-    Context.OpenAfterConversion = ckbopen_->isChecked();
-    Context.ExportQuality = Request.Quality;
-    Context.WatermarkSource = WaterMark_.Source();
     Context.Progress = Progress_;
     Context.Prompt = &Prompt_;
     Context.WordProcesses = Services_.WordProcesses;
+    Context.Opener = Services_.ShellOpen;
 
     // The Word guard, the input check and their questions, here on the GUI thread.
     const ConversionOutcome Checked = CheckConversion(Request, Context);
@@ -575,17 +626,19 @@ void TFrmwordtopdf::btnexpClick() {
     }
 
     Converting_ = true;
-    const bool ScreenMethod = Request.Kind == ConversionKind::WordDocument && Request.WordMethod == WordMethodScreen;
+    const bool ScreenMethod =
+        Request.Kind == ConversionKind::WordDocument && Request.Options.WordMethod == WordMethodScreen;
     // The screen method pictures whole pages; the window steps out of the way.
     if (ScreenMethod) hide();
     Context.Prompt = &WorkerPrompt_;
-    Worker_->Run(Request.Kind != ConversionKind::Picture, [this, Request, Context,
-                                                           ScreenMethod](IOfficeBridge* Office) mutable {
-        Context.Office = Office;
-        const ConversionOutcome Outcome = PerformConversion(Request, Context);
-        QMetaObject::invokeMethod(
-            this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); }, Qt::QueuedConnection);
-    });
+    Worker_->Run(SourceKindOf(Request.Kind, Kinds_).Office != OfficeFamily::None,
+                 [this, Request, Context, ScreenMethod](IOfficeBridge* Office) mutable {
+                     Context.Office = Office;
+                     const ConversionOutcome Outcome = PerformConversion(Request, Context);
+                     QMetaObject::invokeMethod(
+                         this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); },
+                         Qt::QueuedConnection);
+                 });
 }
 
 void TFrmwordtopdf::ConversionFinished(const ConversionOutcome& Outcome, bool ScreenMethod) {
@@ -597,22 +650,14 @@ void TFrmwordtopdf::ConversionFinished(const ConversionOutcome& Outcome, bool Sc
 }
 
 void TFrmwordtopdf::OpenSourceFile(const QString& Path) {
-    const PageIndex Page = PageForFile(Path.toStdString());
-    if (Page == MainPage) {
+    const ConvertPage* Page = ConvertPageAt(PageForFile(Path.toStdString(), Kinds_));
+    if (!Page) {
         ShowError(QString("%1 is not a Word document, presentation or picture that can be converted.").arg(Path));
         return;
     }
-    tbWordToPDFClick(Page);
-    QLineEdit* Source = Page == WordPage ? edtdocFilename_ : Page == PresentationPage ? edtpptFilename_ : edtpic_;
-    QLineEdit* Target = Page == WordPage ? edtpdffileName_ : Page == PresentationPage ? edtpptpdf_ : edtpicpdf_;
-    Source->setText(Path);
-    const QString Proposed = FromStd(ChangeFileExt(Path.toStdString(), ".pdf"));
-    if (Page == PicturePage) {
-        if (ShowFileInfo(Path)) Target->setText(Proposed);
-    } else {
-        Target->setText(Proposed);
-        ShowFileInfo(Path);
-    }
+    tbWordToPDFClick(Page->Kind->WindowPage);
+    Page->Source->setText(Path);
+    SourceChosen(*Page);
 }
 
 void TFrmwordtopdf::dragEnterEvent(QDragEnterEvent* Event) {

@@ -3,9 +3,12 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/ConvertPage.h"
 #include "app/WindowPrompt.h"
 #include "convert/ConversionJob.h"
 #include "convert/WordGuard.h"
@@ -40,6 +43,9 @@ struct WindowServices {
     WordProcessOps WordProcesses = SystemWordProcessOps();
     // The settings file; empty means GetSettingsFileName().
     std::string SettingsFile;
+    // The kinds of source the window converts; null means SourceKinds(). A table
+    // given here must outlive the window.
+    const SourceKindTable* Kinds = nullptr;
 };
 
 // The real services: Qt's dialogs, xdg-open, our own LibreOffice.
@@ -87,11 +93,23 @@ private:
     QWidget* BuildWordPage();
     QWidget* BuildPresentationPage();
     QWidget* BuildPicturePage();
+    // The page of a kind with no controls of its own: a source and a target.
+    QWidget* BuildPlainPage(const SourceKind& Kind);
     void BuildConvertPanel();
     void BuildStatusBar();
     QWidget* NewPage(int Index, const QString& Header);
     QGroupBox* FileGroup(QWidget* Page, const QString& Title, const QString& EditName, const QString& ButtonName,
                          QLineEdit*& Edit, QPushButton*& Button);
+    // Records the page of Kind (on its page of the page control) and connects its
+    // two Browse buttons.
+    void AddConvertPage(const SourceKind& Kind, QPushButton& BrowseSourceButton, QPushButton& BrowseTargetButton,
+                        ConvertPage Page);
+    // The kinds the window converts beyond its three designed pages, each on a
+    // plain page after them.
+    std::vector<const SourceKind*> PlainKinds() const;
+    // The convert page at Index of the page control, or null (the main page).
+    const ConvertPage* ConvertPageAt(int Index) const;
+    bool UsesOffice(int Index) const;
 
     void FormShow();
     void tbWordToPDFClick(int Tag);
@@ -99,7 +117,9 @@ private:
     void OpenWebPage(const std::string& Address);
     void tbAboutClick();
     void tbSetWaterMakClick();
-    void BrowseSource(QLineEdit& Source, QLineEdit& Target, const char* Filter, bool LabelsFirst);
+    void BrowseSource(const ConvertPage& Page);
+    // A source was chosen or dropped: the target follows it and the panel describes it.
+    void SourceChosen(const ConvertPage& Page);
     void BrowseTarget(QLineEdit& Target);
     bool ShowFileInfo(const QString& Path);
     void TrackBar1Change(int Position);
@@ -111,6 +131,7 @@ private:
 
     TFrmSetWaterMark& WaterMark_;
     WindowServices Services_;
+    const SourceKindTable& Kinds_;
     IUserDialogs& Dialogs_;
     TWindowPrompt Prompt_;
     TWorkerPrompt WorkerPrompt_;
@@ -121,7 +142,7 @@ private:
     bool Converting_ = false;
 
     QTabWidget* PageControl1_ = nullptr;
-    QHBoxLayout* PageLayouts_[4] = {};
+    std::map<int, QHBoxLayout*> PageLayouts_;
     QLabel* lbltime_ = nullptr;
     QLineEdit* edtdocFilename_ = nullptr;
     QLineEdit* edtpdffileName_ = nullptr;
@@ -142,6 +163,7 @@ private:
     QCheckBox* ckbopen_ = nullptr;
     QCheckBox* ckbtextlayer_ = nullptr;
     QPushButton* btnConvert_ = nullptr;
+    std::vector<ConvertPage> ConvertPages_;
     QLabel* Panels_[3] = {};
     TStatusProgress* Progress_ = nullptr;
     // Last: it is joined first, before anything its tasks use goes away.

@@ -18,26 +18,18 @@ std::string ExtractFileExt(const std::string& Path) {
     return Dot == std::string::npos ? std::string() : Path.substr(Dot);
 }
 
-// Whether Filter's patterns include "*" + Extension.
-bool FilterLists(const std::string& Filter, const std::string& Extension) {
-    const std::string Pattern = "|*" + UpperAscii(Extension);
-    const std::string Patterns = "|" + UpperAscii(Filter);
-    for (auto At = Patterns.find(Pattern); At != std::string::npos; At = Patterns.find(Pattern, At + 1)) {
-        const auto End = At + Pattern.size();
-        if (End == Patterns.size() || Patterns[End] == '|' || Patterns[End] == ';') return true;
-    }
-    return false;
-}
-
 } // namespace
 
-PageIndex PageForFile(const std::string& Path) {
-    const std::string Extension = ExtractFileExt(Path);
-    if (Extension.size() < 2) return MainPage;
-    if (FilterLists(WordFilter, Extension)) return WordPage;
-    if (FilterLists(PresentationFilter, Extension)) return PresentationPage;
-    if (FilterLists(PictureFilter, Extension)) return PicturePage;
-    return MainPage;
+std::string BrowseFilter(const SourceKind& Kind) {
+    std::string Filter;
+    for (const SourceExtension& Extension : Kind.Extensions)
+        Filter += (Filter.empty() ? "*" : "|*") + Extension.Name + "|*" + Extension.Name;
+    return Filter;
+}
+
+PageIndex PageForFile(const std::string& Path, const SourceKindTable& Table) {
+    const SourceKind* Kind = SourceKindForFile(Path, Table);
+    return Kind ? static_cast<PageIndex>(Kind->WindowPage) : MainPage;
 }
 
 std::string ChangeFileExt(const std::string& Path, const std::string& Extension) {
@@ -50,11 +42,16 @@ std::string ExtractFileName(const std::string& Path) {
     return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
-std::string FileTypeText(const std::string& Path) {
+std::string FileTypeText(const std::string& Path, const SourceKindTable& Table) {
     const std::string Extension = UpperAscii(ExtractFileExt(Path));
-    if (Extension == ".DOC") return "FileType: Word";
-    if (Extension == ".PPT") return "FileType: PowerPoint";
-    return "FileType: Picture";
+    const SourceKind* Rest = nullptr;
+    for (const SourceKind& Kind : Table) {
+        if (Kind.LabelledExtension.empty())
+            Rest = &Kind;
+        else if (UpperAscii(Kind.LabelledExtension) == Extension)
+            return "FileType: " + Kind.Label;
+    }
+    return "FileType: " + (Rest ? Rest->Label : std::string());
 }
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/FileLoop.h"
+#include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
 #include "platform/system/FileVersion.h"
 
@@ -34,7 +35,7 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {
-    Err << Program << ": " << Message << "\n";
+    Err << Program << ": " << OneLine(Message) << "\n";
     std::string Usage = App.get_name();
     if (auto* Parent = App.get_parent()) Usage = Parent->get_name() + " " + Usage;
     Err << "Run '" << Usage << " --help' for usage.\n";

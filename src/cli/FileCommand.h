@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "convert/ConversionContext.h"
 #include "convert/ConversionJob.h"
+#include "convert/SourceKindTable.h"
 
 namespace vellora::cli {
 
@@ -22,32 +24,41 @@ struct CommonOptions {
     bool Progress = false;  // --progress: progress lines also when stderr is no terminal
 };
 
-// One kind of conversion on the command line (picture, ppt, word). The frame parses
-// the shared options, builds the context, and runs the conversion job for every
-// source; the kind supplies only what differs: its options, turned into the request
-// and into what the context carries for it (the watermark). One object lives for the
-// whole run.
+// One kind of conversion on the command line (picture, ppt, word), named and
+// described by its row of the source kinds. The frame parses the shared options,
+// builds the context, and runs the conversion job for every source; the kind
+// supplies only what differs: its options, turned into the request. One object
+// lives for the whole run.
 class FileCommand {
 public:
+    explicit FileCommand(SourceKind Kind) : Kind_(std::move(Kind)) {}
     virtual ~FileCommand() = default;
     // The subcommand's name and its one-line description for --help.
-    virtual std::string Name() const = 0;
-    virtual std::string Description() const = 0;
+    std::string Name() const { return Kind_.Command; }
+    std::string Description() const { return Kind_.Description; }
     // What SOURCE is, for --help ("JPEG, PNG or BMP pictures").
-    virtual std::string SourceDescription() const = 0;
+    std::string SourceDescription() const { return Kind_.SourceHelp; }
     // Adds the kind's own options (and any shared option group it uses).
     virtual void AddOptions(CLI::App& Subcommand) { (void)Subcommand; }
-    // The request converting Source to Target with the kind's options.
-    virtual ConversionRequest Request(const std::string& Source, const std::string& Target) const = 0;
-    // Sets what the kind's conversions read from the context (the watermark).
-    virtual void PrepareContext(ConversionContext& Context) const { (void)Context; }
+    // The request converting Source to Target with the kind's options; the frame
+    // adds the shared ones.
+    virtual ConversionRequest Request(const std::string& Source, const std::string& Target) const {
+        ConversionRequest Request;
+        Request.Kind = Kind_.Kind;
+        Request.Source = Source;
+        Request.Target = Target;
+        return Request;
+    }
     // Whether its conversions need the office; the frame then keeps one for the run.
-    virtual bool UsesOffice() const { return false; }
+    bool UsesOffice() const { return Kind_.Office != OfficeFamily::None; }
     // The Author its PDFs carry when --author is not given.
-    virtual std::string DefaultAuthor() const { return ConversionContext{}.DocumentAuthor; }
+    virtual std::string DefaultAuthor() const { return ConversionOptions{}.DocumentAuthor; }
+
+private:
+    SourceKind Kind_;
 };
 
-// The registered subcommands, in the order --help lists them (Subcommands.cpp).
-std::vector<std::unique_ptr<FileCommand>> MakeFileCommands();
+// A subcommand for every row of Table, in its order (Subcommands.cpp).
+std::vector<std::unique_ptr<FileCommand>> MakeFileCommands(const SourceKindTable& Table = SourceKinds());
 
 } // namespace vellora::cli

@@ -14,8 +14,10 @@ std::string DefaultTarget(const std::string& Source);
 // Converts every source of Options with Command's conversion job, one after another,
 // each to its own target, and prints a summary of each outcome's count when there
 // were several. Each file's error goes to Err as the job's message and the loop goes
-// on. Context's progress display and office are the run's own unless given. Returns
-// 0 when every file was converted, 1 otherwise.
+// on; control characters in names and messages are escaped (TerminalText.h). A
+// source whose target an earlier source of the batch made is refused and counted as
+// failed. Context's progress display and office are the run's own unless given.
+// Returns 0 when every file was converted, 1 otherwise.
 int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
                  std::ostream& Err);
 

@@ -9,11 +9,7 @@ namespace {
 // `picture`: one picture per PDF page of A4, A3 or A2.
 class PictureCommand final : public FileCommand {
 public:
-    std::string Name() const override { return "picture"; }
-    std::string Description() const override {
-        return "Convert pictures (JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF) to one-page PDFs";
-    }
-    std::string SourceDescription() const override { return "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"; }
+    using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Subcommand) override {
         // The paper index of the picture page: 0 A4, 1 A3, 2 A2.
@@ -24,11 +20,8 @@ public:
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-        ConversionRequest Request;
-        Request.Kind = ConversionKind::Picture;
-        Request.Source = Source;
-        Request.Target = Target;
-        Request.PaperIndex = PaperIndex_;
+        ConversionRequest Request = FileCommand::Request(Source, Target);
+        Request.Options.PaperIndex = PaperIndex_;
         return Request;
     }
 
@@ -38,8 +31,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakePictureCommand() {
-    return std::make_unique<PictureCommand>();
+std::unique_ptr<FileCommand> MakePictureCommand(const SourceKind& Kind) {
+    return std::make_unique<PictureCommand>(Kind);
 }
 
 } // namespace vellora::cli

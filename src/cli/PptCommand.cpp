@@ -9,13 +9,7 @@ namespace {
 // vellora-convert ppt: presentations to PDF, N slides to a landscape A4 page.
 class PptCommand final : public FileCommand {
 public:
-    std::string Name() const override { return "ppt"; }
-    std::string Description() const override {
-        return "Convert PowerPoint presentations, 1, 2, 3, 4, 6 or 9 slides to a landscape A4 page";
-    }
-    std::string SourceDescription() const override {
-        return "PowerPoint presentations (.ppt, .pps, .pptx, .ppsx, .odp)";
-    }
+    using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Sub) override {
         Sub.add_option("--slides-per-page", SlidesPerPage_, "Slides on each page")
@@ -27,21 +21,13 @@ public:
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-        ConversionRequest Request;
-        Request.Kind = ConversionKind::Presentation;
-        Request.Source = Source;
-        Request.Target = Target;
-        Request.SlidesPerPage = SlidesPerPage_;
-        Request.TextLayer = !NoTextLayer_;
+        ConversionRequest Request = FileCommand::Request(Source, Target);
+        Request.Options.SlidesPerPage = SlidesPerPage_;
+        Request.Options.TextLayer = !NoTextLayer_;
+        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
+        Request.Options.WatermarkSource = [Controls] { return Controls; };
         return Request;
     }
-
-    void PrepareContext(ConversionContext& Context) const override {
-        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
-        Context.WatermarkSource = [Controls] { return Controls; };
-    }
-
-    bool UsesOffice() const override { return true; }
 
 private:
     int SlidesPerPage_ = 1; // as the window starts
@@ -51,8 +37,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakePptCommand() {
-    return std::make_unique<PptCommand>();
+std::unique_ptr<FileCommand> MakePptCommand(const SourceKind& Kind) {
+    return std::make_unique<PptCommand>(Kind);
 }
 
 } // namespace vellora::cli

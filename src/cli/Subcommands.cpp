@@ -2,17 +2,28 @@
 
 namespace vellora::cli {
 
-// Each kind lives in its own file (PictureCommand.cpp, ...) and is registered here:
-// its factory declared and called, in the order --help lists the kinds.
-std::unique_ptr<FileCommand> MakePictureCommand();
-std::unique_ptr<FileCommand> MakePptCommand();
-std::unique_ptr<FileCommand> MakeWordCommand();
+// The kinds with options of their own live in their own files (PictureCommand.cpp,
+// ...); a kind without any gets the frame's plain subcommand.
+std::unique_ptr<FileCommand> MakePictureCommand(const SourceKind& Kind);
+std::unique_ptr<FileCommand> MakePptCommand(const SourceKind& Kind);
+std::unique_ptr<FileCommand> MakeWordCommand(const SourceKind& Kind);
 
-std::vector<std::unique_ptr<FileCommand>> MakeFileCommands() {
+namespace {
+
+std::unique_ptr<FileCommand> MakeFileCommand(const SourceKind& Kind) {
+    switch (Kind.Kind) {
+    case ConversionKind::Picture: return MakePictureCommand(Kind);
+    case ConversionKind::Presentation: return MakePptCommand(Kind);
+    case ConversionKind::WordDocument: return MakeWordCommand(Kind);
+    default: return std::make_unique<FileCommand>(Kind);
+    }
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<FileCommand>> MakeFileCommands(const SourceKindTable& Table) {
     std::vector<std::unique_ptr<FileCommand>> Commands;
-    Commands.push_back(MakePictureCommand());
-    Commands.push_back(MakePptCommand());
-    Commands.push_back(MakeWordCommand());
+    for (const SourceKind& Kind : Table) Commands.push_back(MakeFileCommand(Kind));
     return Commands;
 }
 

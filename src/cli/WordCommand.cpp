@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -9,23 +10,29 @@
 namespace vellora::cli {
 namespace {
 
-// "WxH" with both sides whole numbers of pixels, as --screen takes it.
+// "WxH" with both sides whole numbers of pixels, as --screen takes it. Sides too
+// long for an int come out as INT_MAX, which the range check refuses.
 ScreenSize ParseScreen(const std::string& Text) {
-    static const std::regex Shape("([0-9]{1,5})[xX]([0-9]{1,5})");
+    static const std::regex Shape("([0-9]+)[xX]([0-9]+)");
     std::smatch M;
     if (!std::regex_match(Text, M, Shape))
         throw CLI::ValidationError("--screen", "expects WIDTHxHEIGHT, e.g. 1024x768");
-    return {std::stoi(M[1]), std::stoi(M[2])};
+    const auto Side = [](const std::string& Digits) {
+        return Digits.size() > 9 ? std::numeric_limits<int>::max() : std::stoi(Digits);
+    };
+    return {Side(M[1]), Side(M[2])};
+}
+
+std::string ScreenRange() {
+    return "the screen must be from " + std::to_string(TMyWord::MinScreenWidth) + "x" +
+           std::to_string(TMyWord::MinScreenHeight) + " to " + std::to_string(TMyWord::MaxScreenWidth) + "x" +
+           std::to_string(TMyWord::MaxScreenHeight) + " pixels";
 }
 
 // vellora-convert word: Word documents to PDF, each page a picture of the page.
 class WordCommand final : public FileCommand {
 public:
-    std::string Name() const override { return "word"; }
-    std::string Description() const override {
-        return "Convert Word documents, each page a picture placed inside the page's margins";
-    }
-    std::string SourceDescription() const override { return "Word documents (.doc, .docx, .docm, .dotx, .rtf, .odt)"; }
+    using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Sub) override {
         Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
@@ -42,8 +49,9 @@ public:
             ->check([](const std::string& Value) {
                 try {
                     const ScreenSize S = ParseScreen(Value);
-                    if (S.Width < TMyWord::CaptureWidth || S.Height <= TMyWord::CaptureTop + TMyWord::CaptureBottomGap)
-                        return std::string("the screen must be at least 460x126");
+                    if (S.Width < TMyWord::MinScreenWidth || S.Height < TMyWord::MinScreenHeight ||
+                        S.Width > TMyWord::MaxScreenWidth || S.Height > TMyWord::MaxScreenHeight)
+                        return ScreenRange();
                 } catch (const CLI::ValidationError&) {
                     return std::string("expects WIDTHxHEIGHT, e.g. 1024x768");
                 }
@@ -57,25 +65,17 @@ public:
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-        ConversionRequest Request;
-        Request.Kind = ConversionKind::WordDocument;
-        Request.Source = Source;
-        Request.Target = Target;
-        Request.WordMethod = Method_;
-        Request.Screen = ParseScreen(Screen_);
-        Request.Quality = Quality_;
-        Request.TextLayer = !NoTextLayer_;
+        ConversionRequest Request = FileCommand::Request(Source, Target);
+        Request.Options.WordMethod = Method_;
+        Request.Options.Screen = ParseScreen(Screen_);
+        Request.Options.ExportQuality = Quality_;
+        Request.Options.TextLayer = !NoTextLayer_;
         // --yes only allows replacing PDFs, never ending other programs.
-        Request.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        Request.Options.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
+        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
+        Request.Options.WatermarkSource = [Controls] { return Controls; };
         return Request;
     }
-
-    void PrepareContext(ConversionContext& Context) const override {
-        const WatermarkControls Controls = ToWatermarkControls(Watermark_);
-        Context.WatermarkSource = [Controls] { return Controls; };
-    }
-
-    bool UsesOffice() const override { return true; }
 
     std::string DefaultAuthor() const override { return TPDFDocInfo(TPDFDateTime{}).Author(); }
 
@@ -90,8 +90,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileCommand> MakeWordCommand() {
-    return std::make_unique<WordCommand>();
+std::unique_ptr<FileCommand> MakeWordCommand(const SourceKind& Kind) {
+    return std::make_unique<WordCommand>(Kind);
 }
 
 } // namespace vellora::cli

@@ -4,9 +4,7 @@
 #include <filesystem>
 
 #include "convert/ConvertErrors.h"
-#include "convert/InputChecks.h"
-#include "convert/PictureDriver.h"
-#include "convert/SlidesDriver.h"
+#include "convert/SourceKindTable.h"
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WorkFolderScope.h"
@@ -37,44 +35,17 @@ private:
 };
 
 bool ValidateInput(const ConversionRequest& Request, IPrompt& Prompt) {
-    switch (Request.Kind) {
-    case ConversionKind::Picture: return ValidatePictureInput(Request.Source, Request.Target, Prompt);
-    case ConversionKind::Presentation: return ValidatePPTInput(Request.Source, Request.Target, Prompt);
-    case ConversionKind::WordDocument: return ValidateWordInput(Request.Source, Request.Target, Prompt);
-    }
-    return false;
-}
-
-IOfficeBridge& OfficeOf(const ConversionContext& Context) {
-    if (!Context.Office) throw EConvertError("No office is available to open documents");
-    return *Context.Office;
-}
-
-void ConvertWordDocument(const ConversionRequest& Request, ConversionContext& Context) {
-    if (Request.WordMethod != WordMethodScreen && Request.WordMethod != WordMethodClipboard)
-        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Request.WordMethod) + ")");
-    TMyWord Word(OfficeOf(Context), Context, Request.WordMethod == WordMethodScreen);
-    Word.OpenDocument(Request.Source, true);
-    Word.AutoLaunch = Context.OpenAfterConversion;
-    if (Request.WordMethod == WordMethodScreen) {
-        Word.Screen = Request.Screen;
-        Word.ExportByScreen(Request.Target);
-    } else {
-        Word.ExportByClipboard(Request.Target);
-    }
+    const SourceKind& Kind = SourceKindOf(Request.Kind);
+    if (!Kind.CheckInput) throw EConvertError("No input check is known for " + Kind.Command + " sources");
+    return Kind.CheckInput(Request.Source, Request.Target, Prompt);
 }
 
 void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
-    switch (Request.Kind) {
-    case ConversionKind::Picture:
-        ConvertPictureToPDF(Request.PaperIndex, Request.Source, Request.Target, Context);
-        break;
-    case ConversionKind::Presentation:
-        OfficeOf(Context);
-        ConvertPresentation(Request.Source, Request.Target, Request.SlidesPerPage, Context);
-        break;
-    case ConversionKind::WordDocument: ConvertWordDocument(Request, Context); break;
-    }
+    const SourceKind& Kind = SourceKindOf(Request.Kind);
+    if (Kind.Office != OfficeFamily::None && !Context.Office)
+        throw EConvertError("No office is available to open documents");
+    if (!Kind.Convert) throw EConvertError("No driver converts " + Kind.Command + " sources");
+    Kind.Convert(Request.Source, Request.Target, Request.Options, Context);
 }
 
 ConversionOutcome Failed(std::string Message) {
@@ -110,7 +81,8 @@ void CheckAgainstContext(const ConversionRequest& Request, const ConversionConte
                               "); choose another place for the PDF file");
     // The office opens an empty file as a new, empty document instead of refusing it.
     std::error_code Ec;
-    if (Request.Kind != ConversionKind::Picture && std::filesystem::file_size(Request.Source, Ec) == 0 && !Ec)
+    if (SourceKindOf(Request.Kind).Office != OfficeFamily::None &&
+        std::filesystem::file_size(Request.Source, Ec) == 0 && !Ec)
         throw EInputError(Request.Source + " is empty; there is nothing to convert");
 }
 
@@ -118,9 +90,10 @@ void CheckAgainstContext(const ConversionRequest& Request, const ConversionConte
 
 ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionContext& Context) {
     if (!Context.Prompt) return Failed("No one was given to answer the conversion's questions");
+    Context.AgreedReplacement.reset();
     try {
-        if (Request.Kind == ConversionKind::WordDocument) {
-            GuardPrompt Guard(*Context.Prompt, Request.RunningWord);
+        if (SourceKindOf(Request.Kind).GuardsAgainstWord) {
+            GuardPrompt Guard(*Context.Prompt, Request.Options.RunningWord);
             if (!CheckWordNotRunning(Guard, Context.WordProcesses)) return {ConversionStatus::WordRunning, {}};
         }
         // Before the kind's own check asks to replace the target, unless that check
@@ -128,7 +101,12 @@ ConversionOutcome CheckConversion(const ConversionRequest& Request, ConversionCo
         std::error_code Ec;
         if (!Request.Source.empty() && !Request.Target.empty() && std::filesystem::is_regular_file(Request.Source, Ec))
             CheckAgainstContext(Request, Context);
+        // What the target's name holds before its check may ask to replace it: only
+        // that file is replaced later. Something that appears after this point is
+        // never replaced, and one that vanishes leaves a free name.
+        const std::optional<FileIdentity> AtTarget = IdentityOfName(Request.Target);
         if (!ValidateInput(Request, *Context.Prompt)) return {ConversionStatus::Declined, {}};
+        Context.AgreedReplacement = AtTarget;
     } catch (const std::exception& E) {
         return Failed(E.what());
     }
@@ -149,8 +127,6 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
                 Context.Prompt->ShowInformation("Waiting for another conversion to finish with the working folder " +
                                                 Context.WorkFolder);
         });
-        Context.ExportQuality = Request.Quality;
-        Context.TextLayer = Request.TextLayer;
         RunDriver(Request, Context);
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working

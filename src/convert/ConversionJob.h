@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "convert/WordDriver.h"
 
 namespace vellora {
@@ -12,22 +13,13 @@ namespace vellora {
 
 enum class ConversionKind { Picture, Presentation, WordDocument };
 
-// What to do when Word (a process named winword.exe) is running before a Word
-// conversion: ask the user through the context's prompt, end it, or leave it and
-// convert nothing.
-enum class RunningWordChoice { Ask, End, Leave };
-
+// One conversion as a value: which kind, from which file to which, and what the user
+// chose for it. The services it runs with travel beside it in ConversionContext.
 struct ConversionRequest {
     ConversionKind Kind = ConversionKind::Picture;
     std::string Source;
     std::string Target;
-    int PaperIndex = 0;    // pictures: 0 A4, 1 A3, anything else A2
-    int SlidesPerPage = 1; // presentations: 1, 2, 3, 4, 6 or 9
-    int WordMethod = WordMethodClipboard;
-    ScreenSize Screen;     // the screen method's screen
-    int Quality = 100;     // JPEG quality of Word page pictures, 1..100
-    bool TextLayer = true; // Word documents and presentations: words searchable over the pictures
-    RunningWordChoice RunningWord = RunningWordChoice::Ask;
+    ConversionOptions Options;
 };
 
 enum class ConversionStatus {

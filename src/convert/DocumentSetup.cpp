@@ -15,7 +15,8 @@ namespace {
 // The document's file, whose partial bytes an interruption (Ctrl-C) removes too.
 class InterruptibleFileSink final : public IPDFSink {
 public:
-    explicit InterruptibleFileSink(const std::string& FileName) : InterruptibleFileSink(FileName, InterruptHold()) {}
+    InterruptibleFileSink(const std::string& FileName, TTargetPlacement Placement)
+        : InterruptibleFileSink(FileName, std::move(Placement), InterruptHold()) {}
     void Write(const char* Data, std::size_t Length) override { File_.Write(Data, Length); }
     // An interruption either finds the finished PDF in place or removes the partial one.
     void Close() override {
@@ -26,8 +27,9 @@ public:
 private:
     // The hold lasts until the clean-up is registered: the partial file exists no
     // moment without it.
-    InterruptibleFileSink(const std::string& FileName, const InterruptHold&)
-        : File_(FileName), Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
+    InterruptibleFileSink(const std::string& FileName, TTargetPlacement Placement, const InterruptHold&)
+        : File_(FileName, std::move(Placement)),
+          Cleanup_([Partial = File_.TemporaryName()] { ::unlink(Partial.c_str()); }) {}
 
     TPDFFileSink File_;
     InterruptCleanup Cleanup_;
@@ -45,11 +47,16 @@ TPDFDateTime ConversionTime() {
 }
 
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context) {
-    auto Document = std::make_unique<TPDFDocument>(ConversionTime);
-    Document->SetSinkFactory([](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name); });
+    auto Document = std::make_unique<TPDFDocument>(Context.Clock ? Context.Clock : ConversionTime);
+    TTargetPlacement Placement;
+    Placement.ReplaceAnything = false;
+    Placement.Agreed = Context.AgreedReplacement;
+    Placement.BeforePlacing = Context.BeforeTargetPlaced;
+    Document->SetSinkFactory(
+        [Placement](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name, Placement); });
     IPrompt* Prompt = Context.Prompt;
-    Document->SetShellOpener([Prompt](const std::string& FileName) {
-        const int Result = ShellOpen(FileName, "open");
+    Document->SetShellOpener([Prompt, Open = Context.Opener](const std::string& FileName) {
+        const int Result = Open ? Open(FileName, "open") : ShellOpen(FileName, "open");
         if (Result <= 32 && Prompt) {
             const ShellOpenMessage Message = ShellOpenError(Result, FileName);
             Prompt->ShowInformation(Message.Caption + ": " + Message.Text);
@@ -58,11 +65,11 @@ std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Con
     return Document;
 }
 
-void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context) {
+void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionOptions& Options) {
     Document.SetFileName(TargetPath);
-    Document.SetAutoLaunch(Context.OpenAfterConversion);
+    Document.SetAutoLaunch(Options.OpenAfterConversion);
     Document.SetCompression(ctNone);
-    Document.DocumentInfo().SetAuthor(Context.DocumentAuthor);
+    Document.DocumentInfo().SetAuthor(Options.DocumentAuthor);
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");

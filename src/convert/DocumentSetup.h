@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "pdf/PdfDocument.h"
 
 namespace vellora {
@@ -12,16 +13,16 @@ namespace vellora {
 // pins (read as UTC, to the second), so the same input gives the same bytes.
 TPDFDateTime ConversionTime();
 
-// A new document for one conversion: dated by ConversionTime, and, when it is to be
-// opened afterwards, opened with the desktop's "open", telling Context's prompt (when
-// there is one) why that failed, as the shell's own error box would; the PDF itself
-// stays valid.
+// A new document for one conversion: dated by Context's clock (ConversionTime unless
+// given), and, when it is to be opened afterwards, opened with Context's opener (the
+// desktop's "open" unless given), telling Context's prompt (when there is one) why
+// that failed, as the shell's own error box would; the PDF itself stays valid.
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context);
 
 // The set-up every picture and presentation PDF receives before its first page:
-// file name, open-afterwards flag and Author from Context, no content compression,
+// file name, open-afterwards flag and Author from Options, no content compression,
 // outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
-void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionContext& Context);
+void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionOptions& Options);
 
 // The Word set-up: the same without the open-afterwards flag (the Word driver sets
 // it itself) and without an Author (Word outputs keep the document's default).

@@ -1,5 +1,6 @@
 #include "convert/InputChecks.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -65,11 +66,20 @@ std::string FolderOf(const std::string& Path) {
 // files (like /tmp) holds a file of ours.
 bool CanReplace(const std::string& Target, const struct stat& TargetInfo) {
     const std::string Folder = FolderOf(Target);
-    std::string Probe = Folder + "/.vellora-probe-XXXXXX";
-    const int Fd = ::mkostemp(Probe.data(), O_CLOEXEC);
-    if (Fd < 0) return false;
-    ::close(Fd);
-    ::unlink(Probe.c_str());
+    // A file without a name where the filesystem allows it, so that nothing can be
+    // left behind; otherwise one with a name, removed at once.
+    const int Unnamed = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (Unnamed >= 0) {
+        ::close(Unnamed);
+    } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
+        return false;
+    } else {
+        std::string Probe = Folder + "/.vellora-probe-XXXXXX";
+        const int Fd = ::mkostemp(Probe.data(), O_CLOEXEC);
+        if (Fd < 0) return false;
+        ::close(Fd);
+        ::unlink(Probe.c_str());
+    }
     struct stat FolderInfo {};
     if (::stat(Folder.c_str(), &FolderInfo) != 0) return false;
     const bool Sticky = (FolderInfo.st_mode & S_ISVTX) != 0;

@@ -109,14 +109,14 @@ PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& Wo
     return Fit;
 }
 
-void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
+void ConvertPictureToPDF(const std::string& SourcePath, const std::string& TargetPath, const ConversionOptions& Options,
                          const ConversionContext& Context) {
     if (Context.WorkFolder.empty()) throw EConvertError("No working folder was set for the conversion");
     // A half-written target is abandoned by the document's destructor if this fails.
     const auto Document = NewConversionDocument(Context);
-    PrepareDocument(*Document, TargetPath, Context);
+    PrepareDocument(*Document, TargetPath, Options);
     TPDFPage& Page = *Document->CurrentPage();
-    SetPaperSize(Page, PaperIndex);
+    SetPaperSize(Page, Options.PaperIndex);
     PictureFit Fit;
     int Index = 0;
     {

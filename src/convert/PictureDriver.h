@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "pdf/PdfPage.h"
 
 namespace vellora {
@@ -24,11 +25,11 @@ PictureFit FitPictureSize(int W, int H, int PW, int PH);
 // which must not be the source. Returns the pixel size written.
 PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& WorkingPath, TPDFPage& Page);
 
-// Turns one picture into a one-page PDF at TargetPath. PaperIndex 0 is A4, 1 A3,
-// anything else A2. The working JPEG goes into Context.WorkFolder under a new name
-// and is deleted again; on any error after the document was begun the half-written
-// target is deleted and the error propagates.
-void ConvertPictureToPDF(int PaperIndex, const std::string& SourcePath, const std::string& TargetPath,
+// Turns one picture into a one-page PDF at TargetPath, on the paper of Options'
+// PaperIndex: 0 is A4, 1 A3, anything else A2. The working JPEG goes into
+// Context.WorkFolder under a new name and is deleted again; on any error after the
+// document was begun the half-written target is deleted and the error propagates.
+void ConvertPictureToPDF(const std::string& SourcePath, const std::string& TargetPath, const ConversionOptions& Options,
                          const ConversionContext& Context);
 
 } // namespace vellora

@@ -9,7 +9,6 @@
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "pdf/PdfDocument.h"
-#include "platform/system/Folders.h"
 
 namespace vellora {
 namespace {
@@ -30,45 +29,46 @@ TmyPowerPoint::TmyPowerPoint(ConversionContext& Context, ProgressScope& Progress
 
 TmyPowerPoint::~TmyPowerPoint() = default;
 
-void TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H) {
+ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords) {
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
     Progress_.Start(2 * Slides);
-    Words_.clear();
+    ExportedSlides Exported;
     for (int I = 1; I <= Slides; ++I) {
-        Presentation_->ExportSlide(I, SlideFilePath(Context_.WorkFolder, I), W, H);
-        if (Context_.TextLayer) Words_.push_back(Presentation_->SlideWords(I));
+        Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, I));
+        Presentation_->ExportSlide(I, Exported.Files.back(), W, H);
+        if (WithWords) Exported.Words.push_back(Presentation_->SlideWords(I));
         Progress_.Step(1);
     }
     Presentation_->Close();
     Presentation_.reset();
+    return Exported;
 }
 
-void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
-                    ProgressScope& Progress, const std::vector<PageWords>& Words) {
-    std::vector<std::string> Files;
-    FindFilesByExt(Context.WorkFolder, Files, ".jpg", false);
-    const int Count = static_cast<int>(Files.size());
+void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides, int W, int H,
+                    const ConversionOptions& Options, ConversionContext& Context, ProgressScope& Progress) {
+    const int N = Options.SlidesPerPage;
+    const int Count = static_cast<int>(Slides.Files.size());
     // A half-written target is abandoned by the document's destructor if this fails.
     const auto Document = NewConversionDocument(Context);
-    PrepareDocument(*Document, TargetPath, Context);
+    PrepareDocument(*Document, TargetPath, Options);
     int Slot = 1;
     Document->CurrentPage()->SetOrientation(Landscape);
     for (int I = 1; I <= Count; ++I) {
-        const std::string File = SlideFilePath(Context.WorkFolder, I);
+        const std::string& File = Slides.Files[static_cast<std::size_t>(I - 1)];
         const int Index = Document->AddImageFromFile(File, icJPEG, -1, false, -1);
         PlaceSlide(*Document->CurrentPage(), Index, Slot, N, W, H);
         long double X = 0, Y = 0;
-        if (static_cast<std::size_t>(I) <= Words.size() &&
+        if (static_cast<std::size_t>(I) <= Slides.Words.size() &&
             SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
             // The picture is the whole slide, squeezed or stretched to the cell.
-            const PageWords& Slide = Words[static_cast<std::size_t>(I - 1)];
+            const PageWords& Slide = Slides.Words[static_cast<std::size_t>(I - 1)];
             AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight},
                          {X, Y, static_cast<long double>(W), static_cast<long double>(H)});
         }
         ++Slot;
         if (I < Count && Slot > N) {
-            StampWatermark(*Document->CurrentPage(), Context);
+            StampWatermark(*Document->CurrentPage(), Options, Context);
             Document->NewPage();
             Document->CurrentPage()->SetOrientation(Landscape);
             Slot = 1;
@@ -76,24 +76,24 @@ void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, Conversi
         std::filesystem::remove(File);
         Progress.Step(1);
     }
-    StampWatermark(*Document->CurrentPage(), Context);
+    StampWatermark(*Document->CurrentPage(), Options, Context);
     Document->EndDoc();
     Progress.End();
 }
 
-void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context) {
+void ConvertPresentation(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context) {
     int W = 0;
     int H = 0;
-    GetSlideImageSize(N, W, H);
+    GetSlideImageSize(Options.SlidesPerPage, W, H);
     // The display spans both steps and ends whichever way they end.
     ProgressScope Progress(Context.Progress);
-    std::vector<PageWords> Words;
+    ExportedSlides Slides;
     {
         TmyPowerPoint PowerPoint(Context, Progress);
-        PowerPoint.ExportSlides(Source, W, H);
-        Words = PowerPoint.Words();
+        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer);
     }
-    BuildSlidesPDF(TargetPath, N, W, H, Context, Progress, Words);
+    BuildSlidesPDF(TargetPath, Slides, W, H, Options, Context, Progress);
 }
 
 } // namespace vellora

@@ -5,9 +5,17 @@
 #include <vector>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "platform/office/OfficeBridge.h"
 
 namespace vellora {
+
+// What the export of a presentation hands to the layout: each slide's picture file,
+// in slide order, and each slide's words when they were asked for.
+struct ExportedSlides {
+    std::vector<std::string> Files;
+    std::vector<PageWords> Words; // Words[I] belongs to Files[I]; empty without the text layer
+};
 
 // Renders a presentation's slides through the office: every slide becomes the JPEG
 // file WorkFolder + "ppt" + number + ".jpg" of W x H pixels.
@@ -21,32 +29,30 @@ public:
     TmyPowerPoint& operator=(const TmyPowerPoint&) = delete;
 
     // Opens FileName read-only, starts the progress at twice the slide count, writes
-    // one file per slide with one step each, and closes the presentation.
-    // With Context.TextLayer, also keeps every slide's words for BuildSlidesPDF.
-    void ExportSlides(const std::string& FileName, int W, int H);
-    // The words of each slide in order, as ExportSlides kept them (none without the layer).
-    const std::vector<PageWords>& Words() const { return Words_; }
+    // one file per slide with one step each, and closes the presentation. Returns the
+    // files written and, WithWords, every slide's words.
+    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords);
 
 private:
     ConversionContext& Context_;
     ProgressScope& Progress_;
     std::unique_ptr<IPresentation> Presentation_;
-    std::vector<PageWords> Words_;
 };
 
 // The path of slide file Number (1-based) in WorkFolder.
 std::string SlideFilePath(const std::string& WorkFolder, int Number);
 
-// Lays the slide files of Context.WorkFolder onto landscape A4 pages, N to a page,
+// Lays the exported slides onto landscape A4 pages, Options.SlidesPerPage to a page,
 // each page stamped with the watermark after its slides, deleting each file once
 // placed; one step of Progress per slide, and Progress ended at the end (its scope
 // ends it after a failure). A failure abandons the target, so no half-written file
-// is left behind. Words, when given, holds the words of slide I at I - 1, written
-// invisibly over each slide's picture.
-void BuildSlidesPDF(const std::string& TargetPath, int N, int W, int H, ConversionContext& Context,
-                    ProgressScope& Progress, const std::vector<PageWords>& Words = {});
+// is left behind. The slides' words, when there are any, are written invisibly over
+// each slide's picture.
+void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides, int W, int H,
+                    const ConversionOptions& Options, ConversionContext& Context, ProgressScope& Progress);
 
 // The whole conversion as the Convert command runs it: picture size, export, layout.
-void ConvertPresentation(const std::string& Source, const std::string& TargetPath, int N, ConversionContext& Context);
+void ConvertPresentation(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context);
 
 } // namespace vellora

@@ -76,8 +76,8 @@ std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings) 
     return DrawWatermark(Page, Settings, Colors);
 }
 
-void StampWatermark(TPDFPage& Page, const ConversionContext& Context) {
-    const WatermarkSettings Settings = ReadWatermarkSettings(Context.WatermarkSource());
+void StampWatermark(TPDFPage& Page, const ConversionOptions& Options, const ConversionContext& Context) {
+    const WatermarkSettings Settings = ReadWatermarkSettings(Options.WatermarkSource());
     const std::u32string Missing =
         Context.StrokeColors ? DrawWatermark(Page, Settings, *Context.StrokeColors) : DrawWatermark(Page, Settings);
     // The page's document remembers what it has met, so each conversion tells once.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "convert/WatermarkSettings.h"
 #include "pdf/PdfPage.h"
 
@@ -41,10 +42,10 @@ private:
 std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings, IStrokeColorSource& Colors);
 // The same with the process-wide random colours.
 std::u32string DrawWatermark(TPDFPage& Page, const WatermarkSettings& Settings);
-// The drivers' stamp: the settings read from Context's watermark source right now,
+// The drivers' stamp: the settings read from Options' watermark source right now,
 // the colours from Context.StrokeColors when set. Characters that no installed face
 // has are reported once per document through Context.Prompt (MissingCharactersNotice).
-void StampWatermark(TPDFPage& Page, const ConversionContext& Context);
+void StampWatermark(TPDFPage& Page, const ConversionOptions& Options, const ConversionContext& Context);
 
 // The notice for watermark characters that no installed face has: one line.
 std::string MissingCharactersNotice(std::u32string_view Missing);

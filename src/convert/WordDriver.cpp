@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
@@ -19,11 +20,11 @@ constexpr double ClipboardScale = 0.8;
 
 } // namespace
 
-TMyWord::TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible)
-    : Office_(Office), Context_(Context) {
+TMyWord::TMyWord(IOfficeBridge& Office, ConversionOptions Options, const ConversionContext& Context, bool Visible)
+    : Office_(Office), Options_(std::move(Options)), Context_(Context) {
     CreatePDFDocument = [this] {
         auto Document = NewConversionDocument(Context_);
-        if (Context_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Context_.WordDocumentAuthor);
+        if (Options_.WordDocumentAuthor) Document->DocumentInfo().SetAuthor(*Options_.WordDocumentAuthor);
         return Document;
     };
     ConnectWord(Visible);
@@ -88,7 +89,7 @@ void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, in
     const int H = static_cast<int>(Clipboard_->Height * ClipboardScale);
     if (W < 1 || H < 1)
         throw EConvertError("Page " + std::to_string(Clipboard_->PageNo) + " has no room for text to picture");
-    SaveWordPageImage(Document().TextAreaPicture(Clipboard_->PageNo, W, H), FileName, Context_.ExportQuality);
+    SaveWordPageImage(Document().TextAreaPicture(Clipboard_->PageNo, W, H), FileName, Options_.ExportQuality);
     Width = W;
     Height = H;
 }
@@ -100,7 +101,7 @@ void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
 }
 
 void TMyWord::StampWatermark() {
-    vellora::StampWatermark(*WordPDFDocument_->CurrentPage(), Context_);
+    vellora::StampWatermark(*WordPDFDocument_->CurrentPage(), Options_, Context_);
 }
 
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
@@ -108,7 +109,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     const int N = PageCount();
     const std::string Picture = WorkingFile("p.jpg");
     WordPDFDocument_ = CreatePDFDocument();
-    WordPDFDocument_->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument_->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     // In every case, also after an error: the list numbers back, the source closed
@@ -133,7 +134,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         // The PDF page keeps A4; Word's page size only gives the margins and text width.
         Page.SetOrientation(Landscape ? 1 : 0);
         Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
-        if (Context_.TextLayer) {
+        if (Options_.TextLayer) {
             // The picture shows the text area and its band, as TextAreaPicture renders it.
             const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
                                   PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
@@ -150,27 +151,30 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
-    if (Screen.Width < CaptureWidth || Screen.Height <= CaptureTop + CaptureBottomGap ||
-        Screen.Height - CaptureTop - CaptureBottomGap > MaxPagePictureSide)
+    const ScreenSize& Screen = Options_.Screen;
+    if (Screen.Width < MinScreenWidth || Screen.Height < MinScreenHeight || Screen.Width > MaxScreenWidth ||
+        Screen.Height > MaxScreenHeight)
         throw EConvertError("A screen of " + std::to_string(Screen.Width) + " x " + std::to_string(Screen.Height) +
-                            " pixels cannot hold the capture rectangle (at least 460 x 126)");
+                            " pixels is outside the sizes the screen method takes (" + std::to_string(MinScreenWidth) +
+                            " x " + std::to_string(MinScreenHeight) + " to " + std::to_string(MaxScreenWidth) + " x " +
+                            std::to_string(MaxScreenHeight) + ")");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
     WordPDFDocument_ = CreatePDFDocument();
-    WordPDFDocument_->SetAutoLaunch(AutoLaunch);
+    WordPDFDocument_->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument_.reset(); });
     PrepareWordDocument(*WordPDFDocument_, TargetPath);
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
-        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Context_.ExportQuality);
+        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
         const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
         TPDFPage& Current = *WordPDFDocument_->CurrentPage();
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
-        if (Context_.TextLayer) {
+        if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
             AddTextLayer(
                 Current, Words, {0, 0, Words.PageWidth, Words.PageHeight},
@@ -182,6 +186,19 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         std::filesystem::remove(Picture);
     }
     WordPDFDocument_->EndDoc();
+}
+
+void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context) {
+    if (Options.WordMethod != WordMethodScreen && Options.WordMethod != WordMethodClipboard)
+        throw EConvertError("No Word conversion method is chosen (" + std::to_string(Options.WordMethod) + ")");
+    if (!Context.Office) throw EConvertError("No office is available to open documents");
+    TMyWord Word(*Context.Office, Options, Context, Options.WordMethod == WordMethodScreen);
+    Word.OpenDocument(Source, true);
+    if (Options.WordMethod == WordMethodScreen)
+        Word.ExportByScreen(TargetPath);
+    else
+        Word.ExportByClipboard(TargetPath);
 }
 
 } // namespace vellora

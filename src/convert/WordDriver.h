@@ -6,19 +6,11 @@
 #include <string>
 
 #include "convert/ConversionContext.h"
+#include "convert/ConversionOptions.h"
 #include "pdf/PdfDocument.h"
 #include "platform/office/OfficeBridge.h"
 
 namespace vellora {
-
-// The screen whose fixed rectangle the screen-capture method pictures.
-struct ScreenSize {
-    int Width = 1024;
-    int Height = 768;
-};
-
-// The Word conversion methods, numbered as the window's setting stores them.
-enum WordMethodKind : int { WordMethodScreen = 0, WordMethodClipboard = 1 };
 
 // The Word driver: a Word document laid out by the office, turned page by page into
 // pictures placed on the pages of a PDF file (WordPDFDocument_). One driver serves one
@@ -32,9 +24,17 @@ public:
     static constexpr int CaptureWidth = 460;
     static constexpr int CaptureTop = 85;
     static constexpr int CaptureBottomGap = 40;
+    // The screens the method takes: the rectangle fits, and its picture is one the
+    // office can render.
+    static constexpr int MinScreenWidth = CaptureWidth;
+    static constexpr int MinScreenHeight = CaptureTop + CaptureBottomGap + 1;
+    static constexpr int MaxScreenWidth = MaxPagePictureSide;
+    static constexpr int MaxScreenHeight = CaptureTop + CaptureBottomGap + MaxPagePictureSide;
 
     // ConnectWord. Visible has no effect: the office always runs without a window.
-    TMyWord(IOfficeBridge& Office, const ConversionContext& Context, bool Visible);
+    // Options gives the picture quality, the text layer, the screen of the screen
+    // method, whether to open the PDF afterwards, its Author and the watermark.
+    TMyWord(IOfficeBridge& Office, ConversionOptions Options, const ConversionContext& Context, bool Visible);
     // Closes the document without saving. The office itself is kept for the next
     // conversion; its owner ends it.
     ~TMyWord();
@@ -50,7 +50,7 @@ public:
     // the way Word leaves a copied page on the clipboard.
     void CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight, float& LeftMargin, float& TopMargin,
                            float& RightMargin, float& BottomMargin, bool& Landscape);
-    // Saves the kept picture at 0.8 of its size (JPEG at ExportQuality, or a bitmap
+    // Saves the kept picture at 0.8 of its size (JPEG at the options' ExportQuality, or a bitmap
     // for a ".bmp" name) and returns that size.
     void SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height);
     // Word turns automatic list numbers into text before copying pages; the office's
@@ -62,15 +62,14 @@ public:
 
     // Method 1: each page's text-area picture placed inside the page's margins.
     void ExportByClipboard(const std::string& TargetPath);
-    // Method 0: each whole page pictured at the capture rectangle's size of Screen.
+    // Method 0: each whole page pictured at the capture rectangle's size of the
+    // options' Screen.
     void ExportByScreen(const std::string& TargetPath);
 
     // The size of the page picture Word would put on the clipboard for a text area of
     // the given size in points: 96 pixels per inch, rounded to whole pixels.
     static int MetafilePixels(float Points);
 
-    bool AutoLaunch = false;
-    ScreenSize Screen;
     // Makes WordPDFDocument_ (by default one that tells the prompt when the finished
     // file cannot be opened); tests give a document with a fixed clock.
     std::function<std::unique_ptr<TPDFDocument>()> CreatePDFDocument;
@@ -88,10 +87,16 @@ private:
     void StampWatermark();
 
     IOfficeBridge& Office_;
+    const ConversionOptions Options_;
     const ConversionContext& Context_;
     std::unique_ptr<ITextDocument> Document_;
     std::optional<ClipboardPicture> Clipboard_;
     std::unique_ptr<TPDFDocument> WordPDFDocument_;
 };
+
+// The whole conversion as the Convert command runs it: Source opened in the office
+// and written to TargetPath by the options' method.
+void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,
+                         ConversionContext& Context);
 
 } // namespace vellora

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "pdf/PdfErrors.h"
+#include "platform/system/ScopeExit.h"
 
 namespace vellora {
 
@@ -41,22 +42,21 @@ std::string FolderOf(const std::string& FileName) {
 
 } // namespace
 
-TPDFFileSink::TPDFFileSink(const std::string& FileName) : FileName_(FileName) {
-    // A hidden name in the target's own folder, so the final rename replaces the
-    // target in one step; mkostemps creates it exclusively, never through a link.
-    const auto Slash = FileName.find_last_of('/');
-    const std::string Base = Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
-    const std::string Folder = Slash == std::string::npos ? "" : FileName.substr(0, Slash + 1);
-    std::string Pattern = Folder + "." + Base + ".XXXXXX.part";
-    Fd_ = ::mkostemps(Pattern.data(), 5, O_CLOEXEC);
-    if (Fd_ < 0) throw EFileError("Cannot create file \"" + FileName + "\": " + SystemReason(errno));
-    TemporaryName_ = Pattern;
+TPDFFileSink::TPDFFileSink(const std::string& FileName, TTargetPlacement Placement)
+    : FileName_(FileName), Placement_(std::move(Placement)) {
+    SweepStalePartialFiles(FileName);
+    // A hidden name in the target's own folder, so the final rename puts it in place
+    // in one step; created exclusively, never through a link.
+    PartialFile File = CreatePartialFile(FileName);
+    if (File.Fd < 0) throw EFileError("Cannot create file \"" + FileName + "\": " + SystemReason(errno));
+    Fd_ = File.Fd;
+    TemporaryName_ = std::move(File.Name);
     ::fchmod(Fd_, NewFileMode());
 }
 
 TPDFFileSink::~TPDFFileSink() {
-    if (Fd_ >= 0) ::close(Fd_);
     if (!Committed_) ::unlink(TemporaryName_.c_str());
+    if (Fd_ >= 0) ::close(Fd_);
 }
 
 void TPDFFileSink::Write(const char* Data, std::size_t Length) {
@@ -71,20 +71,32 @@ void TPDFFileSink::Write(const char* Data, std::size_t Length) {
     }
 }
 
+int TPDFFileSink::PutInPlace() {
+    if (Placement_.BeforePlacing) Placement_.BeforePlacing();
+    const auto Rename = [this] { return ::rename(TemporaryName_.c_str(), FileName_.c_str()) == 0 ? 0 : errno; };
+    if (Placement_.ReplaceAnything) return Rename();
+    const std::optional<FileIdentity> There = IdentityOfName(FileName_);
+    if (!There) return MoveIntoPlaceNoReplace(TemporaryName_, FileName_);
+    return Placement_.Agreed && *There == *Placement_.Agreed ? Rename() : EEXIST;
+}
+
 void TPDFFileSink::Close() {
     if (Fd_ < 0) return;
+    // The descriptor, and with it the lock that tells a later run this file is being
+    // written, stays open until the file is in place.
     const int Fd = Fd_;
-    Fd_ = -1;
+    const ScopeExit CloseFile([this, Fd] {
+        ::close(Fd);
+        Fd_ = -1;
+    });
     // On the disk before it takes the old file's place, so a crash cannot leave a
     // target that is empty or cut short.
-    if (::fsync(Fd) != 0) {
-        const int Error = errno;
-        ::close(Fd);
-        throw EFileError("Cannot write file \"" + FileName_ + "\": " + SystemReason(Error));
-    }
-    if (::close(Fd) != 0) throw EFileError("Cannot write file \"" + FileName_ + "\": " + SystemReason(errno));
-    if (::rename(TemporaryName_.c_str(), FileName_.c_str()) != 0)
-        throw EFileError("Cannot replace file \"" + FileName_ + "\": " + SystemReason(errno));
+    if (::fsync(Fd) != 0) throw EFileError("Cannot write file \"" + FileName_ + "\": " + SystemReason(errno));
+    const int Error = PutInPlace();
+    if (Error == EEXIST)
+        throw EFileError("A file appeared at " + FileName_ +
+                         " during the conversion; it was left as it is and the new PDF was not saved");
+    if (Error != 0) throw EFileError("Cannot replace file \"" + FileName_ + "\": " + SystemReason(Error));
     Committed_ = true;
     // The new name on the disk too; a folder that cannot be synced changes nothing.
     const int FolderFd = ::open(FolderOf(FileName_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -2,9 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/system/PartialFile.h"
 
 namespace vellora {
 
@@ -19,15 +23,28 @@ public:
     virtual void Close() = 0;
 };
 
+// How a finished file takes its name.
+struct TTargetPlacement {
+    // Whatever is at the name is replaced (a link too, never written through).
+    bool ReplaceAnything = true;
+    // Otherwise the file is put there only when nothing is at the name, or when the
+    // name still holds Agreed, the file the user agreed to replace; anything else at
+    // the name fails the file and is left untouched.
+    std::optional<FileIdentity> Agreed;
+    // Called just before the file is put in place, so tests can plant something.
+    std::function<void()> BeforePlacing;
+};
+
 // The file FileName, written to a new temporary file in its folder and put in its
 // place only by Close, once complete and on the disk: until then, and when writing
 // fails or is abandoned (the sink destroyed unclosed), whatever was at FileName
-// stays untouched and the temporary file is removed. A link at FileName is replaced,
-// never written through. Raises EFileError naming FileName when the file cannot be
-// created (e.g. its folder does not exist), written or put in place.
+// stays untouched and the temporary file is removed. The temporary files a killed
+// run left beside FileName are removed first. Raises EFileError naming FileName
+// when the file cannot be created (e.g. its folder does not exist), written or put
+// in place.
 class TPDFFileSink final : public IPDFSink {
 public:
-    explicit TPDFFileSink(const std::string& FileName);
+    explicit TPDFFileSink(const std::string& FileName, TTargetPlacement Placement = {});
     ~TPDFFileSink() override;
     void Write(const char* Data, std::size_t Length) override;
     void Close() override;
@@ -35,7 +52,10 @@ public:
     const std::string& TemporaryName() const { return TemporaryName_; }
 
 private:
+    int PutInPlace();
+
     std::string FileName_;
+    TTargetPlacement Placement_;
     std::string TemporaryName_;
     int Fd_ = -1;
     bool Committed_ = false;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "app/RadioGroup.h"
 #include "app/StatusProgress.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -141,6 +142,32 @@ TEST_F(ConvertTest, APictureIsConvertedEndToEndByPressingConvert) {
     ASSERT_TRUE(std::filesystem::exists(Pdf));
     EXPECT_EQ(QpdfProblems(Dir_, Pdf), "");
     EXPECT_FALSE(std::filesystem::exists(W().WorkFolder() + "photo.jpg"));
+}
+
+// Convert reads the page shown: its kind, its files and its own controls, here the
+// picture page's paper (a wide picture turns the page to landscape).
+TEST_F(ConvertTest, ThePictureConvertedTakesThePaperOfItsPage) {
+    const std::string Photo = Dir_.File("wide.jpg");
+    fixtures::WriteJpeg(Photo, 120, 80, fixtures::Solid({0, 120, 0}));
+    const struct {
+        int Paper;
+        const char* Size;
+    } Cases[] = {{0, "842 x 595 pts (A4)"}, {1, "1190 x 842 pts (A3)"}, {2, "1684 x 1190 pts (A2)"}};
+    Get<QAbstractButton>("tbPICTOPDF").click();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Paper);
+        const std::string Pdf = Dir_.File("wide" + std::to_string(C.Paper) + ".pdf");
+        Get<TRadioGroup>("rgpage").SetItemIndex(C.Paper);
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Get<QPushButton>("btnConvert").click();
+        WaitUntil([&] { return !W().Converting(); });
+        ASSERT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
+        const std::string Info = Dir_.File("info.txt");
+        ASSERT_EQ(RunProgram({"pdfinfo", Pdf}, Info), 0);
+        EXPECT_NE(ReadFile(Info).find(std::string("Page size:       ") + C.Size + "\n"), std::string::npos)
+            << ReadFile(Info);
+    }
 }
 
 TEST_F(ConvertTest, AFailedConversionShowsItsErrorAndGivesConvertBack) {

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "AppTestSupport.h"
 #include "app/RadioGroup.h"
@@ -254,6 +256,42 @@ TEST_F(SettingsWindowTest, AFailedSaveLeavesThePreviousFileAsItWas) {
     int Files = 0;
     for ([[maybe_unused]] const auto& E : std::filesystem::directory_iterator(Dir_.File("config/vellora"))) ++Files;
     EXPECT_EQ(Files, 1);
+}
+
+// Whatever stands where the settings file belongs and is not one (a pipe, which an
+// open for reading would wait on for ever, a folder, something far too large): the
+// error box says the settings are damaged, and the window starts all the same.
+TEST_F(SettingsWindowTest, SomethingOtherThanASettingsFileIsReportedDamagedAndTheWindowStarts) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        const char* Why;
+    };
+    const Case Cases[] = {
+        {"a pipe", [](const std::string& P) { ASSERT_EQ(::mkfifo(P.c_str(), 0600), 0); },
+         "it is a pipe, a device or a socket, not a file"},
+        {"a folder", [](const std::string& P) { std::filesystem::create_directory(P); }, "it is a folder"},
+        {"a huge file",
+         [](const std::string& P) {
+             WriteFile(P, "");
+             std::filesystem::resize_file(P, 17 << 20); // sparse: no disk is used
+         },
+         "it is far larger than any settings file"},
+    };
+    std::filesystem::create_directories(Dir_.File("config/vellora"));
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::filesystem::remove_all(Services_.SettingsFile);
+        C.Make(Services_.SettingsFile);
+        Dialogs_.Shown.clear();
+        Start();
+        EXPECT_TRUE(App_->Window->isVisible());
+        ASSERT_EQ(Dialogs_.Texts("error").size(), 1u);
+        EXPECT_EQ(Dialogs_.Texts("error")[0].toStdString(), "The settings file " + Services_.SettingsFile +
+                                                                " is damaged (" + C.Why +
+                                                                "); the window starts with its usual settings");
+        App_.reset();
+    }
 }
 
 } // namespace

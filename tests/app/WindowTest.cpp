@@ -27,6 +27,7 @@
 #include "convert/WorkFolderScope.h"
 #include "platform/system/FileVersion.h"
 #include "support/PdfTestSupport.h"
+#include "support/PictureFixtures.h"
 
 namespace vellora::test {
 namespace {
@@ -316,6 +317,26 @@ TEST_F(WindowTest, TheWebPagesOpenInTheBackgroundAndFailuresShowTheShellBox) {
     EXPECT_EQ(Opened_[1], "https://vellora.example|");
     EXPECT_EQ(Dialogs_.Shown.back().Text, "ERROR_FILE_NOT_FOUND！");
     EXPECT_EQ(Dialogs_.Shown.back().Caption, "Open File https://vellora.example");
+}
+
+// "open after the conversion" opens the finished PDF with the same desktop opener as
+// the web pages, and only when it is checked.
+TEST_F(WindowTest, AFinishedPdfOpensThroughTheWindowsOpenerWhenAsked) {
+    const std::string Photo = Dir_.File("photo.jpg");
+    fixtures::WriteJpeg(Photo, 30, 20, fixtures::Solid({0, 0, 200}));
+    Click("tbPICTOPDF");
+    for (const bool Open : {false, true}) {
+        SCOPED_TRACE(Open);
+        const std::string Pdf = Dir_.File(Open ? "opened.pdf" : "closed.pdf");
+        Get<QCheckBox>("ckbopen").setChecked(Open);
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Click("btnConvert");
+        WaitUntil([&] { return !W().Converting(); });
+        ASSERT_TRUE(std::filesystem::exists(Pdf));
+    }
+    const std::lock_guard Lock(OpenedMutex_);
+    EXPECT_EQ(Opened_, std::vector<std::string>{Dir_.File("opened.pdf") + "|open"});
 }
 
 TEST_F(WindowTest, TheAboutBoxIsMadeForEachShowingAndFreedAfter) {

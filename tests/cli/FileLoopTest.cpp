@@ -3,6 +3,7 @@
 // office.
 #include "cli/FileLoop.h"
 #include "cli/CommandLine.h"
+#include "convert/SourceKindTable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -103,18 +104,12 @@ TEST_F(CommandLineFrame, SourceIsNeverItsOwnTarget) {
 // that exists.
 TEST_F(CommandLineFrame, TheSummaryCountsEachReason) {
     struct WordKind final : cli::FileCommand {
-        std::string Name() const override { return "word"; }
-        std::string Description() const override { return "Word"; }
-        std::string SourceDescription() const override { return "Word documents"; }
+        WordKind() : FileCommand(SourceKindOf(ConversionKind::WordDocument)) {}
         ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
-            ConversionRequest R;
-            R.Kind = ConversionKind::WordDocument;
-            R.Source = Source;
-            R.Target = Target;
-            R.RunningWord = RunningWordChoice::Leave;
+            ConversionRequest R = FileCommand::Request(Source, Target);
+            R.Options.RunningWord = RunningWordChoice::Leave;
             return R;
         }
-        bool UsesOffice() const override { return true; }
     } Kind;
     StandInOffice Office;
     const std::string Doc = Dir_.File("a.doc");
@@ -207,13 +202,16 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     for (const char* Option : {"SOURCE", "--output", "--author", "--open", "--yes", "--progress",
                                "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"})
         EXPECT_NE(Out_.str().find(Option), std::string::npos) << Option;
-    // Each document kind names every format it takes.
-    const std::pair<const char*, const char*> Formats[] = {
-        {"word", "Word documents (.doc, .docx, .docm, .dotx, .rtf, .odt)"},
-        {"ppt", "PowerPoint presentations (.ppt, .pps, .pptx, .ppsx, .odp)"}};
-    for (const auto& [Kind, Sources] : Formats) {
-        EXPECT_EQ(Run({Kind, "--help"}), 0);
-        EXPECT_NE(Out_.str().find(Sources), std::string::npos) << Out_.str();
+    // Each document kind names every format it takes, by its extension.
+    for (const SourceKind& Kind : SourceKinds()) {
+        if (Kind.Office == OfficeFamily::None) continue;
+        EXPECT_EQ(Run({Kind.Command, "--help"}), 0);
+        for (const std::string& Extension : ConvertedExtensions(Kind)) {
+            const std::string Listed = "." + Extension;
+            const bool Found = Out_.str().find(Listed + ",") != std::string::npos ||
+                               Out_.str().find(Listed + ")") != std::string::npos;
+            EXPECT_TRUE(Found) << Kind.Command << " --help leaves out " << Listed;
+        }
     }
     // Each kind says its own defaults: the Author its PDFs carry, one slide a page.
     EXPECT_EQ(Run({"picture", "--help"}), 0);
@@ -224,6 +222,78 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     EXPECT_NE(Out_.str().find("--slides-per-page INT:{1,2,3,4,6,9}=1"), std::string::npos) << Out_.str();
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(Out_.str(), "vellora-convert 2.0.110.310\n");
+}
+
+// a.jpg and a.jpeg both become a.pdf: the second would replace the first's PDF.
+TEST_F(CommandLineFrame, TwoSourcesOfOneTargetConvertOnlyTheFirst) {
+    fixtures::WriteJpeg(Dir_.File("a.jpg"), 40, 30, fixtures::Solid({0, 0, 200}));
+    fixtures::WriteJpeg(Dir_.File("a.jpeg"), 20, 10, fixtures::Solid({200, 0, 0}));
+    EXPECT_EQ(Run({"picture", Dir_.File("a.jpg"), Dir_.File("a.jpeg"), "--yes"}), 1);
+    EXPECT_EQ(Out_.str(), Dir_.File("a.jpg") + " -> " + Dir_.File("a.pdf") + "\n" +
+                              "1 converted, 1 failed, 0 skipped (target exists)\n");
+    EXPECT_EQ(Err_.str(), Dir_.File("a.jpeg") + " was not converted: its PDF file " + Dir_.File("a.pdf") +
+                              " was just made from " + Dir_.File("a.jpg") +
+                              "; convert it on its own with -o to choose another name\n");
+    // The first source's blue page, not the second's red one.
+    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "10", "-singlefile", Dir_.File("a.pdf"), Dir_.File("page")}), 0);
+    const std::string Page = ReadFile(Dir_.File("page.ppm"));
+    std::size_t Pixels = 0; // after "P6\nW H\n255\n"
+    for (int Lines = 0; Lines < 3 && Pixels != std::string::npos; ++Lines) Pixels = Page.find('\n', Pixels) + 1;
+    ASSERT_LT(Pixels, Page.size());
+    const std::size_t Middle = Pixels + (Page.size() - Pixels) / 3 / 2 * 3;
+    EXPECT_LT(static_cast<unsigned char>(Page[Middle]), 64) << "red";
+    EXPECT_GT(static_cast<unsigned char>(Page[Middle + 2]), 128) << "blue";
+
+    // Spelt another way, the same target is still the same.
+    fs::create_directories(Dir_.File("sub"));
+    EXPECT_EQ(Run({"picture", Dir_.File("a.jpg"), Dir_.File("sub/../a.jpeg"), "--yes"}), 1);
+    EXPECT_NE(Err_.str().find("was just made from"), std::string::npos) << Err_.str();
+}
+
+// A name holding a newline cannot forge a line of the output.
+TEST_F(CommandLineFrame, NamesArePrintedOneLineEach) {
+    const auto Odd = Photo("a\nb.jpg");
+    const auto Missing = Dir_.File("fake -> x\nmissing.jpg");
+    EXPECT_EQ(Run({"picture", Odd, Missing}), 1);
+    EXPECT_EQ(Out_.str(), "'" + Dir_.File("a") + "'$'\\n''b.jpg' -> '" + Dir_.File("a") + "'$'\\n''b.pdf'\n" +
+                              "1 converted, 1 failed, 0 skipped (target exists)\n");
+    EXPECT_EQ(Err_.str(), Dir_.File("fake -> x") + "\\nmissing.jpgPicture file does not exist\n");
+    EXPECT_TRUE(fs::exists(Dir_.File("a\nb.pdf")));
+
+    // Usage errors quote what was typed.
+    EXPECT_EQ(Run({"picture", Odd, "--bo\ngus"}), 2);
+    EXPECT_EQ(Err_.str().substr(0, Err_.str().find('\n') + 1),
+              "vellora-convert: The following argument was not expected: --bo\\ngus\n");
+}
+
+// --screen's message gives the range it takes.
+TEST_F(CommandLineFrame, ScreenSizesOutsideTheRangeSayTheRange) {
+    const auto Doc = Dir_.File("a.doc");
+    WriteFile(Doc, "x");
+    const std::string Range = "vellora-convert: --screen: the screen must be from 460x126 to 20000x20125 pixels\n";
+    struct Case {
+        const char* Screen;
+        std::string Says;
+    };
+    const Case Cases[] = {
+        {"100000x100000", Range},
+        {"20001x768", Range},
+        {"1024x20126", Range},
+        {"459x768", Range},
+        {"1024x125", Range},
+        {"99999999999999999999x768", Range},
+        {"big", "vellora-convert: --screen: expects WIDTHxHEIGHT, e.g. 1024x768\n"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Screen);
+        EXPECT_EQ(Run({"word", "--method", "screen", "--screen", C.Screen, Doc}), 2);
+        EXPECT_EQ(Err_.str().substr(0, Err_.str().find('\n') + 1), C.Says);
+    }
+    for (const char* Fits : {"460x126", "20000x20125"}) {
+        SCOPED_TRACE(Fits);
+        Run({"word", "--method", "screen", "--screen", Fits, "--help"});
+        EXPECT_EQ(Err_.str().find("--screen:"), std::string::npos) << Err_.str();
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The conversion job every front end runs, for each outcome it can have: converted,
 // declined question, failed check, failed driver, Word running and not to be ended.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@ namespace vellora::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first entry of the first JPEG quantization table in Bytes, which tells the
+// quality the picture was encoded at; -1 when there is none.
+int FirstLuminanceQuantizer(const std::string& Bytes) {
+    const auto At = Bytes.find("\xFF\xDB");
+    if (At == std::string::npos || At + 5 >= Bytes.size()) return -1;
+    return static_cast<unsigned char>(Bytes[At + 5]);
+}
 
 class ConversionJobTest : public ::testing::Test {
 protected:
@@ -49,8 +59,8 @@ protected:
         R.Kind = ConversionKind::WordDocument;
         R.Source = Report_;
         R.Target = Dir_.File("report.pdf");
-        R.WordMethod = Method;
-        R.RunningWord = Choice;
+        R.Options.WordMethod = Method;
+        R.Options.RunningWord = Choice;
         return R;
     }
     bool WorkFolderGone() const { return !fs::exists(Context_.WorkFolder); }
@@ -176,10 +186,11 @@ TEST_F(ConversionJobTest, WordDocumentsTakeTheChosenMethodAndQuality) {
         fs::remove(Dir_.File("report.pdf"));
         Office_.Log = {};
         ConversionRequest R = Word(RunningWordChoice::Ask, Method);
-        R.Quality = 40;
+        R.Options.ExportQuality = 40;
         EXPECT_EQ(RunConversion(R, Context_).Status, ConversionStatus::Converted);
-        EXPECT_EQ(Context_.ExportQuality, 40);
         EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("report.pdf")), "");
+        // libjpeg's luminance table at quality 40 starts at 16 * 125 / 100 = 20 (1 at 100).
+        EXPECT_EQ(FirstLuminanceQuantizer(ReadFile(Dir_.File("report.pdf"))), 20);
         ASSERT_EQ(Office_.Log.Pictures.size(), 2u);
         EXPECT_EQ(Office_.Log.Pictures[0].WholePage, Method == WordMethodScreen);
     }
@@ -220,6 +231,100 @@ TEST_F(ConversionJobTest, DocumentsNeedAnOffice) {
     EXPECT_EQ(Out.Status, ConversionStatus::Failed);
     EXPECT_EQ(Out.Message, "No office is available to open documents");
     EXPECT_FALSE(fs::exists(Dir_.File("report.pdf")));
+}
+
+// Files of our temporary naming left in the test's folder.
+std::vector<std::string> PartialFilesIn(const TempDir& Dir) {
+    std::vector<std::string> Found;
+    for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.size() > 5 && Name.front() == '.' && Name.ends_with(".part")) Found.push_back(Name);
+    }
+    return Found;
+}
+
+// Something put at the target by someone else while the PDF is being made: the run
+// fails, what appeared stays as it was, and nothing of the run is left.
+TEST_F(ConversionJobTest, WhatAppearsAtTheTargetDuringTheRunIsNeverReplaced) {
+    const std::string Target = Dir_.File("photo.pdf"), Theirs = Dir_.File("theirs.pdf");
+    WriteFile(Theirs, "theirs");
+    struct Case {
+        const char* Name;
+        bool ExistedBefore; // the user was asked, and agreed, to replace it
+        std::function<void()> Plant;
+        std::function<void()> Unchanged;
+    };
+    const Case Cases[] = {
+        {"a file", false, [&] { WriteFile(Target, "planted"); }, [&] { EXPECT_EQ(ReadFile(Target), "planted"); }},
+        {"a link to a file", false, [&] { fs::create_symlink(Theirs, Target); },
+         [&] {
+             EXPECT_EQ(fs::read_symlink(Target), Theirs);
+             EXPECT_EQ(ReadFile(Theirs), "theirs");
+         }},
+        {"a dangling link", false, [&] { fs::create_symlink(Dir_.File("nowhere.pdf"), Target); },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(Target));
+             EXPECT_FALSE(fs::exists(Dir_.File("nowhere.pdf")));
+         }},
+        {"another file in place of the agreed one", true,
+         [&] {
+             fs::remove(Target);
+             WriteFile(Target, "replaced meanwhile");
+         },
+         [&] { EXPECT_EQ(ReadFile(Target), "replaced meanwhile"); }},
+        {"a link in place of the agreed file", true,
+         [&] {
+             fs::remove(Target);
+             fs::create_symlink(Theirs, Target);
+         },
+         [&] { EXPECT_EQ(fs::read_symlink(Target), Theirs); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove(Target);
+        if (C.ExistedBefore) WriteFile(Target, "agreed to replace");
+        Context_.BeforeTargetPlaced = C.Plant;
+        const ConversionOutcome Out = RunConversion(Picture(Photo_, Target), Context_);
+        EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+        EXPECT_EQ(Out.Message, "A file appeared at " + Target +
+                                   " during the conversion; it was left as it is and the new PDF was not saved");
+        EXPECT_EQ(Prompt_.Asked.size(), C.ExistedBefore ? 1u : 0u);
+        Prompt_.Asked.clear();
+        C.Unchanged();
+        EXPECT_EQ(ReadFile(Theirs), "theirs");
+        EXPECT_EQ(PartialFilesIn(Dir_), std::vector<std::string>{});
+        EXPECT_TRUE(WorkFolderGone());
+    }
+
+    // The agreed file gone meanwhile: the name is free, and the PDF takes it.
+    fs::remove(Target);
+    WriteFile(Target, "agreed to replace");
+    Context_.BeforeTargetPlaced = [&] { fs::remove(Target); };
+    EXPECT_EQ(RunConversion(Picture(Photo_, Target), Context_).Status, ConversionStatus::Converted);
+    EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+}
+
+// Names of 243 to 255 bytes are legal, though the temporary name beside them would
+// not be if it added its 13 bytes to the whole name.
+TEST_F(ConversionJobTest, ATargetOfTheLongestLegalNameConverts) {
+    const std::string Target = Dir_.File(std::string(251, 'p') + ".pdf");
+    const ConversionOutcome Out = RunConversion(Picture(Photo_, Target), Context_);
+    EXPECT_EQ(Out.Status, ConversionStatus::Converted) << Out.Message;
+    EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+    EXPECT_EQ(PartialFilesIn(Dir_), std::vector<std::string>{});
+}
+
+// A run killed while it wrote leaves its partial file; the next run that writes the
+// same target removes it, and nothing else.
+TEST_F(ConversionJobTest, APartialFileAKilledRunLeftIsSweptByTheNextRun) {
+    const std::string Left = Dir_.File(".photo.pdf.K1ll3d.part"), Other = Dir_.File(".other.pdf.K1ll3d.part");
+    for (const std::string& Name : {Left, Other}) {
+        WriteFile(Name, "%PDF-1.3 half");
+        fs::last_write_time(Name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    EXPECT_EQ(RunConversion(Picture(Photo_, Dir_.File("photo.pdf")), Context_).Status, ConversionStatus::Converted);
+    EXPECT_FALSE(fs::exists(Left));
+    EXPECT_TRUE(fs::exists(Other));
 }
 
 } // namespace

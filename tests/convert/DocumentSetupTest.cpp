@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
+
+#include "support/PdfTestSupport.h"
+#include "support/Recorders.h"
 
 namespace fs = std::filesystem;
 using namespace vellora;
@@ -17,12 +21,12 @@ namespace {
 TEST(DocumentSetup, PictureAndWordSetUpsDifferOnlyInAuthorAndOpening) {
     const fs::path Dir = fs::temp_directory_path() / ("vellora-setup-" + std::to_string(::getpid()));
     fs::create_directories(Dir);
-    ConversionContext Context;
-    Context.DocumentAuthor = "Ann Example";
-    Context.OpenAfterConversion = true;
+    ConversionOptions Options;
+    Options.DocumentAuthor = "Ann Example";
+    Options.OpenAfterConversion = true;
 
     TPDFDocument Picture;
-    PrepareDocument(Picture, (Dir / "picture.pdf").string(), Context);
+    PrepareDocument(Picture, (Dir / "picture.pdf").string(), Options);
     TPDFDocument Word;
     TPDFDocument Untouched;
     PrepareWordDocument(Word, (Dir / "word.pdf").string());
@@ -63,10 +67,11 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
         const test::StandInXdgOpen Opener(Dir / "bin", "exit 2");
         ConversionContext Context;
         Context.Prompt = &Told;
-        Context.OpenAfterConversion = true;
+        ConversionOptions Options;
+        Options.OpenAfterConversion = true;
         const auto Document = NewConversionDocument(Context);
         const std::string Target = (Dir / "slides.pdf").string();
-        PrepareDocument(*Document, Target, Context);
+        PrepareDocument(*Document, Target, Options);
         Document->EndDoc();
         EXPECT_EQ(Told.Texts, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
         EXPECT_TRUE(fs::exists(Target));
@@ -74,9 +79,43 @@ TEST(DocumentSetup, OpeningTheResultReportsTheShellsFailure) {
     fs::remove_all(Dir);
 }
 
+// The context's clock dates the document and its opener is asked to open it; what
+// the opener answers is told as the shell's would be.
+TEST(DocumentSetup, TheContextsClockAndOpenerServeTheDocument) {
+    const fs::path Dir = fs::temp_directory_path() / ("vellora-setup-seams-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    test::RecordingPrompt Told;
+    std::vector<std::string> Asked;
+    ConversionContext Context;
+    Context.Prompt = &Told;
+    Context.Clock = [] {
+        std::tm Time{};
+        Time.tm_year = 1999 - 1900;
+        Time.tm_mon = 11;
+        Time.tm_mday = 31;
+        return FromBrokenDown(Time, 0);
+    };
+    Context.Opener = [&Asked](const std::string& FileName, const std::string& Verb) {
+        Asked.push_back(Verb + " " + FileName);
+        return 2; // the file was not found
+    };
+    ConversionOptions Options;
+    Options.OpenAfterConversion = true;
+    const std::string Target = (Dir / "dated.pdf").string();
+    {
+        const auto Document = NewConversionDocument(Context);
+        PrepareDocument(*Document, Target, Options);
+        Document->EndDoc();
+    }
+    EXPECT_EQ(Asked, std::vector<std::string>{"open " + Target});
+    EXPECT_EQ(Told.Told, std::vector<std::string>{"Open File " + Target + ": ERROR_FILE_NOT_FOUND！"});
+    EXPECT_NE(test::ReadFile(Target).find("/CreationDate (D:19991231"), std::string::npos);
+    fs::remove_all(Dir);
+}
+
 TEST(DocumentSetup, FolderThatCannotHoldTheFileFailsAtBeginDoc) {
     TPDFDocument Document;
-    EXPECT_ANY_THROW(PrepareDocument(Document, "/no/such/folder/out.pdf", ConversionContext{}));
+    EXPECT_ANY_THROW(PrepareDocument(Document, "/no/such/folder/out.pdf", ConversionOptions{}));
     EXPECT_FALSE(Document.Printing());
 }
 

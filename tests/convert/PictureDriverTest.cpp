@@ -51,7 +51,7 @@ protected:
         Context_.WorkFolder = (Dir_ / "work").string() + "/";
         // The conversion job makes the working folder; the driver only writes into it.
         fs::create_directories(Context_.WorkFolder);
-        Context_.DocumentAuthor = "Ann Example";
+        Options_.DocumentAuthor = "Ann Example";
     }
     void TearDown() override { fs::remove_all(Dir_); }
     std::string Path(const std::string& Name) const { return (Dir_ / Name).string(); }
@@ -61,6 +61,7 @@ protected:
     }
     fs::path Dir_;
     ConversionContext Context_;
+    ConversionOptions Options_;
 };
 
 TEST_F(PictureDriver, PageSizePlacementAndEmbeddedPixelsAreExact) {
@@ -85,7 +86,8 @@ TEST_F(PictureDriver, PageSizePlacementAndEmbeddedPixelsAreExact) {
         const std::string Source = Path(std::string(C.Name) + ".jpg");
         const std::string Target = Path(std::string(C.Name) + ".pdf");
         WriteJpeg(Source, C.W, C.H, Solid({200, 30, 30}), {JpegKind::Colour, C.Orientation});
-        ConvertPictureToPDF(C.Paper, Source, Target, Context_);
+        Options_.PaperIndex = C.Paper;
+        ConvertPictureToPDF(Source, Target, Options_, Context_);
 
         const std::string Pdf = ReadText(Target);
         EXPECT_NE(Pdf.find(std::string("/MediaBox ") + C.MediaBox), std::string::npos);
@@ -138,19 +140,19 @@ TEST_F(PictureDriver, SourceInTheWorkingFolderIsNeverTheWorkingFile) {
     const std::string Source = Context_.WorkFolder + "picture-000000.jpg";
     WriteJpeg(Source, 50, 80, Solid({0, 128, 0}));
     const auto Before = ReadBytes(Source);
-    ConvertPictureToPDF(0, Source, Path("out.pdf"), Context_);
+    ConvertPictureToPDF(Source, Path("out.pdf"), Options_, Context_);
     EXPECT_EQ(ReadBytes(Source), Before);
     EXPECT_EQ(std::distance(fs::directory_iterator(Context_.WorkFolder), fs::directory_iterator()), 1);
 }
 
 TEST_F(PictureDriver, FailureLeavesNoTargetAndNoWorkingFile) {
     std::ofstream(Path("text.jpg")) << "not a picture";
-    EXPECT_THROW(ConvertPictureToPDF(0, Path("text.jpg"), Path("out.pdf"), Context_), EPictureError);
+    EXPECT_THROW(ConvertPictureToPDF(Path("text.jpg"), Path("out.pdf"), Options_, Context_), EPictureError);
     EXPECT_FALSE(fs::exists(Path("out.pdf")));
     EXPECT_TRUE(fs::is_empty(Context_.WorkFolder));
 
     WriteJpeg(Path("ok.jpg"), 10, 10, Solid({0, 0, 0}));
-    EXPECT_ANY_THROW(ConvertPictureToPDF(0, Path("ok.jpg"), Path("no-such-folder/out.pdf"), Context_));
+    EXPECT_ANY_THROW(ConvertPictureToPDF(Path("ok.jpg"), Path("no-such-folder/out.pdf"), Options_, Context_));
     EXPECT_TRUE(fs::is_empty(Context_.WorkFolder));
 }
 
@@ -190,7 +192,7 @@ TEST_F(PictureDriver, GrayPicturesBecomeGrayImagesAndColourOnesStayColour) {
         SCOPED_TRACE(C.Name);
         C.Write(Path(C.Name));
         const std::string Target = Path(std::string(C.Name) + ".pdf");
-        ConvertPictureToPDF(0, Path(C.Name), Target, Context_);
+        ConvertPictureToPDF(Path(C.Name), Target, Options_, Context_);
         EXPECT_NE(ReadText(Target).find(std::string("/ColorSpace ") + C.ColourSpace), std::string::npos);
         ASSERT_EQ(test::RunProgram({"pdfimages", "-list", Target}, Path("list.txt")), 0);
         // "page num type width height color comp ...", the image on the third line.
@@ -210,10 +212,10 @@ TEST_F(PictureDriver, OpensTheResultOnlyWhenAsked) {
     const test::StandInXdgOpen Opener(Dir_ / "bin", "printf '%s' \"$1\" > \"" + Path("opened") + "\"");
 
     WriteJpeg(Path("in.jpg"), 20, 10, Solid({0, 0, 0}));
-    ConvertPictureToPDF(0, Path("in.jpg"), Path("closed.pdf"), Context_);
+    ConvertPictureToPDF(Path("in.jpg"), Path("closed.pdf"), Options_, Context_);
     const bool OpenedWhenClear = fs::exists(Path("opened"));
-    Context_.OpenAfterConversion = true;
-    ConvertPictureToPDF(0, Path("in.jpg"), Path("open.pdf"), Context_);
+    Options_.OpenAfterConversion = true;
+    ConvertPictureToPDF(Path("in.jpg"), Path("open.pdf"), Options_, Context_);
 
     EXPECT_FALSE(OpenedWhenClear);
     EXPECT_EQ(ReadText(Path("opened")), Path("open.pdf"));

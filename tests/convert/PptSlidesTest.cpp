@@ -95,7 +95,7 @@ protected:
         Context_.Office = &Office_;
         Context_.Progress = &Progress_;
         Context_.StrokeColors = &Colors_;
-        Context_.WatermarkSource = [this] { return Watermark_; };
+        Options_.WatermarkSource = [this] { return Watermark_; };
         fs::create_directories(Context_.WorkFolder);
         Target_ = Root_ + "out.pdf";
         WriteSource();
@@ -103,6 +103,10 @@ protected:
     void TearDown() override { fs::remove_all(Root_); }
     void WriteSource() { std::ofstream(Root_ + "deck.ppt") << "stand-in"; }
     bool WorkFolderEmpty() const { return fs::is_empty(Context_.WorkFolder); }
+    void Convert(int SlidesPerPage) {
+        Options_.SlidesPerPage = SlidesPerPage;
+        ConvertPresentation(Root_ + "deck.ppt", Target_, Options_, Context_);
+    }
 
     std::string Root_, Target_;
     StandInOffice Office_;
@@ -110,6 +114,7 @@ protected:
     CountingColors Colors_;
     WatermarkControls Watermark_;
     ConversionContext Context_;
+    ConversionOptions Options_;
 };
 
 // Every slides-per-page value on one full page: picture size and the two "cm"
@@ -143,7 +148,7 @@ TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
         SCOPED_TRACE("N = " + std::to_string(C.N));
         Office_.Slides = C.N;
         Office_.Exports.clear();
-        ConvertPresentation(Root_ + "deck.ppt", Target_, C.N, Context_);
+        Convert(C.N);
         int W = 0, H = 0;
         GetSlideImageSize(C.N, W, H);
         ASSERT_EQ(Office_.Exports.size(), static_cast<std::size_t>(C.N));
@@ -160,7 +165,7 @@ TEST_F(PptSlidesTest, PlacesEveryCellOfEveryGrid) {
 TEST_F(PptSlidesTest, SevenSlidesThreeToAPageMakeThreePagesEachStampedOnce) {
     Office_.Slides = 7;
     Watermark_.Text = "DRAFT";
-    ConvertPresentation(Root_ + "deck.ppt", Target_, 3, Context_);
+    Convert(3);
     EXPECT_TRUE(test::QpdfAccepts(Target_));
     const auto Pages = PageContents(Target_);
     ASSERT_EQ(Pages.size(), 3u);
@@ -187,7 +192,7 @@ TEST_F(PptSlidesTest, SevenSlidesThreeToAPageMakeThreePagesEachStampedOnce) {
 TEST_F(PptSlidesTest, APresentationWithoutSlidesGivesOneStampedEmptyPage) {
     Office_.Slides = 0;
     Watermark_.Text = "DRAFT";
-    ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_);
+    Convert(4);
     EXPECT_TRUE(test::QpdfAccepts(Target_));
     const auto Pages = PageContents(Target_);
     ASSERT_EQ(Pages.size(), 1u);
@@ -200,12 +205,20 @@ TEST_F(PptSlidesTest, SlideFilesAreDeletedAsTheyArePlaced) {
     Office_.Slides = 3;
     {
         ProgressScope Progress(&Progress_);
-        TmyPowerPoint(Context_, Progress).ExportSlides(Root_ + "deck.ppt", 220, 165);
-        for (int I = 1; I <= 3; ++I) EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt" + std::to_string(I) + ".jpg"));
+        const ExportedSlides Slides =
+            TmyPowerPoint(Context_, Progress).ExportSlides(Root_ + "deck.ppt", 220, 165, false);
+        ASSERT_EQ(Slides.Files.size(), 3u);
+        for (int I = 1; I <= 3; ++I)
+            EXPECT_EQ(Slides.Files[static_cast<std::size_t>(I - 1)],
+                      Context_.WorkFolder + "ppt" + std::to_string(I) + ".jpg");
+        for (const std::string& File : Slides.Files) EXPECT_TRUE(fs::exists(File));
+        EXPECT_TRUE(Slides.Words.empty());
         // A missing slide file fails in the image loader; the target is abandoned.
+        // Another picture in the folder is no slide: the layout places what it is handed.
         fs::remove(Context_.WorkFolder + "ppt2.jpg");
         std::ofstream(Context_.WorkFolder + "other.JPG") << "x";
-        EXPECT_ANY_THROW(BuildSlidesPDF(Target_, 9, 220, 165, Context_, Progress));
+        Options_.SlidesPerPage = 9;
+        EXPECT_ANY_THROW(BuildSlidesPDF(Target_, Slides, 220, 165, Options_, Context_, Progress));
     }
     EXPECT_FALSE(fs::exists(Context_.WorkFolder + "ppt1.jpg"));
     EXPECT_TRUE(fs::exists(Context_.WorkFolder + "ppt3.jpg"));
@@ -216,7 +229,7 @@ TEST_F(PptSlidesTest, SlideFilesAreDeletedAsTheyArePlaced) {
 TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
     Office_.Slides = 4;
     Office_.FailOnSlide = 3;
-    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), OfficeError);
+    EXPECT_THROW(Convert(4), OfficeError);
     EXPECT_FALSE(fs::exists(Target_));
     EXPECT_EQ(Progress_.Calls, "start 8;11;end");
 
@@ -224,14 +237,14 @@ TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
     Office_.FailOnSlide = 0;
     Office_.FailOnClose = true;
     Progress_.Calls.clear();
-    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), OfficeError);
+    EXPECT_THROW(Convert(4), OfficeError);
     EXPECT_FALSE(fs::exists(Target_));
     EXPECT_EQ(Progress_.Calls, "start 8;1111;end");
 }
 
 TEST_F(PptSlidesTest, WithoutAnOfficeTheConversionSaysSo) {
     Context_.Office = nullptr;
-    EXPECT_THROW(ConvertPresentation(Root_ + "deck.ppt", Target_, 4, Context_), EConvertError);
+    EXPECT_THROW(Convert(4), EConvertError);
 }
 
 } // namespace

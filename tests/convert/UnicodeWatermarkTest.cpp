@@ -133,7 +133,8 @@ TEST(UnicodeWatermarkTest, MissingCharactersAreToldOncePerDocument) {
     test::RecordingPrompt Prompt;
     ConversionContext Context;
     Context.Prompt = &Prompt;
-    Context.WatermarkSource = [] {
+    ConversionOptions Options;
+    Options.WatermarkSource = [] {
         WatermarkControls Controls;
         Controls.Text = "\xE6\x9C\xBA\xEE\x80\x80\xE5\xAF\x86"; // 机, U+E000, 密
         return Controls;
@@ -143,9 +144,9 @@ TEST(UnicodeWatermarkTest, MissingCharactersAreToldOncePerDocument) {
         test::Quiet(Document);
         Document.SetFileName(Pdf);
         Document.BeginDoc();
-        StampWatermark(*Document.CurrentPage(), Context);
+        StampWatermark(*Document.CurrentPage(), Options, Context);
         Document.NewPage();
-        StampWatermark(*Document.CurrentPage(), Context);
+        StampWatermark(*Document.CurrentPage(), Options, Context);
         Document.EndDoc();
     }
     EXPECT_EQ(Prompt.Told, std::vector<std::string>{"No installed font has the watermark's character \"\xEE\x80\x80\" "

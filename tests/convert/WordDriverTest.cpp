@@ -87,7 +87,7 @@ protected:
         Context_.Progress = &Progress_;
         Context_.Prompt = &Prompt_;
         Context_.Office = &Office_;
-        Context_.WatermarkSource = [] {
+        Options_.WatermarkSource = [] {
             WatermarkControls W;
             W.Text = "STAMP";
             return W;
@@ -99,7 +99,7 @@ protected:
     }
 
     std::unique_ptr<TMyWord> Open() {
-        auto Word = std::make_unique<TMyWord>(Office_, Context_, false);
+        auto Word = std::make_unique<TMyWord>(Office_, Options_, Context_, false);
         Word->CreatePDFDocument = [] {
             auto Doc = std::make_unique<TPDFDocument>(FixedTime);
             Quiet(*Doc);
@@ -137,6 +137,7 @@ protected:
     RecordingProgress Progress_;
     RecordingPrompt Prompt_;
     ConversionContext Context_;
+    ConversionOptions Options_;
     std::string Source_, Target_;
 };
 
@@ -168,8 +169,8 @@ TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
 // The capture rectangle of a 1280 x 1024 screen is 460 x 899; every whole-page
 // picture is drawn at (20, 10) at the page's size and its file deleted.
 TEST_F(WordDriverTest, ScreenCapturePicturesWholePages) {
+    Options_.Screen = {1280, 1024};
     auto Word = Open();
-    Word->Screen = {1280, 1024};
     Word->ExportByScreen(Target_);
 
     ExpectPagesPlacing({
@@ -224,7 +225,7 @@ TEST_F(WordDriverTest, TextLayerFollowsThePicturesPlacement) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         for (const bool Layer : {true, false}) {
-            Context_.TextLayer = Layer;
+            Options_.TextLayer = Layer;
             auto Word = Open();
             if (C.Screen)
                 Word->ExportByScreen(Target_);
@@ -254,7 +255,7 @@ TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
     Office_.Documents[Source_] = {Portrait()};
     std::map<int, std::string> Pictures;
     for (int Quality : {1, 100}) {
-        Context_.ExportQuality = Quality;
+        Options_.ExportQuality = Quality;
         Open()->ExportByClipboard(Target_);
         EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
         const std::string Picture = Context_.WorkFolder + "p.jpg";
@@ -294,9 +295,9 @@ TEST_F(WordDriverTest, StampsTakeTheirOutlineColourFromTheContext) {
 TEST_F(WordDriverTest, OpeningTheResultReportsTheShellsFailure) {
     Office_.Documents[Source_] = {Portrait()};
     const StandInXdgOpen Opener(Dir_.File("bin"), "exit 2");
-    TMyWord Word(Office_, Context_, false);
+    Options_.OpenAfterConversion = true;
+    TMyWord Word(Office_, Options_, Context_, false);
     Word.OpenDocument(Source_, true);
-    Word.AutoLaunch = true;
     Word.ExportByClipboard(Target_);
     EXPECT_EQ(Prompt_.Told, std::vector<std::string>{"Open File " + Target_ + ": ERROR_FILE_NOT_FOUND！"});
     EXPECT_TRUE(fs::exists(Target_));
@@ -324,11 +325,19 @@ TEST_F(WordDriverTest, FailureLeavesNoTarget) {
 }
 
 TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
-    // Screens too small for the fixed capture rectangle.
-    for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}}) {
+    // Screens too small for the fixed capture rectangle, or too large for a picture.
+    for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}, ScreenSize{20001, 768},
+                         ScreenSize{1024, 20126}, ScreenSize{100000, 100000}}) {
+        Options_.Screen = S;
         auto Word = Open();
-        Word->Screen = S;
-        EXPECT_THROW(Word->ExportByScreen(Target_), std::runtime_error);
+        try {
+            Word->ExportByScreen(Target_);
+            ADD_FAILURE() << S.Width << " x " << S.Height << " taken";
+        } catch (const std::runtime_error& E) {
+            EXPECT_EQ(E.what(), "A screen of " + std::to_string(S.Width) + " x " + std::to_string(S.Height) +
+                                    " pixels is outside the sizes the screen method takes (460 x 126 to 20000 x "
+                                    "20125)");
+        }
         EXPECT_FALSE(fs::exists(Target_));
     }
     // Saving before any page was copied.
@@ -338,7 +347,7 @@ TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
         EXPECT_THROW(Word->SaveClipboardPageImage(Dir_.File("x.jpg"), W, H), std::runtime_error);
     }
     // No document open.
-    TMyWord Unopened(Office_, Context_, false);
+    TMyWord Unopened(Office_, Options_, Context_, false);
     EXPECT_THROW(Unopened.ExportByClipboard(Target_), OfficeError);
     EXPECT_FALSE(fs::exists(Target_));
     // A source the office refuses.
@@ -459,7 +468,7 @@ TEST(WordConnectTest, ShowsTheNoWordNoticeWhenTheOfficeCannotStart) {
     RecordingPrompt P;
     ConversionContext Context;
     Context.Prompt = &P;
-    TMyWord Word(*Office, Context, false);
+    TMyWord Word(*Office, ConversionOptions{}, Context, false);
     EXPECT_EQ(P.Told, std::vector<std::string>{"No installation word or install word version is wrong"});
     const std::string Doc = Dir.File("a.doc");
     WriteFile(Doc, "x");

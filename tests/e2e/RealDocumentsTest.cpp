@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/ConversionJob.h"
+#include "convert/SourceKindTable.h"
 #include "pdf/Md5.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
@@ -65,9 +66,10 @@ TEST(RealDocumentsTest, EachConvertsOrSaysWhyNot) {
         const std::string Source = Entry.path().string();
         const std::string Before = MD5String(ReadFile(Source));
         ConversionRequest Request;
-        const bool Slides = Name.ends_with(".ppt") || Name.ends_with(".pptx") || Name.ends_with(".pps");
-        Request.Kind = Slides ? ConversionKind::Presentation : ConversionKind::WordDocument;
-        Request.SlidesPerPage = 1;
+        // Each sample converts as the kind its extension names.
+        const SourceKind* Kind = SourceKindForFile(Name);
+        Request.Kind = Kind ? Kind->Kind : ConversionKind::WordDocument;
+        Request.Options.SlidesPerPage = 1;
         Request.Source = Source;
         Request.Target = Dir.File(Name + ".pdf");
         const ConversionOutcome Out = PerformConversion(Request, Context);

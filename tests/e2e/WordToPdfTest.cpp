@@ -2,6 +2,7 @@
 // real readers (qpdf, pdftoppm) on what comes out.
 #include <signal.h>
 
+#include <functional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -109,11 +110,12 @@ protected:
         Request.Kind = ConversionKind::WordDocument;
         Request.Source = Source;
         Request.Target = Target;
-        Request.WordMethod = Screen ? WordMethodScreen : WordMethodClipboard;
+        Request.Options.WordMethod = Screen ? WordMethodScreen : WordMethodClipboard;
+        Request.Options.WatermarkSource = Watermark_;
         return PerformConversion(Request, Context_);
     }
     void Stamp(const std::string& Text) {
-        Context_.WatermarkSource = [Text] {
+        Watermark_ = [Text] {
             WatermarkControls W;
             W.Text = Text;
             W.Font.Size = 30;
@@ -126,6 +128,7 @@ protected:
     TempDir Dir_;
     SilentPrompt Prompt_;
     ConversionContext Context_;
+    std::function<WatermarkControls()> Watermark_ = [] { return WatermarkControls{}; };
     std::string Source_;
 };
 

@@ -415,6 +415,75 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
     }
 }
 
+// Where a whole sentence matters: the cause it names is the real one.
+TEST_F(Pictures, TheMessageNamesTheRealCause) {
+    // The offset of a chunk or box type in the file.
+    const auto Find = [](const std::vector<std::uint8_t>& Bytes, const char* Type) {
+        const std::string Text(Bytes.begin(), Bytes.end());
+        const auto At = Text.find(Type);
+        EXPECT_NE(At, std::string::npos) << Type;
+        return At;
+    };
+    const auto Put32 = [](std::vector<std::uint8_t>& Bytes, std::size_t At, std::uint32_t Value) {
+        for (int I = 0; I < 4; ++I) Bytes[At + I] = static_cast<std::uint8_t>(Value >> (24 - 8 * I));
+    };
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Write;
+        std::string Says; // after the quoted file name
+    };
+    const Case Cases[] = {
+        // libheif refuses it before it tells its size; the header's claim is what to say.
+        {"claims-huge.heic",
+         [&](const std::string& P) {
+             ASSERT_TRUE(WriteHeif(P, 64, 48, Noise));
+             auto Bytes = ReadBytes(P);
+             const auto At = Find(Bytes, "ispe") + 8; // past the type, version and flags
+             Put32(Bytes, At, 100000);
+             Put32(Bytes, At + 4, 100000);
+             WriteBytes(P, Bytes);
+         },
+         "is too large to convert (100000 x 100000 pixels); save a smaller copy of the picture first."},
+        // A whole file, closing chunk and all, whose picture data's length is
+        // damaged: it claims far more than the file holds.
+        {"damaged-length.png",
+         [&](const std::string& P) {
+             WritePngFile(P, 64, 48, Noise);
+             auto Bytes = ReadBytes(P);
+             Put32(Bytes, Find(Bytes, "IDAT") - 4, 0x00FFFFFF);
+             WriteBytes(P, Bytes);
+         },
+         "is damaged: its PNG data cannot be decoded."},
+        // Bytes overwritten in the middle of the picture data.
+        {"scribbled.png",
+         [&](const std::string& P) {
+             WritePngFile(P, 64, 48, Noise);
+             auto Bytes = ReadBytes(P);
+             for (std::size_t I = Bytes.size() / 2; I < Bytes.size() / 2 + 64; ++I) Bytes[I] = 0xFF;
+             WriteBytes(P, Bytes);
+         },
+         "is damaged: its PNG data cannot be decoded."},
+        // While a file that really stops early still says so.
+        {"cut.png",
+         [&](const std::string& P) {
+             WritePngFile(P, 64, 48, Noise);
+             CutTo(P, 600);
+         },
+         "ends early: the file is cut short, so its picture is incomplete."},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string File = Path(C.Name);
+        C.Write(File);
+        try {
+            PictureDecoder(File).DecodeToSize(595, 842);
+            ADD_FAILURE() << "no error";
+        } catch (const EPictureError& E) {
+            EXPECT_EQ(E.what(), "\"" + File + "\" " + C.Says);
+        }
+    }
+}
+
 Picture GrayRow(std::vector<std::uint8_t> Samples, int Height = 1) {
     Picture P;
     P.Width = static_cast<int>(Samples.size());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -21,6 +22,10 @@ constexpr std::size_t MaxSettingsFileSize = 16 * 1024 * 1024;
 
 std::string Cause(int Error) {
     return std::strerror(Error);
+}
+
+std::string Damaged(const std::string& Path, const std::string& Why) {
+    return "The settings file " + Path + " is damaged (" + Why + "); the window starts with its usual settings";
 }
 
 std::string FolderOf(const std::string& Path) {
@@ -46,15 +51,22 @@ std::string GetSettingsFileName() {
 }
 
 std::optional<std::string> ReadSettingsFile(const std::string& Path) {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so a pipe or a device put in its place cannot hold up
+    // the window's start; looked at before anything is read.
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (Fd < 0) {
         if (errno == ENOENT) return std::nullopt;
+        if (errno == EISDIR) throw ESettingsError(Damaged(Path, "it is a folder"));
         throw ESettingsError("The settings file " + Path + " could not be opened: " + Cause(errno));
     }
     const ScopeExit Close([Fd] { ::close(Fd); });
     struct stat St {};
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
-        throw ESettingsError("The settings file " + Path + " is not a regular file");
+    if (::fstat(Fd, &St) != 0)
+        throw ESettingsError("The settings file " + Path + " could not be read: " + Cause(errno));
+    if (S_ISDIR(St.st_mode)) throw ESettingsError(Damaged(Path, "it is a folder"));
+    if (!S_ISREG(St.st_mode)) throw ESettingsError(Damaged(Path, "it is a pipe, a device or a socket, not a file"));
+    if (static_cast<std::uint64_t>(St.st_size) > MaxSettingsFileSize)
+        throw ESettingsError(Damaged(Path, "it is far larger than any settings file"));
     std::string Bytes;
     char Buffer[65536];
     for (;;) {
@@ -63,8 +75,9 @@ std::optional<std::string> ReadSettingsFile(const std::string& Path) {
         if (N < 0) throw ESettingsError("The settings file " + Path + " could not be read: " + Cause(errno));
         if (N == 0) break;
         Bytes.append(Buffer, static_cast<std::size_t>(N));
+        // A file that grows while it is read.
         if (Bytes.size() > MaxSettingsFileSize)
-            throw ESettingsError("The settings file " + Path + " is too large to be a settings file");
+            throw ESettingsError(Damaged(Path, "it is far larger than any settings file"));
     }
     return Bytes;
 }

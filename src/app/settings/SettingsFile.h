@@ -9,7 +9,9 @@ namespace vellora {
 std::string GetSettingsFileName();
 
 // The whole file, or nothing when it does not exist. Throws ESettingsError when it
-// exists but cannot be read, or is larger than any settings file we write (16 MiB).
+// exists but cannot be read, and reports it damaged when it is not a regular file
+// (a folder, a pipe, a device) or is larger than any settings file we write
+// (16 MiB). Never blocks on what it opens.
 std::optional<std::string> ReadSettingsFile(const std::string& Path);
 
 // Replaces the file with Bytes in one step: written beside it under another name,

@@ -262,7 +262,7 @@ void CollectFromStream(const ItemStream& Stream, int LengthSize, std::vector<Cod
 // What one 'meta' box (its body read whole, found at MetaOffset in the file)
 // describes.
 void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t MetaOffset,
-                     std::vector<CodedSize>& Sizes) {
+                     std::vector<CodedSize>& Sizes, std::vector<CodedSize>& Claimed) {
     if (Meta.size() < 4) return;
     const Span MetaBody{Meta.data() + 4, Meta.size() - 4}; // after the version and flags
 
@@ -279,6 +279,13 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
         for (const Box& Properties : Children(Child.Body)) {
             if (Properties.Type != FourCc("ipco")) continue;
             for (const Box& Property : Children(Properties.Body)) {
+                if (Property.Type == FourCc("ispe")) {
+                    Span Extents = Property.Body;
+                    Extents.Take(4); // version and flags
+                    const auto Width = Extents.Take(4), Height = Extents.Take(4);
+                    if (!Extents.Failed)
+                        Claimed.push_back({static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)});
+                }
                 if (Property.Type != FourCc("hvcC")) continue;
                 Span Config = Property.Body;
                 Config.Take(21);
@@ -315,10 +322,11 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
 
 } // namespace
 
-std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
-    std::vector<CodedSize> Sizes;
-    // Every top-level 'meta' box: a file with more than one is damaged, and which one a
-    // reader takes is its own choice.
+namespace {
+
+// Both kinds of size, from every top-level 'meta' box: a file with more than one is
+// damaged, and which one a reader takes is its own choice.
+void CollectSizes(const PictureFile& File, std::vector<CodedSize>& Sizes, std::vector<CodedSize>& Claimed) {
     std::uint64_t At = 0;
     while (File.Size() - At >= 8) {
         std::uint8_t Head[16];
@@ -333,11 +341,24 @@ std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
         if (BigEndian(Head + 4, 4) == FourCc("meta") && Size - Header <= MetaLimit) {
             Bytes Meta(static_cast<std::size_t>(Size - Header));
             if (File.ReadAt(At + Header, Meta.data(), Meta.size()) == Meta.size())
-                CollectFromMeta(File, Meta, At + Header, Sizes);
+                CollectFromMeta(File, Meta, At + Header, Sizes, Claimed);
         }
         At += Size;
     }
+}
+
+} // namespace
+
+std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
+    std::vector<CodedSize> Sizes, Claimed;
+    CollectSizes(File, Sizes, Claimed);
     return Sizes;
+}
+
+std::vector<CodedSize> HeifClaimedSizes(const PictureFile& File) {
+    std::vector<CodedSize> Sizes, Claimed;
+    CollectSizes(File, Sizes, Claimed);
+    return Claimed;
 }
 
 } // namespace vellora

@@ -21,4 +21,8 @@ struct CodedSize {
 // (libheif then says what is wrong with the file).
 std::vector<CodedSize> HeifCodedSizes(const PictureFile& File);
 
+// The sizes the file's headers ('ispe') claim for its pictures, read the same way:
+// what to tell the user when libheif refuses a picture too large to look at.
+std::vector<CodedSize> HeifClaimedSizes(const PictureFile& File);
+
 } // namespace vellora

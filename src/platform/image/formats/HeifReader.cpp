@@ -208,9 +208,17 @@ private:
         if (Error.code == heif_error_Ok) return;
         const std::string& Path = File_.Path();
         if (Error.subcode == heif_suberror_End_of_data) FailCutShort(Path);
-        if (Error.subcode == heif_suberror_Security_limit_exceeded || Error.code == heif_error_Memory_allocation_error)
-            FailTooLarge(Path, static_cast<std::uint64_t>(std::max(StoredWidth_, 0)),
-                         static_cast<std::uint64_t>(std::max(StoredHeight_, 0)));
+        if (Error.subcode == heif_suberror_Security_limit_exceeded ||
+            Error.code == heif_error_Memory_allocation_error) {
+            std::uint64_t Width = static_cast<std::uint64_t>(std::max(StoredWidth_, 0));
+            std::uint64_t Height = static_cast<std::uint64_t>(std::max(StoredHeight_, 0));
+            // Refused before it told the size: the largest its headers claim.
+            if (Width == 0 || Height == 0)
+                for (const CodedSize& Claimed : HeifClaimedSizes(File_))
+                    if (std::uint64_t{Claimed.Width} * Claimed.Height > Width * Height)
+                        Width = Claimed.Width, Height = Claimed.Height;
+            FailTooLarge(Path, Width, Height);
+        }
         if (Error.code == heif_error_Unsupported_filetype || Error.code == heif_error_Unsupported_feature ||
             Error.code == heif_error_Decoder_plugin_error)
             FailUnsupported(Path, "is a kind of HEIF picture that cannot be converted; save it as JPEG or PNG first.");

@@ -48,6 +48,20 @@ extern "C" void OnError(png_structp Png, png_const_charp Message) {
 
 extern "C" void OnWarning(png_structp, png_const_charp) {}
 
+// Whether the file closes with a whole IEND chunk: then a read past its end comes
+// from a damaged length inside it, not from a file cut short.
+bool EndsWithClosingChunk(const PictureFile& File) {
+    static constexpr std::uint8_t Iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::uint8_t Tail[12];
+    return File.Size() >= 8 + sizeof Tail && File.ReadAt(File.Size() - sizeof Tail, Tail, sizeof Tail) == sizeof Tail &&
+           std::memcmp(Tail, Iend, sizeof Tail) == 0;
+}
+
+[[noreturn]] void FailReadPastEnd(const PictureFile& File) {
+    if (EndsWithClosingChunk(File)) FailDamaged(File.Path(), "PNG");
+    FailCutShort(File.Path());
+}
+
 // Walks the chunks before the picture data: each must lie within the file (so a
 // length field cannot make libpng allocate more than the file holds, as it does for
 // eXIf), and an eXIf chunk larger than MaxChunkBytes is reported so that it can be
@@ -56,12 +70,12 @@ bool HasHugeExif(const PictureFile& File) {
     std::uint64_t At = 8;
     for (;;) {
         std::uint8_t Head[8];
-        if (File.ReadAt(At, Head, sizeof Head) < sizeof Head) FailCutShort(File.Path());
+        if (File.ReadAt(At, Head, sizeof Head) < sizeof Head) FailReadPastEnd(File);
         const std::uint32_t Length = std::uint32_t{Head[0]} << 24 | std::uint32_t{Head[1]} << 16 |
                                      std::uint32_t{Head[2]} << 8 | std::uint32_t{Head[3]};
         if (Length > 0x7FFFFFFFu) FailDamaged(File.Path(), "PNG");
         if (std::memcmp(Head + 4, "IDAT", 4) == 0) return false;
-        if (At + 12 + Length > File.Size()) FailCutShort(File.Path());
+        if (At + 12 + Length > File.Size()) FailReadPastEnd(File);
         if (std::memcmp(Head + 4, "eXIf", 4) == 0 && Length > MaxChunkBytes) return true;
         if (std::memcmp(Head + 4, "IEND", 4) == 0) return false;
         At += 12 + std::uint64_t{Length};
@@ -177,7 +191,7 @@ private:
 
     [[noreturn]] void Fail() const {
         switch (State_.Why) {
-        case Stop::CutShort: FailCutShort(File_.Path());
+        case Stop::CutShort: FailReadPastEnd(File_);
         case Stop::TooLarge:
             FailTooLarge(File_.Path(), png_get_image_width(Png_, Info_), png_get_image_height(Png_, Info_));
         default: FailDamaged(File_.Path(), "PNG");
