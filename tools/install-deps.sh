@@ -13,24 +13,28 @@ set -euo pipefail
 declare -A GROUP
 
 # What the programs start or read when they convert: the office that lays out pages and
-# slides, the fonts the documents and the window ask for, xdg-open. The window's Chinese
+# slides, the fonts the documents and the window ask for, xdg-open, the sRGB colour
+# profile archive (PDF/A) files embed. The window's Chinese
 # captions ("完成:", "预览") and full-width signs ("offset："), and the TrueType-outline
 # face for Chinese, Japanese and Korean watermark text, come from fonts-wqy-microhei.
 GROUP[run]="
   libreoffice-writer-nogui libreoffice-impress-nogui
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-crosextra-carlito
   fonts-crosextra-caladea fonts-wqy-microhei
-  xdg-utils"
+  xdg-utils
+  icc-profiles-free"
 
 # What builds the programs and their manual pages. The libraries' run-time packages come
-# with their development packages.
+# with their development packages; qpdf's reads the office's own PDF export as objects
+# (vector pages).
 GROUP[build]="
   cmake g++ make pkg-config scdoc
   zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libcli11-dev
   libtiff-dev libgif-dev libwebp-dev libheif-dev
   libharfbuzz-dev libfribidi-dev
   qt6-base-dev
-  libreoffice-dev libpoppler-cpp-dev"
+  libreoffice-dev libpoppler-cpp-dev
+  libqpdf-dev"
 
 # Checks of an installed package: man, the desktop's validators, bash completion, real
 # PDF readers, and cjpeg to make a picture to convert.
@@ -38,7 +42,8 @@ GROUP[package-checks]="
   man-db desktop-file-utils appstream bash-completion qpdf poppler-utils libjpeg-turbo-progs"
 
 # The test command: GoogleTest, the layout and naming checks, the picture fixtures' stb,
-# real PDF readers and a display for the window, the locale sources localedef builds a
+# real PDF readers and a display for the window, the PDF/A-1b validator (PDFBox
+# Preflight) and the Java it runs on, the locale sources localedef builds a
 # comma-decimal locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
 # validators), xdotool for tools/window-screenshots.sh, and the office over UNO for
@@ -48,6 +53,7 @@ GROUP[test]="
   clang-format clang-tidy
   libstb-dev
   qpdf poppler-utils mupdf-tools xvfb xauth
+  libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
   locales
   python3 ${GROUP[package-checks]}
   xdotool

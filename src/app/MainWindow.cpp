@@ -439,6 +439,15 @@ void TFrmwordtopdf::BuildConvertPanel() {
     ckbtextlayer_->setObjectName("ckbtextlayer");
     ckbtextlayer_->setChecked(true);
     Column->addWidget(ckbtextlayer_);
+    // Word pages and slides as the office's own vector pages instead of pictures.
+    rgpages_ = new TRadioGroup("Pages:", {"pictures", "vector (sharp, small files)"}, 1, GBRight_);
+    rgpages_->setObjectName("rgpages");
+    rgpages_->SetItemIndex(0);
+    Column->addWidget(rgpages_);
+    ckbpdfa_ = new QCheckBox("PDF/A (archive)", GBRight_);
+    ckbpdfa_->setObjectName("ckbpdfa");
+    ckbpdfa_->setToolTip("Write an archive file (PDF/A-2b): every font embedded, XMP metadata, an sRGB profile");
+    Column->addWidget(ckbpdfa_);
     Column->addStretch();
     btnConvert_ = new QPushButton("Convert", GBRight_);
     btnConvert_->setObjectName("btnConvert");
@@ -600,6 +609,8 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
     Request.Source = Page->Source->text().toStdString();
     Request.Target = Page->Target->text().toStdString();
     Request.Options.TextLayer = ckbtextlayer_->isChecked();
+    Request.Options.Pages = rgpages_->ItemIndex() == 1 ? PageKind::Vector : PageKind::Picture;
+    Request.Options.PdfArchive = ckbpdfa_->isChecked() ? ArchiveChoice::A2b : ArchiveChoice::None;
     Request.Options.OpenAfterConversion = ckbopen_->isChecked();
     Request.Options.WatermarkSource = WaterMark_.Source();
     Page->FillOptions(Request.Options);

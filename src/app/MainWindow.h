@@ -162,6 +162,8 @@ private:
     QLineEdit* edtUser_ = nullptr;
     QCheckBox* ckbopen_ = nullptr;
     QCheckBox* ckbtextlayer_ = nullptr;
+    TRadioGroup* rgpages_ = nullptr;
+    QCheckBox* ckbpdfa_ = nullptr;
     QPushButton* btnConvert_ = nullptr;
     std::vector<ConvertPage> ConvertPages_;
     QLabel* Panels_[3] = {};

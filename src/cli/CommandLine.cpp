@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ArchiveOption.h"
 #include "cli/FileLoop.h"
 #include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
@@ -32,6 +33,7 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
     Sub.add_flag("--progress", Options.Progress,
                  "Print \"SOURCE: N%\" lines on stderr also when it is not a terminal "
                  "(on a terminal one line is redrawn in place)");
+    AddArchiveOption(Sub, Options.PdfArchive);
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {

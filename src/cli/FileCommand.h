@@ -22,6 +22,7 @@ struct CommonOptions {
     bool Open = false;      // --open
     bool Yes = false;       // --yes: answers OK to "replace the existing target?"
     bool Progress = false;  // --progress: progress lines also when stderr is no terminal
+    std::string PdfArchive; // --pdfa[=LEVEL], as typed; empty without it
 };
 
 // One kind of conversion on the command line (picture, ppt, word), named and

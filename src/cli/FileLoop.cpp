@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "cli/ArchiveOption.h"
 #include "cli/CliPrompt.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
@@ -66,6 +67,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
             Request.Options.DocumentAuthor = Options.Author;
             Request.Options.WordDocumentAuthor = Options.Author;
         }
+        Request.Options.PdfArchive = ArchiveChoiceOf(Options.PdfArchive);
         Progress.SetFile(Source);
         const ConversionOutcome Outcome = RunConversion(Request, Context);
         switch (Outcome.Status) {

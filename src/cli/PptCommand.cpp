@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/FileCommand.h"
+#include "cli/PagesOption.h"
 #include "cli/WatermarkOptions.h"
 
 namespace vellora::cli {
@@ -15,6 +16,7 @@ public:
         Sub.add_option("--slides-per-page", SlidesPerPage_, "Slides on each page")
             ->capture_default_str()
             ->check(CLI::IsMember({1, 2, 3, 4, 6, 9}));
+        AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
         AddWatermarkOptions(Sub, Watermark_);
@@ -26,12 +28,14 @@ public:
         Request.Options.TextLayer = !NoTextLayer_;
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
         Request.Options.WatermarkSource = [Controls] { return Controls; };
+        Request.Options.Pages = Pages_;
         return Request;
     }
 
 private:
     int SlidesPerPage_ = 1; // as the window starts
     bool NoTextLayer_ = false;
+    PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };
 

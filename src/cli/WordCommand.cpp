@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "cli/FileCommand.h"
+#include "cli/PagesOption.h"
 #include "cli/WatermarkOptions.h"
 #include "pdf/PdfDocInfo.h"
 
@@ -35,7 +36,9 @@ public:
     using FileCommand::FileCommand;
 
     void AddOptions(CLI::App& Sub) override {
-        Sub.add_option("--quality", Quality_, "JPEG quality of the page pictures")
+        Sub.add_option("--quality", Quality_,
+                       "JPEG quality of the page pictures; with --pages vector, of the document's photographs "
+                       "(100 keeps the office's own quality)")
             ->capture_default_str()
             ->check(CLI::Range(1, 100));
         const std::map<std::string, int> Methods{{"clipboard", WordMethodClipboard}, {"screen", WordMethodScreen}};
@@ -57,6 +60,7 @@ public:
                 }
                 return std::string();
             });
+        AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
         Sub.add_flag("--end-word", EndWord_,
@@ -70,6 +74,7 @@ public:
         Request.Options.Screen = ParseScreen(Screen_);
         Request.Options.ExportQuality = Quality_;
         Request.Options.TextLayer = !NoTextLayer_;
+        Request.Options.Pages = Pages_;
         // --yes only allows replacing PDFs, never ending other programs.
         Request.Options.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
@@ -85,6 +90,7 @@ private:
     std::string Screen_ = "1024x768";
     bool EndWord_ = false;
     bool NoTextLayer_ = false;
+    PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };
 

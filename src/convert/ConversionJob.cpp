@@ -8,6 +8,7 @@
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
 #include "convert/WorkFolderScope.h"
+#include "pdf/PdfErrors.h"
 #include "platform/system/ScopeExit.h"
 
 namespace vellora {
@@ -45,7 +46,16 @@ void RunDriver(const ConversionRequest& Request, ConversionContext& Context) {
     if (Kind.Office != OfficeFamily::None && !Context.Office)
         throw EConvertError("No office is available to open documents");
     if (!Kind.Convert) throw EConvertError("No driver converts " + Kind.Command + " sources");
+    if (Request.Options.Pages == PageKind::Vector && Kind.ConvertAsVector)
+        return Kind.ConvertAsVector(Request.Source, Request.Target, Request.Options, Context);
     Kind.Convert(Request.Source, Request.Target, Request.Options, Context);
+}
+
+// A sentence of the writer's as the rest of one of ours.
+std::string Lowered(std::string Sentence) {
+    if (!Sentence.empty() && Sentence[0] >= 'A' && Sentence[0] <= 'Z')
+        Sentence[0] = static_cast<char>(Sentence[0] - 'A' + 'a');
+    return Sentence;
 }
 
 ConversionOutcome Failed(std::string Message) {
@@ -127,7 +137,21 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
                 Context.Prompt->ShowInformation("Waiting for another conversion to finish with the working folder " +
                                                 Context.WorkFolder);
         });
-        RunDriver(Request, Context);
+        try {
+            RunDriver(Request, Context);
+        } catch (const EPdfArchiveError& E) {
+            if (Request.Options.PdfArchive != ArchiveChoice::Best) throw;
+            // The first try left nothing behind; the plain PDF is made from the start.
+            if (Context.Prompt)
+                Context.Prompt->ShowInformation(Request.Source + " cannot be a PDF/A file, as " + Lowered(E.what()) +
+                                                "; it is written as a plain PDF");
+            ConversionRequest Plain = Request;
+            Plain.Options.PdfArchive = ArchiveChoice::None;
+            RunDriver(Plain, Context);
+        }
+    } catch (const EPdfArchiveError& E) {
+        // The writer's sentence is about the document; say which one.
+        return Failed(Request.Source + " was not converted, as " + Lowered(E.what()));
     } catch (const std::exception& E) {
         // The driver's document has abandoned its half-written file, and the working
         // folder is emptied: nothing this run wrote is left.

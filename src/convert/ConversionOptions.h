@@ -22,6 +22,14 @@ enum WordMethodKind : int { WordMethodScreen = 0, WordMethodClipboard = 1 };
 // convert nothing.
 enum class RunningWordChoice { Ask, End, Leave };
 
+// How Word pages and slides are made: pictures the office renders, or the office's
+// own vector pages copied from its PDF export (VectorPages.h).
+enum class PageKind { Picture, Vector };
+
+// Whether the PDF is an archive (PDF/A) file: not, PDF/A-2b, PDF/A-1b, or PDF/A-2b
+// when the document allows it and a plain PDF (saying so) when it does not.
+enum class ArchiveChoice { None, A2b, A1b, Best };
+
 // Everything the user chose for a conversion besides its files: the window's
 // controls or the command line's flags, read once when the conversion starts. Each
 // choice lives here and nowhere else; the drivers read it from here.
@@ -34,6 +42,8 @@ struct ConversionOptions {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    PageKind Pages = PageKind::Picture;             // Word documents and presentations
+    ArchiveChoice PdfArchive = ArchiveChoice::None; // an archive (PDF/A) file, and its level
     bool OpenAfterConversion = false;
     RunningWordChoice RunningWord = RunningWordChoice::Ask;
     // Written as the Author of picture and presentation PDFs.

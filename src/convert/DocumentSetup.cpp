@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "platform/image/SrgbProfile.h"
 #include "platform/system/Interrupts.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SourceDateEpoch.h"
@@ -73,16 +74,33 @@ void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, cons
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");
+    SetDocumentArchive(Document, ArchiveLevelOf(Options.PdfArchive));
     Document.BeginDoc();
 }
 
-void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath) {
+void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath, TPDFArchiveLevel Archive) {
     Document.SetFileName(TargetPath);
     Document.SetCompression(ctNone);
     Document.SetPageMode(pmUseOutlines);
     Document.SetPageLayout(plSinglePage);
     Document.NonEmbeddedFont().push_back("Impact");
+    SetDocumentArchive(Document, Archive);
     Document.BeginDoc();
+}
+
+TPDFArchiveLevel ArchiveLevelOf(ArchiveChoice Choice) {
+    switch (Choice) {
+    case ArchiveChoice::None: return TPDFArchiveLevel::None;
+    case ArchiveChoice::A1b: return TPDFArchiveLevel::A1b;
+    case ArchiveChoice::A2b:
+    case ArchiveChoice::Best: return TPDFArchiveLevel::A2b;
+    }
+    return TPDFArchiveLevel::None;
+}
+
+void SetDocumentArchive(TPDFDocument& Document, TPDFArchiveLevel Level) {
+    if (Level == TPDFArchiveLevel::None) return;
+    Document.SetArchive({Level, ReadSrgbProfile()});
 }
 
 } // namespace vellora

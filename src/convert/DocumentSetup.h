@@ -20,12 +20,21 @@ TPDFDateTime ConversionTime();
 std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Context);
 
 // The set-up every picture and presentation PDF receives before its first page:
-// file name, open-afterwards flag and Author from Options, no content compression,
-// outlines page mode, single-page layout, "Impact" never embedded; then BeginDoc.
+// file name, open-afterwards flag, Author and archive (PDF/A) level from Options, no
+// content compression, outlines page mode, single-page layout, "Impact" never
+// embedded; then BeginDoc.
 void PrepareDocument(TPDFDocument& Document, const std::string& TargetPath, const ConversionOptions& Options);
 
 // The Word set-up: the same without the open-afterwards flag (the Word driver sets
 // it itself) and without an Author (Word outputs keep the document's default).
-void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath);
+void PrepareWordDocument(TPDFDocument& Document, const std::string& TargetPath,
+                         TPDFArchiveLevel Archive = TPDFArchiveLevel::None);
+
+// Makes Document an archive file of Level, with the installed sRGB profile; nothing
+// for None. Raises when the profile cannot be read.
+void SetDocumentArchive(TPDFDocument& Document, TPDFArchiveLevel Level);
+
+// The writer's level for the user's choice; Best tries PDF/A-2b first.
+TPDFArchiveLevel ArchiveLevelOf(ArchiveChoice Choice);
 
 } // namespace vellora

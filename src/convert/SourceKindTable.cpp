@@ -5,6 +5,7 @@
 #include "convert/InputChecks.h"
 #include "convert/PictureDriver.h"
 #include "convert/SlidesDriver.h"
+#include "convert/VectorPages.h"
 #include "convert/WordDriver.h"
 #include "platform/system/Text.h"
 
@@ -49,7 +50,9 @@ const SourceKindTable& SourceKinds() {
           {".ppsx", {"application/vnd.openxmlformats-officedocument.presentationml.slideshow"}},
           {".odp", {"application/vnd.oasis.opendocument.presentation"}}},
          ValidatePPTInput,
-         ConvertPresentation},
+         ConvertPresentation,
+         false,
+         ConvertPresentationAsVector},
         {ConversionKind::WordDocument,
          OfficeFamily::TextDocument,
          "word",
@@ -66,7 +69,8 @@ const SourceKindTable& SourceKinds() {
           {".odt", {"application/vnd.oasis.opendocument.text"}}},
          ValidateWordInput,
          ConvertWordDocument,
-         true},
+         true,
+         ConvertWordAsVector},
     };
     return Table;
 }

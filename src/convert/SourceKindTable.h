@@ -42,6 +42,9 @@ struct SourceKind {
     void (*Convert)(const std::string& Source, const std::string& Target, const ConversionOptions& Options,
                     ConversionContext& Context) = nullptr;
     bool GuardsAgainstWord = false;
+    // The driver of PageKind::Vector, for kinds the office exports as PDF; null for none.
+    void (*ConvertAsVector)(const std::string& Source, const std::string& Target, const ConversionOptions& Options,
+                            ConversionContext& Context) = nullptr;
 };
 
 using SourceKindTable = std::vector<SourceKind>;

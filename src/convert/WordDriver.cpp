@@ -119,7 +119,7 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         CloseActiveDocument(false);
         WordPDFDocument_.reset();
     });
-    PrepareWordDocument(*WordPDFDocument_, TargetPath);
+    PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
@@ -165,7 +165,7 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument_.reset(); });
-    PrepareWordDocument(*WordPDFDocument_, TargetPath);
+    PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
         SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);

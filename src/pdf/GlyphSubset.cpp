@@ -47,7 +47,8 @@ std::vector<std::uint8_t> KeptMetrics(const TrueTypeOutlines& Outlines, const st
 
 } // namespace
 
-std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const std::vector<std::uint16_t>& Glyphs) {
+std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const std::vector<std::uint16_t>& Glyphs,
+                                            std::vector<std::uint16_t>* Kept) {
     const TrueTypeOutlines Outlines = LoadOutlines(Source);
     if (Outlines.Glyphs.empty()) FailFontRead();
 
@@ -65,6 +66,7 @@ std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const
         if (Used[G]) Count = G + 1;
     Used.resize(Count);
     const SubsetPlan Plan = PlanKeptGlyphs(Outlines.Glyphs, Used);
+    if (Kept) *Kept = Plan.Kept;
 
     // "glyf" and where each glyph starts; an emptied glyph starts where the next does.
     std::vector<std::uint8_t> Glyf;

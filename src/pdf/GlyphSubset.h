@@ -18,7 +18,9 @@ namespace vellora {
 // has them, "glyf", "head", "hhea", "hmtx", "loca", "maxp"; no character map, since
 // no character code reaches the font. Glyph numbers beyond the font's glyph count
 // are ignored. Throws EFontDataError("Cannot recieve data from font") when a table
-// it needs is missing or unusable.
-std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const std::vector<std::uint16_t>& Glyphs);
+// it needs is missing or unusable. Kept, when given, receives the numbers of the
+// glyphs that keep their outlines, in ascending order.
+std::vector<std::uint8_t> CreateGlyphSubset(const FontTableSource& Source, const std::vector<std::uint16_t>& Glyphs,
+                                            std::vector<std::uint16_t>* Kept = nullptr);
 
 } // namespace vellora

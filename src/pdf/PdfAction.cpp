@@ -74,7 +74,10 @@ void TPDFActionAnnotation::Save() {
     Doc.WriteText("/Type /Annot");
     Doc.WriteText("/Subtype /Link");
     Doc.WriteText("/Border " + Border);
-    Doc.WriteText("/F " + std::to_string(GetFlags()));
+    // An archive file's annotations must print and may not hide (Invisible 1,
+    // Hidden 2, NoView 32; Print is 4).
+    const int Flags = Doc.Archiving() ? (GetFlags() | 4) & ~(1 | 2 | 32) : GetFlags();
+    Doc.WriteText("/F " + std::to_string(Flags));
     Doc.WriteText("/C [" + FormatReal((Color & 0xFF) / 255.0L) + " " + FormatReal(((Color >> 8) & 0xFF) / 255.0L) +
                   " " + FormatReal(((Color >> 16) & 0xFF) / 255.0L) + " ]");
     Doc.WriteText("/Rect [" + std::to_string(Left) + " " + std::to_string(Bottom) + " " + std::to_string(Right) + " " +

@@ -126,6 +126,15 @@ std::string WidthsArray(const std::map<std::uint16_t, TPDFCompositeFont::UsedGly
 
 } // namespace
 
+std::vector<std::uint8_t> CIDSetBits(const std::vector<std::uint16_t>& CIDs) {
+    std::vector<std::uint8_t> Bits;
+    for (std::uint16_t CID : CIDs) {
+        if (CID / 8u >= Bits.size()) Bits.resize(CID / 8u + 1, 0);
+        Bits[CID / 8u] = static_cast<std::uint8_t>(Bits[CID / 8u] | (0x80u >> (CID % 8u)));
+    }
+    return Bits;
+}
+
 TPDFCompositeFont::TPDFCompositeFont(const FontCatalogue& Catalogue, const InstalledFace& Face) : Face_(Face) {
     IsComposite = true;
     Name = Face.FamilyName;
@@ -160,15 +169,26 @@ void TPDFCompositeFont::MarkUsedGlyph(std::uint16_t Glyph, int Width, std::u32st
 
 void TPDFCompositeFont::Save(TPDFDocument& Document) {
     if (!Referenced) return;
+    if (Document.Archiving()) CheckEmbeddable(*Tables_, Name);
     std::string BaseName = SubsetTag(Face_, UsedGlyphs_) + EscapeName(Name);
     if (Style & 1) BaseName += "#20Bold";
     if (Style & 2) BaseName += "#20Italic";
 
     std::vector<std::uint16_t> Glyphs;
     for (const auto& [Glyph, Info] : UsedGlyphs_) Glyphs.push_back(Glyph);
-    const std::vector<std::uint8_t> Program = CreateGlyphSubset(*Tables_, Glyphs);
+    std::vector<std::uint16_t> Kept;
+    const std::vector<std::uint8_t> Program = CreateGlyphSubset(*Tables_, Glyphs, &Kept);
     const int FontFileNum =
         WriteDeflated(Document, Program.data(), Program.size(), " /Length1 " + std::to_string(Program.size()));
+    // An archive file names the glyphs its subset holds: glyph 0, those drawn (an
+    // empty one such as the space among them) and those they are built from.
+    int CIDSetNum = 0;
+    if (Document.Archiving()) {
+        Kept.push_back(0);
+        Kept.insert(Kept.end(), Glyphs.begin(), Glyphs.end());
+        const std::vector<std::uint8_t> Bits = CIDSetBits(Kept);
+        CIDSetNum = WriteDeflated(Document, Bits.data(), Bits.size(), "");
+    }
 
     int DescriptorNum = 0;
     Document.StartObj(DescriptorNum);
@@ -186,6 +206,7 @@ void TPDFCompositeFont::Save(TPDFDocument& Document) {
     Document.WriteText("/CapHeight 666");
     Document.WriteText("/StemV 87");
     Document.WriteText("/FontFile2 " + std::to_string(FontFileNum) + " 0 R");
+    if (CIDSetNum > 0) Document.WriteText("/CIDSet " + std::to_string(CIDSetNum) + " 0 R");
     Document.CloseDict();
     Document.CloseObj();
 

@@ -5,11 +5,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/PdfFont.h"
 #include "platform/fonts/TextShaping.h"
 
 namespace vellora {
+
+// The bits of a /CIDSet stream: bit 7 of byte 0 stands for CID 0, the stream ends
+// with the byte of the highest CID given.
+std::vector<std::uint8_t> CIDSetBits(const std::vector<std::uint16_t>& CIDs);
 
 // An installed TrueType face used as a composite font: a Type0 font with the
 // Identity-H encoding over a CIDFontType2 descendant whose CIDs are the face's own

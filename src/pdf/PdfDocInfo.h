@@ -4,7 +4,8 @@
 
 namespace vellora {
 
-// A local date and time to the millisecond. DayOfWeek counts from 0 = Sunday.
+// A local date and time to the millisecond. DayOfWeek counts from 0 = Sunday;
+// UtcOffsetMinutes is how far the local time runs ahead of UTC.
 struct TPDFDateTime {
     int Year = 2000;
     int Month = 1;
@@ -14,6 +15,7 @@ struct TPDFDateTime {
     int Second = 0;
     int Millisecond = 0;
     int DayOfWeek = 6;
+    int UtcOffsetMinutes = 0;
 };
 
 // The information dictionary's values. Producer is fixed at construction.

@@ -52,6 +52,7 @@ TPDFDateTime FromBrokenDown(const std::tm& Time, int Millisecond) {
     T.Second = Time.tm_sec;
     T.Millisecond = Millisecond;
     T.DayOfWeek = Time.tm_wday;
+    T.UtcOffsetMinutes = static_cast<int>(Time.tm_gmtoff / 60);
     return T;
 }
 
@@ -76,6 +77,12 @@ void TPDFDocument::SetFileName(const std::string& Value) {
     FileName_ = Value;
 }
 
+void TPDFDocument::SetArchive(TPDFArchive Value) {
+    // Fonts are chosen as pages are drawn, so the level cannot change half way.
+    if (Printing_) throw TPDFException(InProgress);
+    Archive_ = std::move(Value);
+}
+
 // --- Object writing -------------------------------------------------------------
 
 int TPDFDocument::GetNextObjectNumber() {
@@ -85,11 +92,16 @@ int TPDFDocument::GetNextObjectNumber() {
 }
 
 void TPDFDocument::StartObj(int& ObjNum) {
+    StartPlainObj(ObjNum);
+    Output_->Write("<<");
+}
+
+void TPDFDocument::StartPlainObj(int& ObjNum) {
     CheckOutput();
     if (ObjNum < 1) ObjNum = GetNextObjectNumber();
     if (ObjNum > ObjectCount_) throw TPDFException("Out of range");
     Offsets_[static_cast<std::size_t>(ObjNum - 1)] = Output_->Position();
-    Output_->Write(std::to_string(ObjNum) + " 0 obj\r\n<<");
+    Output_->Write(std::to_string(ObjNum) + " 0 obj\r\n");
 }
 
 void TPDFDocument::WriteText(std::string_view Text, bool NewLine) {
@@ -146,6 +158,7 @@ void TPDFDocument::CalcFileID() {
 
 void TPDFDocument::BeginDoc() {
     if (Printing_) throw TPDFException(InProgress);
+    CheckArchive(Archive_);
     ClearAll();
     CalcFileID();
     Output_ = std::make_unique<TPDFOutput>(SinkFactory_(FileName_));
@@ -187,7 +200,9 @@ void TPDFDocument::FinishDocument() {
     SavePageTree();
     for (int I = 0; I < Pages_.Count(); ++I) Pages_.Items(I)->Save();
     for (int I = 0; I < Actions_.Count(); ++I) Actions_.Items(I)->Save();
-    SaveCatalog();
+    std::vector<std::string> ArchiveEntries;
+    if (Archiving()) ArchiveEntries = ArchiveCatalogEntries(SaveArchiveObjects(*this));
+    SaveCatalog(ArchiveEntries);
     for (int I = 0; I < Fonts_.Count(); ++I) Fonts_.Items(I)->Save(*this);
     for (int I = 0; I < Images_.Count(); ++I) Images_.Items(I)->Save(*this);
     SaveXRef();
@@ -231,11 +246,13 @@ void TPDFDocument::Abort() {
 void TPDFDocument::SaveDocumentInfo() {
     TPDFDocInfo& Info = DocumentInfo_;
     StartObj(Info.ObjNum);
+    // An archive file's values must read as its metadata does: the same text, and a
+    // date that names its offset from UTC.
     auto Entry = [&](const char* Key, const std::string& Value) {
-        WriteText(std::string(Key) + "(" + EscapeString(Value) + ")");
+        WriteText(std::string(Key) + (Archiving() ? ArchiveInfoString(Value) : "(" + EscapeString(Value) + ")"));
     };
     Entry("/Creator ", Info.Creator());
-    Entry("/CreationDate ", PDFDate(Info.CreationDate));
+    Entry("/CreationDate ", Archiving() ? ArchiveInfoDate(Info.CreationDate) : PDFDate(Info.CreationDate));
     Entry("/Producer ", Info.Producer());
     Entry("/Author ", Info.Author());
     Entry("/Title ", Info.Title());
@@ -256,7 +273,7 @@ void TPDFDocument::SavePageTree() {
     CloseObj();
 }
 
-void TPDFDocument::SaveCatalog() {
+void TPDFDocument::SaveCatalog(const std::vector<std::string>& ArchiveEntries) {
     static const char* const Layouts[] = {"/PageLayout /SinglePage", "/PageLayout /OneColumn",
                                           "/PageLayout /TwoColumnLeft", "/PageLayout /TwoColumnRight"};
     static const char* const Modes[] = {"/PageMode /UseNone", "/PageMode /UseOutlines", "/PageMode /UseThumbs",
@@ -274,6 +291,7 @@ void TPDFDocument::SaveCatalog() {
         WriteText(">>");
     }
     WriteText(Modes[PageMode_]);
+    for (const std::string& Entry : ArchiveEntries) WriteText(Entry);
     CloseDict();
     CloseObj();
 }

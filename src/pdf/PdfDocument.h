@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/PdfAction.h"
+#include "pdf/PdfArchive.h"
 #include "pdf/PdfDocInfo.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFont.h"
@@ -110,6 +111,15 @@ public:
     void SetAutoCreateURL(bool Value) { AutoCreateURL_ = Value; }
     TPDFVersion Version() const { return Version_; }
     void SetVersion(TPDFVersion Value) { Version_ = Value; }
+    // An archive level other than None makes the file an archive (PDF/A) file: XMP
+    // metadata and an sRGB output intent beside the catalog, dates with their offset
+    // from UTC, every font embedded (the standard ones through metric-compatible
+    // installed faces), links that print. BeginDoc checks the profile; what cannot be
+    // made conformant raises TPDFException with a sentence saying why. Without it the
+    // file keeps its classic bytes.
+    const TPDFArchive& Archive() const { return Archive_; }
+    void SetArchive(TPDFArchive Value);
+    bool Archiving() const { return Archive_.Level != TPDFArchiveLevel::None; }
 
     // --- Seams ----------------------------------------------------------------------
     void SetClock(TClock Clock) { Clock_ = std::move(Clock); }
@@ -125,6 +135,8 @@ public:
     // "N 0 obj" CR LF then "<<" without a line end. Raises "Out of range" for a
     // number never handed out.
     void StartObj(int& ObjNum);
+    // The same without the "<<": for an object whose value is not a dictionary.
+    void StartPlainObj(int& ObjNum);
     void WriteText(std::string_view Text, bool NewLine = true);
     void WriteBytes(const void* Data, std::size_t Length);
     void CloseDict();
@@ -149,7 +161,7 @@ private:
     void FinishDocument();
     void SaveDocumentInfo();
     void SavePageTree();
-    void SaveCatalog();
+    void SaveCatalog(const std::vector<std::string>& ArchiveEntries);
     void SaveXRef();
     void SaveTrailer();
     void CheckPrinting() const;
@@ -181,6 +193,7 @@ private:
     TViewerPreferences ViewerPreferences_;
     bool AutoCreateURL_ = true;
     TPDFVersion Version_ = v13;
+    TPDFArchive Archive_;
     TShellOpener ShellOpener_;
     TSinkFactory SinkFactory_;
 };

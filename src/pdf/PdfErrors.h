@@ -18,6 +18,13 @@ public:
     explicit TPDFException(const std::string& Message) : EPdfError(Message) {}
 };
 
+// What an archive (PDF/A) file cannot hold, said as a sentence about the document
+// ("The font Symbol cannot be embedded, which a PDF/A file requires").
+class EPdfArchiveError : public TPDFException {
+public:
+    using TPDFException::TPDFException;
+};
+
 // A file could not be opened, read, written or created; the message names the file
 // and the system's reason.
 class EFileError : public EPdfError {

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "pdf/DeflateStream.h"
+#include "pdf/PdfArchive.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfErrors.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/StandardWidths.h"
 #include "pdf/TrueTypeSubset.h"
@@ -125,6 +127,23 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, std::uint8_t Style) {
     const std::uint8_t S = static_cast<std::uint8_t>(Style & 3);
 
     const int Index = StandardIndex(U, S);
+    // An archive file embeds every font, so a standard one is drawn with the
+    // installed face of the same widths; an unknown face falls back to it too.
+    if (Index >= 0 && Document_.Archiving()) {
+        const std::string StandIn = EmbeddedStandIn(Index);
+        if (StandIn.empty())
+            throw EPdfArchiveError("The font " + std::string(StandardFontName(Index)) +
+                                   " cannot be embedded, which a PDF/A file requires");
+        std::string N = StandIn;
+        std::uint8_t S2 = S;
+        if (!FindFontFace(*Catalogue_, N, S2))
+            throw EPdfArchiveError("The font " + StandIn + ", which a PDF/A file embeds for " +
+                                   StandardFontName(Index) + ", is not installed");
+        // Its text stands on the baseline the standard font gave it.
+        TPDFFont* Font = GetFont(N, S2);
+        Font->Ascent = StandardFontAscent(Index);
+        return Font;
+    }
     if (Index >= 0) {
         for (const auto& Font : Items_)
             if (Font->IsStandard && Font->StdIndex == Index) return Font.get();
@@ -224,6 +243,13 @@ void TPDFFont::Save(TPDFDocument& Document) {
     std::string BaseName = EscapeName(Name);
     if (Style & 1) BaseName += "#20Bold";
     if (Style & 2) BaseName += "#20Italic";
+
+    if (Document.Archiving()) {
+        if (!Embed)
+            throw EPdfArchiveError("The font " + Name + " is kept from embedding, which a PDF/A file does not allow");
+        if (const auto Face = Catalogue->SelectFace(Name, (Style & 1) != 0, (Style & 2) != 0))
+            if (const auto Tables = Catalogue->OpenTables(*Face)) CheckEmbeddable(*Tables, Name);
+    }
 
     // The font file: a subset of the codes drawn, deflated at the highest level.
     int FontFileNum = 0;

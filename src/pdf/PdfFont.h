@@ -76,7 +76,10 @@ class TPDFFonts {
 public:
     explicit TPDFFonts(TPDFDocument& Document) : Document_(Document) {}
     // Finds or creates the font for a face name and style; never fails: a face
-    // not installed as TrueType gives Helvetica in that style.
+    // not installed as TrueType gives Helvetica in that style. In an archive file a
+    // standard font is its metric-compatible Liberation face (with the standard
+    // ascent), and Symbol, ZapfDingbats or a missing Liberation face raise
+    // EPdfArchiveError.
     TPDFFont* GetFont(const std::string& Name, std::uint8_t Style);
     TPDFFont* Add(std::unique_ptr<TPDFFont> Font);
     void Clear() {

@@ -78,6 +78,10 @@ std::unique_ptr<TPDFImage> TPDFImage::CreateFromData(std::vector<std::uint8_t> D
 
 void TPDFImage::Save(TPDFDocument& Doc) {
     if (Saved) return;
+    // Without a CMYK profile to describe them, CMYK colours have no meaning an
+    // archive file may rely on; the drivers hand over RGB or gray pictures only.
+    if (Cmyk && Doc.Archiving())
+        throw EPdfArchiveError("A picture in CMYK colours cannot go into a PDF/A file, which has only an sRGB profile");
     Doc.StartObj(ObjNum);
     Doc.WriteText("/Type /XObject");
     Doc.WriteText("/Subtype /Image");
@@ -97,7 +101,9 @@ void TPDFImage::Save(TPDFDocument& Doc) {
     Doc.StartStream();
     Doc.WriteBytes(Data.data(), Data.size());
     std::vector<std::uint8_t>().swap(Data);
-    // "endstream" follows the last data byte directly.
+    // "endstream" follows the last data byte directly, except in an archive file,
+    // which wants a line end before it.
+    if (Doc.Archiving()) Doc.WriteText("");
     Doc.CloseStream();
     Doc.CloseObj();
     Saved = true;

@@ -8,6 +8,7 @@
 #include "pdf/DeflateStream.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfPageImporter.h"
 
 namespace vellora {
 
@@ -186,6 +187,51 @@ void TPDFPage::PlaceImage(int Index, long double X, long double Y, long double W
     if (std::find(UsedImages_.begin(), UsedImages_.end(), Image) == UsedImages_.end()) UsedImages_.push_back(Image);
 }
 
+// --- Pages of other files ------------------------------------------------------
+
+void TPDFPage::DrawForm(const TPDFForm& Form, long double X, long double Y, long double W, long double H) {
+    if (W == 0 || H == 0) return;
+    const long double PdfX = ToPDFX(X);
+    const long double PdfY = ToPDFY(Y) - H / Scale_;
+    const long double Sx = W / Scale_ / Form.ShownWidth();
+    const long double Sy = H / Scale_ / Form.ShownHeight();
+    const long double X0 = Form.BBox[0], Y0 = Form.BBox[1];
+    const long double BW = Form.BBox[2] - X0, BH = Form.BBox[3] - Y0;
+    // The form's area moved to the origin, turned clockwise as the page is shown,
+    // scaled to the box and moved onto it.
+    long double M[6];
+    switch (Form.Rotate) {
+    case 90: M[0] = 0, M[1] = -Sy, M[2] = Sx, M[3] = 0, M[4] = PdfX - Sx * Y0, M[5] = PdfY + Sy * (BW + X0); break;
+    case 180:
+        M[0] = -Sx, M[1] = 0, M[2] = 0, M[3] = -Sy, M[4] = PdfX + Sx * (BW + X0), M[5] = PdfY + Sy * (BH + Y0);
+        break;
+    case 270: M[0] = 0, M[1] = Sy, M[2] = -Sx, M[3] = 0, M[4] = PdfX + Sx * (BH + Y0), M[5] = PdfY - Sy * X0; break;
+    default: M[0] = Sx, M[1] = 0, M[2] = 0, M[3] = Sy, M[4] = PdfX - Sx * X0, M[5] = PdfY - Sy * Y0; break;
+    }
+    SaveState();
+    ConcatMatrix(M[0], M[1], M[2], M[3], M[4], M[5]);
+    AppendContent("/" + Form.Name + " Do");
+    RestoreState();
+    // Each link where the form puts its rectangle, in page units (y down).
+    for (const PdfSourceLink& Link : Form.Links) {
+        long double Left = 0, Top = 0, Right = 0, Bottom = 0;
+        bool First = true;
+        for (const auto& [U, V] : {std::pair{Link.Rect[0], Link.Rect[1]}, std::pair{Link.Rect[2], Link.Rect[3]},
+                                   std::pair{Link.Rect[0], Link.Rect[3]}, std::pair{Link.Rect[2], Link.Rect[1]}}) {
+            const long double PX = (M[0] * U + M[2] * V + M[4]) * Scale_;
+            const long double PY = (HeightPt_ - (M[1] * U + M[3] * V + M[5])) * Scale_;
+            Left = First ? PX : std::min(Left, PX);
+            Right = First ? PX : std::max(Right, PX);
+            Top = First ? PY : std::min(Top, PY);
+            Bottom = First ? PY : std::max(Bottom, PY);
+            First = false;
+        }
+        AddURLLink({RoundToInt(Left), RoundToInt(Top), RoundToInt(Right), RoundToInt(Bottom)}, Link.Uri);
+    }
+    const std::pair<std::string, int> Used{Form.Name, Form.ObjNum};
+    if (std::find(UsedForms_.begin(), UsedForms_.end(), Used) == UsedForms_.end()) UsedForms_.push_back(Used);
+}
+
 // --- Annotations ----------------------------------------------------------------
 
 void TPDFPage::ClearAnnotations() {
@@ -233,10 +279,11 @@ void TPDFPage::SaveResources() {
             if (Font->Referenced) Doc.WriteText("/" + Font->ResName + " " + std::to_string(Font->ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
-    if (!UsedImages_.empty()) {
+    if (!UsedImages_.empty() || !UsedForms_.empty()) {
         Doc.WriteText(" /XObject <<");
         for (TPDFImage* Image : UsedImages_)
             Doc.WriteText("/" + Image->Name + " " + std::to_string(Image->ObjNum) + " 0 R");
+        for (const auto& [Name, ObjNum] : UsedForms_) Doc.WriteText("/" + Name + " " + std::to_string(ObjNum) + " 0 R");
         Doc.WriteText(">>");
     }
     Doc.CloseDict();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/PdfAction.h"
@@ -15,6 +16,7 @@
 namespace vellora {
 
 class TPDFDocument;
+struct TPDFForm;
 struct TextLine;
 
 // Paper size codes 0..19 (2 = A4, 3 = A3); 0 is a custom size set through
@@ -72,6 +74,12 @@ public:
     void DrawImage(int Index, long double X, long double Y, long double W, long double H, long double Angle = 0);
     // The same in PDF units, (X, Y) being the lower-left corner.
     void PlaceImage(int Index, long double X, long double Y, long double W, long double H, long double Angle);
+
+    // --- Pages of other files ----------------------------------------------------
+    // Draws Form (a page copied by TPDFPageImporter) so that the area it shows, turned
+    // as it is shown, fills the box with its top-left corner at (X, Y), W x H page
+    // units. Zero W or H draws nothing.
+    void DrawForm(const TPDFForm& Form, long double X, long double Y, long double W, long double H);
 
     // --- Text (PdfPageText.cpp) --------------------------------------------------
     void SetFont(const std::string& Name, std::uint8_t Style, long double Size);
@@ -185,6 +193,8 @@ private:
     // Resources.
     std::vector<TPDFFont*> UsedFonts_;
     std::vector<TPDFImage*> UsedImages_;
+    // Forms drawn on the page: resource name and object number, in order of first use.
+    std::vector<std::pair<std::string, int>> UsedForms_;
     std::vector<std::unique_ptr<TPDFCustomAnnotation>> Annotations_;
     bool UsesText_ = false;
     bool UsesImageB_ = false;

@@ -170,6 +170,24 @@ TEST_F(ConvertTest, ThePictureConvertedTakesThePaperOfItsPage) {
     }
 }
 
+TEST_F(ConvertTest, ThePdfACheckBoxMakesAnArchiveFile) {
+    const std::string Photo = Dir_.File("photo.jpg");
+    fixtures::WriteJpeg(Photo, 120, 80, fixtures::Solid({0, 120, 0}));
+    Get<QAbstractButton>("tbPICTOPDF").click();
+    for (const bool Checked : {true, false}) {
+        SCOPED_TRACE(Checked);
+        const std::string Pdf = Dir_.File(Checked ? "archive.pdf" : "plain.pdf");
+        Get<QCheckBox>("ckbpdfa").setChecked(Checked);
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Get<QPushButton>("btnConvert").click();
+        WaitUntil([&] { return !W().Converting(); });
+        const std::string Bytes = ReadFile(Pdf);
+        EXPECT_EQ(Bytes.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos, Checked);
+        EXPECT_EQ(Bytes.find("/S /GTS_PDFA1") != std::string::npos, Checked);
+    }
+}
+
 TEST_F(ConvertTest, AFailedConversionShowsItsErrorAndGivesConvertBack) {
     const std::string NotAPicture = Dir_.File("notes.jpg");
     WriteFile(NotAPicture, "just some text, not a picture");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
+#include "app/RadioGroup.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 
@@ -86,6 +87,21 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     // Without the layer, whose words are set in DejaVu Sans too, the face is the stamp's.
     ASSERT_EQ(RunProgram({"pdffonts", Plain}, Fonts), 0);
     EXPECT_NE(ReadFile(Fonts).find("DejaVu Sans"), std::string::npos) << ReadFile(Fonts);
+
+    // Vector pages: the slides' words are the office's own text, and no picture
+    // stands for a slide.
+    const std::string Vector = Dir_.File("vector.pdf");
+    Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Vector));
+    Find<TRadioGroup>(W, "rgpages").SetItemIndex(1);
+    Find<QPushButton>(W, "btnConvert").click();
+    WaitUntil([&] { return !W.Converting(); });
+    EXPECT_EQ(QpdfProblems(Dir_, Vector), "");
+    ASSERT_EQ(RunProgram({"pdftotext", Vector, Text}), 0);
+    EXPECT_NE(ReadFile(Text).find("VELLORA MARK"), std::string::npos);
+    EXPECT_NE(ReadFile(Text).find("Slide 3"), std::string::npos) << ReadFile(Text);
+    const std::string Images = Dir_.File("images.txt");
+    ASSERT_EQ(RunProgram({"pdfimages", "-list", Vector}, Images), 0);
+    EXPECT_EQ(ReadFile(Images).find(" image "), std::string::npos) << ReadFile(Images);
 }
 
 TEST_F(OfficeWindowTest, TheOfficeEndsWithTheWindow) {

@@ -61,6 +61,8 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     Main<TRadioGroup>("RadioGroup1").SetItemIndex(0);
     Main<QCheckBox>("ckbopen").setChecked(false);
     Main<QCheckBox>("ckbtextlayer").setChecked(false);
+    Main<TRadioGroup>("rgpages").SetItemIndex(1);
+    Main<QCheckBox>("ckbpdfa").setChecked(true);
     Main<QLineEdit>("edtpptFilename").setText("/talks/deck.ppt");
     Main<QLineEdit>("edtpptpdf").setText("/talks/deck.pdf");
     Main<QComboBox>("cbpptnum").setCurrentIndex(4);
@@ -84,6 +86,8 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     EXPECT_EQ(App_->Window->WordMethod(), 0); // restoring the group sets the method
     EXPECT_FALSE(Main<QCheckBox>("ckbopen").isChecked());
     EXPECT_FALSE(Main<QCheckBox>("ckbtextlayer").isChecked());
+    EXPECT_EQ(Main<TRadioGroup>("rgpages").ItemIndex(), 1);
+    EXPECT_TRUE(Main<QCheckBox>("ckbpdfa").isChecked());
     EXPECT_EQ(Main<QLineEdit>("edtpptFilename").text(), "/talks/deck.ppt");
     EXPECT_EQ(Main<QLineEdit>("edtpptpdf").text(), "/talks/deck.pdf");
     EXPECT_EQ(Main<QComboBox>("cbpptnum").currentText(), "6");
@@ -150,6 +154,8 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                "edtUser,Text,HOST",
                                "ckbopen,checked,True",
                                "ckbtextlayer,checked,True",
+                               "rgpages,itemindex,0",
+                               "ckbpdfa,checked,False",
                                "edtpptFilename,Text,",
                                "edtpptpdf,Text,",
                                "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",

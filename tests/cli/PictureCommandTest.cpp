@@ -288,3 +288,42 @@ TEST_F(PictureCommand, UsageErrorsAndHelp) {
 }
 
 } // namespace
+
+TEST_F(PictureCommand, PdfaTakesALevelAndNeverTheNextWord) {
+    WriteJpeg(Path("a.jpg"), 40, 30, Solid(Red));
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+        const char* Part; // the identification in the file; null for none
+    } Cases[] = {
+        {{"a.jpg", "-o", "x.pdf", "-y"}, 0, nullptr},
+        {{"a.jpg", "--pdfa", "-o", "x.pdf", "-y"}, 0, "2"},
+        {{"--pdfa", "a.jpg", "-o", "x.pdf", "-y"}, 0, "2"}, // a.jpg stays the source
+        {{"a.jpg", "--pdfa=1b", "-o", "x.pdf", "-y"}, 0, "1"},
+        {{"a.jpg", "--pdfa=1B", "-o", "x.pdf", "-y"}, 0, "1"},
+        {{"a.jpg", "--pdfa=2b", "-o", "x.pdf", "-y"}, 0, "2"},
+        {{"a.jpg", "--pdfa=best", "-o", "x.pdf", "-y"}, 0, "2"},
+        {{"a.jpg", "--pdfa=3u", "-o", "x.pdf", "-y"}, 2, nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(::testing::PrintToString(C.Args));
+        fs::remove(Path("x.pdf"));
+        std::vector<std::string> Args;
+        for (const std::string& A : C.Args) Args.push_back(A.ends_with(".jpg") || A.ends_with(".pdf") ? Path(A) : A);
+        const Result R = Convert(Args);
+        EXPECT_EQ(R.ExitCode, C.Exit) << R.Err;
+        if (C.Exit != 0) {
+            EXPECT_NE(R.Err.find("--pdfa takes 2b, 1b or best, not 3u"), std::string::npos) << R.Err;
+            EXPECT_FALSE(fs::exists(Path("x.pdf")));
+            continue;
+        }
+        const std::string Pdf = ReadText(Path("x.pdf"));
+        const auto At = Pdf.find("<pdfaid:part>");
+        if (!C.Part) {
+            EXPECT_EQ(At, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(At, std::string::npos);
+        EXPECT_EQ(Pdf.substr(At, 28), std::string("<pdfaid:part>") + C.Part + "</pdfaid:part>");
+    }
+}

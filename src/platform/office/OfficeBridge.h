@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/office/TextDocument.h"
@@ -61,6 +62,12 @@ public:
     // size being the slide's in points; the whole slide is what ExportSlide
     // pictures. Stand-ins that lay out no text give none.
     virtual PageWords SlideWords(int /*Index*/) { return {}; }
+    // The office's own PDF export of the deck, one page per slide, hidden ones
+    // included, as a file in the office's private folder that lives until Close.
+    // PhotoQuality as for ITextDocument::PdfExport.
+    virtual std::string PdfExport(std::optional<int> /*PhotoQuality*/) {
+        throw OfficeError("This office bridge makes no PDF export of presentations");
+    }
     // Closes the document; also done by the destructor when not called.
     virtual void Close() = 0;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/image/Picture.h"
 #include "platform/office/PageWords.h"
+#include "platform/system/PlatformError.h"
 
 namespace vellora {
 
@@ -47,6 +51,14 @@ public:
     // size being that of the page the pictures show. Stand-ins that lay out no
     // text give none.
     virtual PageWords Words(int /*Index*/) { return {}; }
+    // The office's own PDF export of the whole document, one page per laid-out
+    // page, as a file in the office's private folder that lives until Close. With
+    // PhotoQuality (1..100) its photographs are JPEG at that quality, else at the
+    // office's default. Throws OfficeError when the office fails; stand-ins that
+    // make no export refuse.
+    virtual std::string PdfExport(std::optional<int> /*PhotoQuality*/) {
+        throw EPlatformError("This office bridge makes no PDF export of text documents");
+    }
     // Closes without saving; also done by the destructor when not called.
     virtual void Close() = 0;
 };

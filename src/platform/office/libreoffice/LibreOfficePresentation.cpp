@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -86,6 +88,12 @@ public:
         }
     }
 
+    std::string PdfExport(std::optional<int> PhotoQuality) override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        if (!Renderer_ || PhotoQuality != ExportQuality_) ExportDeck(PhotoQuality);
+        return PdfPath_;
+    }
+
     void Close() override {
         Renderer_.reset();
         if (!PdfPath_.empty()) {
@@ -101,14 +109,20 @@ public:
 private:
     // The words come from one PDF export of the whole deck, made on first need:
     // one page per slide, hidden slides included, as the slide pictures have them.
-    void ExportDeck() {
+    void ExportDeck(std::optional<int> PhotoQuality = std::nullopt) {
         const std::string Target =
             Connection_->Process().PrivateFolder() + "slides-" + std::to_string(++ExportCount) + ".pdf";
-        PdfPath_ = Target;
+        const std::string Previous = std::exchange(PdfPath_, Target);
+        if (!Previous.empty()) {
+            Renderer_.reset();
+            std::error_code Ignored;
+            std::filesystem::remove(Previous, Ignored);
+        }
         const int Slides = SlideCount();
         Renderer_ = ExportPdf(*Connection_, Document_, Target, "impress_pdf_Export",
                               {{"ExportHiddenSlides", true}, {"IsSkipEmptyPages", false}, {"ExportNotesPages", false}},
-                              "the slides of " + Path_);
+                              "the slides of " + Path_, PhotoQuality);
+        ExportQuality_ = PhotoQuality;
         if (const int Pages = Renderer_->PageCount(); Pages != Slides) {
             Renderer_.reset();
             throw OfficeError("The office exported " + std::to_string(Pages) + " pages of " + Path_ + " but it has " +
@@ -123,6 +137,7 @@ private:
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XIndexAccess> Slides_;
     std::string PdfPath_;
+    std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
 };
 

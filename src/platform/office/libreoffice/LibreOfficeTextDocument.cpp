@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -107,6 +108,14 @@ public:
         }
     }
 
+    std::string PdfExport(std::optional<int> PhotoQuality) override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        // The export made on opening has the office's default quality; another
+        // quality takes a second one, which then serves the pictures and words too.
+        if (PhotoQuality != ExportQuality_) ExportPages(PhotoQuality);
+        return PdfPath_;
+    }
+
     void Close() override {
         Renderer_.reset();
         if (!PdfPath_.empty()) {
@@ -153,13 +162,18 @@ private:
 
     // Page pictures come from one PDF export of the whole document; its pages are
     // the pages as laid out, blank ones included.
-    void ExportPages() {
+    void ExportPages(std::optional<int> PhotoQuality = std::nullopt) {
         const std::string Target =
             Connection_->Process().PrivateFolder() + "word-" + std::to_string(++ExportCount) + ".pdf";
-        PdfPath_ = Target;
+        const std::string Previous = std::exchange(PdfPath_, Target);
         // Blank pages the layout inserts must stay, or page numbers would shift.
         Renderer_ = ExportPdf(*Connection_, Document_, Target, "writer_pdf_Export", {{"IsSkipEmptyPages", false}},
-                              "the pages of " + Path_);
+                              "the pages of " + Path_, PhotoQuality);
+        ExportQuality_ = PhotoQuality;
+        if (!Previous.empty()) {
+            std::error_code Ignored;
+            std::filesystem::remove(Previous, Ignored);
+        }
         if (Renderer_->PageCount() != PageCount())
             throw OfficeError("The office exported " + std::to_string(Renderer_->PageCount()) + " pages of " + Path_ +
                               " but laid out " + std::to_string(PageCount()));
@@ -244,6 +258,7 @@ private:
     Reference<css::container::XNameAccess> PageStyles_;
     std::vector<LaidOutPage> Pages_;
     std::string PdfPath_;
+    std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
 };
 

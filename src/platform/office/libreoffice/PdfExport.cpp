@@ -12,15 +12,20 @@ std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
                                            const css::uno::Reference<css::lang::XComponent>& Document,
                                            const std::string& Target, const char* Filter,
                                            std::initializer_list<std::pair<const char*, bool>> Settings,
-                                           const std::string& What) {
+                                           const std::string& What, std::optional<int> PhotoQuality) {
     const auto Url = UnoConnection::FileUrl(Target);
     Connection.Guarded("exporting " + What, [&] {
-        css::uno::Sequence<css::beans::PropertyValue> Data(static_cast<sal_Int32>(Settings.size()));
+        css::uno::Sequence<css::beans::PropertyValue> Data(static_cast<sal_Int32>(Settings.size()) +
+                                                           (PhotoQuality ? 1 : 0));
         auto* D = Data.getArray();
         for (const auto& [Name, Value] : Settings) {
             D->Name = rtl::OUString::createFromAscii(Name);
             D->Value <<= Value;
             ++D;
+        }
+        if (PhotoQuality) {
+            D->Name = "Quality";
+            D->Value <<= sal_Int32(*PhotoQuality);
         }
         css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
         auto* P = Descriptor.getArray();

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,12 +17,13 @@ class UnoConnection;
 // One PDF export of a whole open document, which the bridge reads pages from.
 // Stores Document at Target (in the office's private folder) through the export
 // filter Filter with the boolean FilterData Settings, and opens the result for
-// rendering. What names the pages in messages ("the slides of deck.ppt"). Throws
-// OfficeError when the office fails or writes something unreadable.
+// rendering. With PhotoQuality, photographs are JPEG at that quality (1..100), else
+// at the filter's default. What names the pages in messages ("the slides of
+// deck.ppt"). Throws OfficeError when the office fails or writes something unreadable.
 std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
                                            const css::uno::Reference<css::lang::XComponent>& Document,
                                            const std::string& Target, const char* Filter,
                                            std::initializer_list<std::pair<const char*, bool>> Settings,
-                                           const std::string& What);
+                                           const std::string& What, std::optional<int> PhotoQuality = std::nullopt);
 
 } // namespace vellora

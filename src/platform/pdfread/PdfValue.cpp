@@ -1,0 +1,14 @@
+#include "platform/pdfread/PdfObjectSource.h"
+
+#include <algorithm>
+
+namespace vellora {
+
+const PdfValue* PdfValue::Find(std::string_view Key) const {
+    if (Type != Kind::Dictionary) return nullptr;
+    const auto It = std::lower_bound(Entries.begin(), Entries.end(), Key,
+                                     [](const auto& Entry, std::string_view K) { return Entry.first < K; });
+    return It != Entries.end() && It->first == Key ? &It->second : nullptr;
+}
+
+} // namespace vellora
