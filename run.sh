@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what converting needs and what is missing, builds the programs (no tests, no
 # benchmarks) and runs vellora-convert with the given arguments.
 set -euo pipefail

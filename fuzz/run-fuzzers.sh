@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang and runs each for SECONDS on its seeds.
 #
 #   fuzz/run-fuzzers.sh [BUILD_DIR [SECONDS [TARGET...]]]   (defaults: build-fuzz, 180, all)

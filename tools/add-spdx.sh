@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Gives every source file of the tree its licence line, where it has none: "//" in C and
 # C++ files, "#" in scripts and build files, after the shebang line if there is one.
 # Running it again changes nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Holds the sources under src/ to the naming rules of .clang-tidy (its naming checks
 # only), through clang-tidy on a built tree's compile database, one file per core.
 # Fails and prints each name that breaks a rule.

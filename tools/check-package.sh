@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the sources, runs Debian's policy checks (lintian)
 # on it, then installs it and uses it (tools/check-installed-package.sh). Run as root
 # on a fresh Debian 12, e.g. through a throwaway root:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generates src/pdf/StandardWidths.cpp: the advance widths of the 14 standard
 PDF fonts, one row of 256 codes per font, from metric-compatible AFM files.
 

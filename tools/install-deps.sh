@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the project needs, by purpose, and only what is missing.
 # Idempotent and quiet: when nothing is missing it prints nothing and touches nothing.
 #   tools/install-deps.sh run build      convert with ./run.sh: the programs and their office

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a person meets it: what it shows at start, the pages and the
 // convert panel that follows them, Browse, the input checks and the Word guard with
 // their message boxes, the quality caption, the web pages and the About box.

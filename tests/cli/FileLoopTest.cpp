@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's frame: flags to requests, the batch loop, its summary and exit
 // codes. Pictures convert for real (they are quick); Word documents go to a stand-in
 // office.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellora-convert ppt against the real office, checked with real PDF readers.
 #include <fcntl.h>
 #include <sched.h>
