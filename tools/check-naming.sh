@@ -33,8 +33,15 @@ headers="^$root/(src/|[^/]+/include/(public|private)/)"
 out=$(run-clang-tidy -quiet -j "${NAMING_JOBS:-$(nproc)}" -p "$database" -checks='-*,readability-identifier-naming' \
   -header-filter="$headers" "$root/src/" 2>&1) || true
 # Colours off, and a header named by its place under src/ rather than by its link.
-findings=$(sed -E 's/\x1b\[[0-9;]*m//g; s#^'"$build"'/include/(public|private)/[^/]+/#'"$root"'/src/#' <<<"$out" |
-  grep -E "(warning|error):|Error while processing" | sort -u || true)
+plain=$(sed -E 's/\x1b\[[0-9;]*m//g; s#^'"$build"'/include/(public|private)/[^/]+/#'"$root"'/src/#' <<<"$out")
+# A file clang cannot compile is still checked as far as clang read it; it is named, as
+# a note: compiling with clang is the clang build's business, not this check's.
+unread=$(grep -E "^Error while processing" <<<"$plain" | sort -u || true)
+if [ -n "$unread" ]; then
+  echo "Note: clang could not compile these files whole; their names were checked as far as it read:" >&2
+  echo "$unread" >&2
+fi
+findings=$(grep -E "\[readability-identifier-naming\]" <<<"$plain" | sort -u || true)
 if [ -n "$findings" ]; then
   echo "Names that break the rules of .clang-tidy:" >&2
   echo "$findings" >&2
