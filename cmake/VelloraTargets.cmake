@@ -86,6 +86,7 @@ function(vellora_module_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_options(${target} PRIVATE "LINKER:--as-needed" "LINKER:--whole-archive"
     $<TARGET_FILE:vellora_picture_formats_loader> $<TARGET_FILE:vellora_platform_system>
-    $<TARGET_FILE:vellora_platform_image> "LINKER:--no-whole-archive")
-  add_dependencies(${target} vellora_picture_formats_loader vellora-office vellora-pictures)
+    $<TARGET_FILE:vellora_platform_image> $<TARGET_FILE:vellora_text_recognition_loader> "LINKER:--no-whole-archive")
+  add_dependencies(${target} vellora_picture_formats_loader vellora_text_recognition_loader vellora-office
+    vellora-pictures vellora-ocr)
 endfunction()

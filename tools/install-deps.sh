@@ -15,7 +15,8 @@ declare -A GROUP
 
 # What the programs start or read when they convert: the office that lays out pages and
 # slides, the fonts the documents and the window ask for, xdg-open, the sRGB colour
-# profile archive (PDF/A) files embed. The window's Chinese
+# profile archive (PDF/A) files embed, the recogniser's English data (the default
+# language for searchable pictures). The window's Chinese
 # captions ("完成:", "预览") and full-width signs ("offset："), and the TrueType-outline
 # face for Chinese, Japanese and Korean watermark text, come from fonts-wqy-microhei.
 GROUP[run]="
@@ -23,16 +24,18 @@ GROUP[run]="
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-crosextra-carlito
   fonts-crosextra-caladea fonts-wqy-microhei
   xdg-utils
+  tesseract-ocr-eng
   icc-profiles-free"
 
 # What builds the programs and their manual pages. The libraries' run-time packages come
 # with their development packages; qpdf's reads the office's own PDF export as objects
-# (vector pages).
+# (vector pages, links, bookmarks), tesseract's recognises text in pictures.
 GROUP[build]="
   cmake g++ make pkg-config scdoc
   zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libcli11-dev
   libtiff-dev libgif-dev libwebp-dev libheif-dev
   libharfbuzz-dev libfribidi-dev
+  libtesseract-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
   libqpdf-dev"
@@ -44,7 +47,7 @@ GROUP[package-checks]="
 
 # The test command: GoogleTest, the layout and naming checks, the picture fixtures' stb,
 # real PDF readers and a display for the window, the PDF/A-1b validator (PDFBox
-# Preflight) and the Java it runs on, the locale sources localedef builds a
+# Preflight) and the Java it runs on, the recogniser's German data, the locale sources localedef builds a
 # comma-decimal locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
 # validators), xdotool for tools/window-screenshots.sh, and the office over UNO for
@@ -55,6 +58,7 @@ GROUP[test]="
   libstb-dev
   qpdf poppler-utils mupdf-tools xvfb xauth
   libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
+  tesseract-ocr-deu
   locales
   python3 ${GROUP[package-checks]}
   xdotool

@@ -43,6 +43,7 @@
 #include "app/WatermarkDialog.h"
 #include "app/settings/SettingsFile.h"
 #include "convert/WorkFolderScope.h"
+#include "platform/ocr/TextRecognition.h"
 #include "platform/system/FileVersion.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Shell.h"
@@ -344,9 +345,32 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
     rgpage_->setObjectName("rgpage");
     rgpage_->SetItemIndex(0);
     Column->addWidget(rgpage_);
+    // Recognition of the picture's words, in the languages typed as --ocr-lang takes them.
+    auto* RecognitionRow = new QHBoxLayout;
+    ckbocr_ = new QCheckBox("Recognise text", Page);
+    ckbocr_->setObjectName("ckbocr");
+    ckbocr_->setToolTip("Lay the words found in the picture invisibly over it, so the PDF can be searched");
+    RecognitionRow->addWidget(ckbocr_);
+    RecognitionRow->addWidget(new QLabel("Languages:", Page));
+    edtocrlang_ = new QLineEdit(QString::fromStdString(DefaultRecognitionLanguages()), Page);
+    edtocrlang_->setObjectName("edtocrlang");
+    QStringList Installed;
+    for (const std::string& Language : InstalledRecognitionLanguages()) Installed << QString::fromStdString(Language);
+    edtocrlang_->setToolTip("Joined by +, e.g. eng+deu. Installed: " + Installed.join(", "));
+    edtocrlang_->setAccessibleName("Recognition languages");
+    edtocrlang_->setEnabled(false);
+    connect(ckbocr_, &QCheckBox::toggled, edtocrlang_, &QWidget::setEnabled);
+    RecognitionRow->addWidget(edtocrlang_);
+    Column->addLayout(RecognitionRow);
     AddConvertPage(SourceKindOf(ConversionKind::Picture, Kinds_), *Button13, *Button15,
-                   {nullptr, edtpic_, edtpicpdf_, true,
-                    [this](ConversionOptions& Options) { Options.PaperIndex = rgpage_->ItemIndex(); }});
+                   {nullptr, edtpic_, edtpicpdf_, true, [this](ConversionOptions& Options) {
+                        Options.PaperIndex = rgpage_->ItemIndex();
+                        if (ckbocr_->isChecked()) {
+                            const std::string Languages = edtocrlang_->text().trimmed().toStdString();
+                            Options.RecognitionLanguages =
+                                Languages.empty() ? DefaultRecognitionLanguages() : Languages;
+                        }
+                    }});
     Column->addStretch();
     return Page;
 }

@@ -156,6 +156,8 @@ private:
     QLineEdit* edtpic_ = nullptr;
     QLineEdit* edtpicpdf_ = nullptr;
     TRadioGroup* rgpage_ = nullptr;
+    QCheckBox* ckbocr_ = nullptr;
+    QLineEdit* edtocrlang_ = nullptr;
     QGroupBox* GBRight_ = nullptr;
     QLabel* lblFileName_ = nullptr;
     QLabel* lblFileSize_ = nullptr;

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "cli/FileCommand.h"
+#include "platform/ocr/TextRecognition.h"
 
 namespace vellora::cli {
 
@@ -18,16 +19,38 @@ public:
         Subcommand.add_option("--paper", PaperIndex_, "Paper size of the page: A4 (default), A3 or A2")
             ->transform(CLI::CheckedTransformer(Papers, CLI::ignore_case))
             ->option_text("A4|A3|A2");
+        Subcommand.add_flag("--ocr", Recognise_,
+                            "Recognise the text in each picture and lay it invisibly over the picture, so the "
+                            "PDF can be searched");
+        Subcommand
+            .add_option("--ocr-lang", Languages_,
+                        "Languages of the text to recognise, joined by +, e.g. eng+deu (implies --ocr; default: "
+                        "the locale's language when its data is installed, else eng)")
+            ->option_text("LANGS")
+            ->check([](const std::string& Languages) {
+                try {
+                    CheckRecognitionLanguages(Languages);
+                    return std::string();
+                } catch (const ERecognitionError& Error) {
+                    return std::string(Error.what());
+                }
+            });
     }
 
     ConversionRequest Request(const std::string& Source, const std::string& Target) const override {
         ConversionRequest Request = FileCommand::Request(Source, Target);
         Request.Options.PaperIndex = PaperIndex_;
+        if (!Languages_.empty())
+            Request.Options.RecognitionLanguages = Languages_;
+        else if (Recognise_)
+            Request.Options.RecognitionLanguages = DefaultRecognitionLanguages();
         return Request;
     }
 
 private:
     int PaperIndex_ = 0;
+    bool Recognise_ = false;
+    std::string Languages_;
 };
 
 } // namespace

@@ -20,6 +20,7 @@ public:
         AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
+        Sub.add_flag("--no-links", NoLinks_, "Leave out the document's links and bookmarks");
         AddWatermarkOptions(Sub, Watermark_);
     }
 
@@ -27,6 +28,7 @@ public:
         ConversionRequest Request = FileCommand::Request(Source, Target);
         Request.Options.SlidesPerPage = SlidesPerPage_;
         Request.Options.TextLayer = !NoTextLayer_;
+        Request.Options.Links = !NoLinks_;
         const WatermarkControls Controls = ToWatermarkControls(Watermark_);
         Request.Options.WatermarkSource = [Controls] { return Controls; };
         Request.Options.Pages = Pages_;
@@ -36,6 +38,7 @@ public:
 private:
     int SlidesPerPage_ = 1; // as the window starts
     bool NoTextLayer_ = false;
+    bool NoLinks_ = false;
     PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };

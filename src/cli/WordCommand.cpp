@@ -64,6 +64,7 @@ public:
         AddPagesOption(Sub, Pages_);
         Sub.add_flag("--no-text-layer", NoTextLayer_,
                      "Leave out the invisible words over the pictures that make the PDF searchable");
+        Sub.add_flag("--no-links", NoLinks_, "Leave out the document's links and bookmarks");
         Sub.add_flag("--end-word", EndWord_,
                      "End a running winword.exe (Word under Wine) instead of skipping the conversion");
         AddWatermarkOptions(Sub, Watermark_);
@@ -75,6 +76,7 @@ public:
         Request.Options.Screen = ParseScreen(Screen_);
         Request.Options.ExportQuality = Quality_;
         Request.Options.TextLayer = !NoTextLayer_;
+        Request.Options.Links = !NoLinks_;
         Request.Options.Pages = Pages_;
         // --yes only allows replacing PDFs, never ending other programs.
         Request.Options.RunningWord = EndWord_ ? RunningWordChoice::End : RunningWordChoice::Leave;
@@ -91,6 +93,7 @@ private:
     std::string Screen_ = "1024x768";
     bool EndWord_ = false;
     bool NoTextLayer_ = false;
+    bool NoLinks_ = false;
     PageKind Pages_ = PageKind::Picture;
     WatermarkOptions Watermark_;
 };

@@ -35,7 +35,10 @@ enum class ArchiveChoice { None, A2b, A1b, Best };
 // controls or the command line's flags, read once when the conversion starts. Each
 // choice lives here and nowhere else; the drivers read it from here.
 struct ConversionOptions {
-    int PaperIndex = 0;    // pictures: 0 A4, 1 A3, anything else A2
+    int PaperIndex = 0; // pictures: 0 A4, 1 A3, anything else A2
+    // Pictures: recognise their text in these languages ("eng+deu") and lay it
+    // invisibly over them; empty, none.
+    std::string RecognitionLanguages;
     int SlidesPerPage = 1; // presentations: 1, 2, 3, 4, 6 or 9
     int WordMethod = WordMethodClipboard;
     ScreenSize Screen;       // the screen method's screen
@@ -43,6 +46,8 @@ struct ConversionOptions {
     // Whether Word pages and slides carry their words as invisible text over their
     // pictures, so that the PDF can be searched, selected and read aloud.
     bool TextLayer = true;
+    // Whether Word pages and slides keep the document's links and bookmarks.
+    bool Links = true;
     PageKind Pages = PageKind::Picture;             // Word documents and presentations
     ArchiveChoice PdfArchive = ArchiveChoice::None; // an archive (PDF/A) file, and its level
     bool OpenAfterConversion = false;

@@ -3,9 +3,11 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/TextLayer.h"
 #include "pdf/PdfDocument.h"
 #include "platform/image/JpegEncoder.h"
 #include "platform/image/PictureDecoder.h"
+#include "platform/ocr/TextRecognition.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -68,8 +70,11 @@ void SetPaperSize(TPDFPage& Page, int PaperIndex) {
     }
 }
 
-PictureFit FitAndEncode(const std::string& SourcePath, std::FILE* Out, const std::string& WorkingPath, TPDFPage& Page) {
-    const PictureDecoder Decoder(SourcePath);
+// Small print stays legible to the recogniser at this resolution of the paper; more
+// costs time and memory without reading better.
+constexpr int RecognitionDotsPerInch = 300;
+
+PictureFit FitAndEncode(const PictureDecoder& Decoder, std::FILE* Out, const std::string& WorkingPath, TPDFPage& Page) {
     const int W = Decoder.Info().Width;
     const int H = Decoder.Info().Height;
     if (W >= H) Page.SetOrientation(1);
@@ -104,11 +109,32 @@ PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& Wo
         throw EPictureError("The working file " + WorkingPath + " is the picture itself; choose another name");
     std::unique_ptr<std::FILE, decltype(&std::fclose)> Out(std::fopen(WorkingPath.c_str(), "wb"), &std::fclose);
     if (!Out) throw EPictureError("Cannot create the working file " + WorkingPath + ": " + std::strerror(errno));
-    const PictureFit Fit = FitAndEncode(SourcePath, Out.get(), WorkingPath, Page);
+    const PictureFit Fit = FitAndEncode(PictureDecoder(SourcePath), Out.get(), WorkingPath, Page);
     if (std::fclose(Out.release()) != 0)
         throw EPictureError("Cannot write the working file " + WorkingPath + ": " + std::strerror(errno));
     return Fit;
 }
+
+namespace {
+
+// The words of the picture as invisible text over where it is drawn. It is read at
+// the paper's 300 dpi, or at its own size when smaller, never at a camera's full
+// size: the page, not the picture, sets the cost.
+void AddRecognisedText(const PictureDecoder& Decoder, TPDFPage& Page, const LayerRect& Placed,
+                       const std::string& Languages) {
+    const int W = Decoder.Info().Width;
+    const int H = Decoder.Info().Height;
+    PictureFit Size =
+        FitPictureSize(W, H, Page.Width() * RecognitionDotsPerInch / 72, Page.Height() * RecognitionDotsPerInch / 72);
+    if (Size.ScaledWidth > W || Size.ScaledHeight > H) Size = {W, H};
+    const int DotsPerInch = static_cast<int>(Size.ScaledWidth * 72 / std::max<long double>(Placed.Width, 1));
+    const PageWords Words =
+        RecogniseText(Decoder.DecodeToSize(Size.ScaledWidth, Size.ScaledHeight), Languages, DotsPerInch);
+    if (Words.Words.empty()) return;
+    AddTextLayer(Page, Words, {0, 0, Words.PageWidth, Words.PageHeight}, Placed);
+}
+
+} // namespace
 
 void ConvertPictureToPDF(const std::string& SourcePath, const std::string& TargetPath, const ConversionOptions& Options,
                          const ConversionContext& Context) {
@@ -118,16 +144,29 @@ void ConvertPictureToPDF(const std::string& SourcePath, const std::string& Targe
     PrepareDocument(*Document, TargetPath, Options);
     TPDFPage& Page = *Document->CurrentPage();
     SetPaperSize(Page, Options.PaperIndex);
+    const std::string& RecognitionLanguages = Options.RecognitionLanguages;
+    if (!RecognitionLanguages.empty()) CheckRecognitionLanguages(RecognitionLanguages);
+    ProgressScope Progress(RecognitionLanguages.empty() ? nullptr : Context.Progress);
+    Progress.Start(2);
+    const PictureDecoder Decoder(SourcePath);
     PictureFit Fit;
     int Index = 0;
     {
         WorkingFile Working(Context.WorkFolder);
-        Fit = FitAndEncode(SourcePath, Working.Stream, Working.Path, Page);
+        Fit = FitAndEncode(Decoder, Working.Stream, Working.Path, Page);
         Working.Close();
         Index = Document->AddImageFromFile(Working.Path, icJPEG, -1, false, -1);
     } // the working file is deleted here
-    Page.DrawImage(Index, Left, Top, std::max(Fit.ScaledWidth - 2 * Left, 1), std::max(Fit.ScaledHeight - 2 * Top, 1),
-                   0);
+    const int PlacedWidth = std::max(Fit.ScaledWidth - 2 * Left, 1);
+    const int PlacedHeight = std::max(Fit.ScaledHeight - 2 * Top, 1);
+    Page.DrawImage(Index, Left, Top, PlacedWidth, PlacedHeight, 0);
+    Progress.Step(1);
+    if (!RecognitionLanguages.empty()) {
+        AddRecognisedText(Decoder, Page,
+                          {Left, Top, static_cast<long double>(PlacedWidth), static_cast<long double>(PlacedHeight)},
+                          RecognitionLanguages);
+        Progress.Step(1);
+    }
     Document->EndDoc();
 }
 

@@ -30,6 +30,9 @@ PictureFit FitPictureToPage(const std::string& SourcePath, const std::string& Wo
 // PaperIndex: 0 is A4, 1 A3, anything else A2. The working JPEG goes into
 // Context.WorkFolder under a new name and is deleted again; on any error after the
 // document was begun the half-written target is deleted and the error propagates.
+// With Options' RecognitionLanguages ("eng", "eng+deu"), the words recognised in the
+// picture lie over it as invisible text, so the PDF can be searched; a picture
+// without legible text gets no such layer.
 void ConvertPictureToPDF(const std::string& SourcePath, const std::string& TargetPath, const ConversionOptions& Options,
                          const ConversionContext& Context);
 

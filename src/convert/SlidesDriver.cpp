@@ -6,6 +6,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/SlideLayout.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
@@ -30,11 +31,12 @@ TmyPowerPoint::TmyPowerPoint(ConversionContext& Context, ProgressScope& Progress
 
 TmyPowerPoint::~TmyPowerPoint() = default;
 
-ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords) {
+ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks) {
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
     Progress_.Start(2 * Slides);
     ExportedSlides Exported;
+    if (WithLinks) Exported.Navigation = Presentation_->Navigation();
     for (int I = 1; I <= Slides; ++I) {
         Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, I));
         Presentation_->ExportSlide(I, Exported.Files.back(), W, H);
@@ -54,6 +56,7 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
     const auto Document = NewConversionDocument(Context);
     PrepareDocument(*Document, TargetPath, Options);
     int Slot = 1;
+    ExportPlacements Placements;
     Document->CurrentPage()->SetOrientation(Landscape);
     for (int I = 1; I <= Count; ++I) {
         const std::string& File = Slides.Files[static_cast<std::size_t>(I - 1)];
@@ -67,6 +70,14 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
             AddTextLayer(*Document->CurrentPage(), Slide, {0, 0, Slide.PageWidth, Slide.PageHeight},
                          {X, Y, static_cast<long double>(W), static_cast<long double>(H)});
         }
+        if (static_cast<std::size_t>(I) <= Slides.Navigation.PageSizes.size() &&
+            SlideCellOrigin(*Document->CurrentPage(), Slot, N, W, H, X, Y)) {
+            const ExportPageSize& Size = Slides.Navigation.PageSizes[static_cast<std::size_t>(I - 1)];
+            Placements.resize(static_cast<std::size_t>(I));
+            Placements.back() = {Document->Pages().Count() - 1,
+                                 {0, 0, Size.Width, Size.Height},
+                                 {X, Y, static_cast<long double>(W), static_cast<long double>(H)}};
+        }
         ++Slot;
         if (I < Count && Slot > N) {
             StampWatermark(*Document->CurrentPage(), Options, Context);
@@ -78,6 +89,7 @@ void BuildSlidesPDF(const std::string& TargetPath, const ExportedSlides& Slides,
         Progress.Step(1);
     }
     StampWatermark(*Document->CurrentPage(), Options, Context);
+    AddNavigation(*Document, Slides.Navigation, Placements);
     Document->EndDoc();
     Progress.End();
 }
@@ -92,7 +104,7 @@ void ConvertPresentation(const std::string& Source, const std::string& TargetPat
     ExportedSlides Slides;
     {
         TmyPowerPoint PowerPoint(Context, Progress);
-        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer);
+        Slides = PowerPoint.ExportSlides(Source, W, H, Options.TextLayer, Options.Links);
     }
     BuildSlidesPDF(TargetPath, Slides, W, H, Options, Context, Progress);
 }

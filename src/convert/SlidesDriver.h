@@ -16,6 +16,8 @@ namespace vellora {
 struct ExportedSlides {
     std::vector<std::string> Files;
     std::vector<PageWords> Words; // Words[I] belongs to Files[I]; empty without the text layer
+    // The deck's links (page I for slide I) and bookmarks; empty without them.
+    DocumentNavigation Navigation;
 };
 
 // Renders a presentation's slides through the office: every slide becomes the JPEG
@@ -31,8 +33,9 @@ public:
 
     // Opens FileName read-only, starts the progress at twice the slide count, writes
     // one file per slide with one step each, and closes the presentation. Returns the
-    // files written and, WithWords, every slide's words.
-    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords);
+    // files written and, WithWords, every slide's words, WithLinks the deck's links
+    // and bookmarks.
+    ExportedSlides ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks = false);
 
 private:
     ConversionContext& Context_;

@@ -7,6 +7,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "convert/WordPageImage.h"
@@ -41,6 +42,9 @@ void TMyWord::ConnectWord(bool /*Visible*/) {
     // any document is touched.
     try {
         Office_.Start();
+    } catch (const OfficeFolderError& E) {
+        // The office is installed; its folder could not be made, and the notice says why.
+        if (Context_.Prompt) Context_.Prompt->ShowInformation(E.what());
     } catch (const OfficeError&) {
         // As with Word, the notice is shown and the next call reports the failure.
         if (Context_.Prompt) Context_.Prompt->ShowInformation(NoWordMessage);
@@ -121,6 +125,8 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         WordPDFDocument_.reset();
     });
     PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
@@ -135,19 +141,19 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         // The PDF page keeps A4; Word's page size only gives the margins and text width.
         Page.SetOrientation(Landscape ? 1 : 0);
         Page.DrawImage(Index, LeftMargin - 20, TopMargin - 20, TW + 40, DH + 40, 0);
-        if (Options_.TextLayer) {
-            // The picture shows the text area and its band, as TextAreaPicture renders it.
-            const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
-                                  PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
-                                  PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
-            AddTextLayer(Page, Document().Words(I), Shown,
-                         {LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
-                          static_cast<long double>(DH + 40)});
-        }
+        // The picture shows the text area and its band, as TextAreaPicture renders it.
+        const LayerRect Shown{LeftMargin - TextAreaBand, TopMargin - TextAreaBand,
+                              PageWidth - LeftMargin - RightMargin + 2 * TextAreaBand,
+                              PageHeight - TopMargin - BottomMargin + 2 * TextAreaBand};
+        const LayerRect Placed{LeftMargin - 20, TopMargin - 20, static_cast<long double>(TW + 40),
+                               static_cast<long double>(DH + 40)};
+        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Shown, Placed);
+        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument_->Pages().Count() - 1, Shown, Placed};
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument_->NewPage();
     }
+    AddNavigation(*WordPDFDocument_, Navigation, Placements);
     WordPDFDocument_->EndDoc();
 }
 
@@ -167,6 +173,8 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     Progress.Start(N);
     const ScopeExit Teardown([this] { WordPDFDocument_.reset(); });
     PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
         SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
@@ -175,17 +183,23 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
+        const LayerRect Placed{20, 10, static_cast<long double>(Current.Width()),
+                               static_cast<long double>(Current.Height())};
         if (Options_.TextLayer) {
             const PageWords Words = Document().Words(Page);
-            AddTextLayer(
-                Current, Words, {0, 0, Words.PageWidth, Words.PageHeight},
-                {20, 10, static_cast<long double>(Current.Width()), static_cast<long double>(Current.Height())});
+            AddTextLayer(Current, Words, {0, 0, Words.PageWidth, Words.PageHeight}, Placed);
+        }
+        if (static_cast<std::size_t>(Page) <= Navigation.PageSizes.size()) {
+            const ExportPageSize& Size = Navigation.PageSizes[static_cast<std::size_t>(Page - 1)];
+            Placements[static_cast<std::size_t>(Page - 1)] = {
+                WordPDFDocument_->Pages().Count() - 1, {0, 0, Size.Width, Size.Height}, Placed};
         }
         StampWatermark();
         Progress.Step(1);
         if (Page < N) WordPDFDocument_->NewPage();
         std::filesystem::remove(Picture);
     }
+    AddNavigation(*WordPDFDocument_, Navigation, Placements);
     WordPDFDocument_->EndDoc();
 }
 

@@ -16,6 +16,23 @@ TPDFPage& OwnerOf(TPDFPage* Page) {
 
 } // namespace
 
+std::string AsciiURI(std::string_view URL) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Out;
+    Out.reserve(URL.size());
+    for (const char C : URL) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte < 0x80) {
+            Out += C;
+        } else {
+            Out += '%';
+            Out += Hex[Byte >> 4];
+            Out += Hex[Byte & 0xF];
+        }
+    }
+    return Out;
+}
+
 void TPDFAction::Prepare() {
     if (ObjNum <= 0 && Document) ObjNum = Document->GetNextObjectNumber();
 }
@@ -27,7 +44,24 @@ void TPDFURLAction::SetURL(const std::string& Value) {
 
 void TPDFURLAction::Save() {
     Document->StartObj(ObjNum);
-    Document->WriteText("/S /URI /URI (" + EscapeString(URL_) + ")");
+    Document->WriteText("/S /URI /URI (" + EscapeString(AsciiURI(URL_)) + ")");
+    Document->CloseDict();
+    Document->CloseObj();
+}
+
+std::string DestinationArray(TPDFDocument& Document, const TPDFDestination& Place) {
+    TPDFPages& Pages = Document.Pages();
+    if (Place.PageIndex < 0 || Place.PageIndex >= Pages.Count()) throw TPDFException("Out of range");
+    TPDFPage& Page = *Pages.Items(Place.PageIndex);
+    const std::string Ref = std::to_string(Page.ObjNum()) + " 0 R";
+    if (!Place.Top) return "[" + Ref + " /Fit]";
+    return "[" + Ref + " /XYZ null " + FormatReal(Page.ToPDFY(*Place.Top)) + " null]";
+}
+
+void TPDFGoToAction::Save() {
+    const std::string Destination = DestinationArray(*Document, Place_);
+    Document->StartObj(ObjNum);
+    Document->WriteText("/S /GoTo /D " + Destination);
     Document->CloseDict();
     Document->CloseObj();
 }

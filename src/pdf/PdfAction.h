@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/PdfSyntax.h"
@@ -12,6 +14,10 @@ namespace vellora {
 
 class TPDFDocument;
 class TPDFPage;
+
+// A PDF address is 7-bit ASCII: every byte above 127 (the UTF-8 of a non-ASCII
+// character) becomes "%" and two upper-case hexadecimal digits; ASCII is kept.
+std::string AsciiURI(std::string_view URL);
 
 // An action object; the document numbers every action before the pages are written
 // and writes them after the pages.
@@ -26,7 +32,7 @@ public:
     int ObjNum = 0;
 };
 
-// Opens a web address.
+// Opens a web address, written as AsciiURI of it.
 class TPDFURLAction : public TPDFAction {
 public:
     // An empty address raises "URL cannot be empty".
@@ -36,6 +42,30 @@ public:
 
 private:
     std::string URL_;
+};
+
+// A place in this document: page PageIndex (0-based, in page order) with Top (page
+// units from the page's top edge) at the top of the window, or the whole page fitted
+// when there is no Top. The page need not exist yet; it must by the time the
+// destination is written, else "Out of range".
+struct TPDFDestination {
+    int PageIndex = 0;
+    std::optional<long double> Top;
+};
+
+// The destination array: "[P 0 R /XYZ null T null]" (left and zoom as they are), or
+// "[P 0 R /Fit]" without Top.
+std::string DestinationArray(TPDFDocument& Document, const TPDFDestination& Place);
+
+// Goes to a place in this document.
+class TPDFGoToAction : public TPDFAction {
+public:
+    explicit TPDFGoToAction(TPDFDestination Place) : Place_(Place) {}
+    const TPDFDestination& Place() const { return Place_; }
+    void Save() override;
+
+private:
+    TPDFDestination Place_;
 };
 
 // The document's actions, in the order they are written; owns them.

@@ -149,6 +149,7 @@ void TPDFDocument::ClearAll() {
     Fonts_.Clear();
     Pages_.Clear();
     Actions_.Clear();
+    Outline_.Clear();
     CurrentPage_ = nullptr;
     Output_.reset();
 }
@@ -201,6 +202,7 @@ void TPDFDocument::FinishDocument() {
     SavePageTree();
     for (int I = 0; I < Pages_.Count(); ++I) Pages_.Items(I)->Save();
     for (int I = 0; I < Actions_.Count(); ++I) Actions_.Items(I)->Save();
+    Outline_.Save(*this);
     std::vector<std::string> ArchiveEntries;
     if (Archiving()) ArchiveEntries = ArchiveCatalogEntries(SaveArchiveObjects(*this));
     SaveCatalog(ArchiveEntries);
@@ -292,6 +294,7 @@ void TPDFDocument::SaveCatalog(const std::vector<std::string>& ArchiveEntries) {
         WriteText(">>");
     }
     WriteText(Modes[PageMode_]);
+    if (!Outline_.Empty()) WriteText("/Outlines " + std::to_string(Outline_.ObjNum()) + " 0 R");
     for (const std::string& Entry : ArchiveEntries) WriteText(Entry);
     CloseDict();
     CloseObj();

@@ -15,6 +15,7 @@
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfImage.h"
+#include "pdf/PdfOutline.h"
 #include "pdf/PdfOutput.h"
 #include "pdf/PdfPage.h"
 
@@ -155,6 +156,8 @@ public:
     TPDFImages& Images() { return Images_; }
     TPDFFonts& Fonts() { return Fonts_; }
     TPDFActions& Actions() { return Actions_; }
+    // The bookmarks, filled while printing; written by EndDoc, emptied with the pages.
+    TPDFOutline& Outline() { return Outline_; }
 
 private:
     void ClearAll();
@@ -177,6 +180,7 @@ private:
     std::string FileName_;
     TPDFPages Pages_;
     TPDFActions Actions_;
+    TPDFOutline Outline_;
     TPDFFonts Fonts_;
     TPDFImages Images_;
     std::unique_ptr<TPDFOutput> Output_;

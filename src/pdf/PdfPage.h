@@ -16,6 +16,9 @@
 
 namespace vellora {
 
+// The room, in ems of the invisible text's size, left before the next word.
+constexpr long double InvisibleWordGap = 0.2L;
+
 class TPDFDocument;
 struct TPDFForm;
 struct TextLine;
@@ -88,6 +91,8 @@ public:
     void TextOut(long double X, long double Y, long double Angle, const std::string& Text);
     long double TextWidth(const std::string& Text);
     TPDFActionAnnotation* AddURLLink(const TRect& Rect, const std::string& URL);
+    // A link without a border over Rect (page units) that goes to Place.
+    TPDFActionAnnotation* AddGoToLink(const TRect& Rect, const TPDFDestination& Place);
 
     // --- Text in any language (PdfUnicodeText.cpp) -------------------------------
     // Text here is UTF-8. The characters returned are those no installed face has,
@@ -110,8 +115,14 @@ public:
     // descent span Height, and horizontal scaling makes the run span Width. Always
     // through composite fonts in the requested font (SetFont), whatever the text.
     // Leaves the text state as it found it. Nothing for blank text or an empty box.
+    // Characters no installed face has are not left out here: stand-in glyphs take
+    // their places, inside a marked span whose /ActualText holds the real text.
+    // A GapAfter of 0 or more says a space and then the next word follow, that many
+    // page units after the box: a space is written after the run, and the run ends
+    // early enough (by at most a quarter of Width) to leave extractors that go by
+    // distance alone the gap they take for a space between words (InvisibleWordGap).
     std::u32string AddInvisibleText(const std::string& Text, long double X, long double Y, long double Width,
-                                    long double Height);
+                                    long double Height, long double GapAfter = -1);
 
     // --- Annotations -----------------------------------------------------------
     // The page owns its annotations; an annotation adds itself here.

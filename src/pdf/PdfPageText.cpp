@@ -149,4 +149,13 @@ TPDFActionAnnotation* TPDFPage::AddURLLink(const TRect& Rect, const std::string&
     return Annotation;
 }
 
+TPDFActionAnnotation* TPDFPage::AddGoToLink(const TRect& Rect, const TPDFDestination& Place) {
+    if (!Document_.Printing()) throw TPDFException("Generation PDF file not activated");
+    TPDFActionAnnotation* Annotation = TPDFActionAnnotation::Create(this);
+    Annotation->SetBox(Rect);
+    Annotation->SetAction(std::make_unique<TPDFGoToAction>(Place));
+    Annotation->Border = "[]";
+    return Annotation;
+}
+
 } // namespace vellora

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "pdf/Utf8Text.h"
+
 namespace vellora {
 
 std::string FormatReal(long double Value) {
@@ -139,6 +141,27 @@ int RoundToInt(long double Value) {
 
 int TruncToInt(long double Value) {
     return ClampToInt(std::trunc(Value));
+}
+
+std::string PdfTextString(const std::string& Text) {
+    bool Printable = true;
+    for (const char C : Text) Printable = Printable && C >= 0x20 && C < 0x7F;
+    if (Printable) return "(" + EscapeString(Text) + ")";
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Out = "<FEFF";
+    const auto Unit = [&](unsigned U) {
+        for (int Shift = 12; Shift >= 0; Shift -= 4) Out += Hex[(U >> Shift) & 0xF];
+    };
+    for (char32_t C : DecodeUtf8(Text)) {
+        if (C > 0xFFFF) {
+            const unsigned V = static_cast<unsigned>(C) - 0x10000;
+            Unit(0xD800 + (V >> 10));
+            Unit(0xDC00 + (V & 0x3FF));
+        } else {
+            Unit(static_cast<unsigned>(C));
+        }
+    }
+    return Out + ">";
 }
 
 } // namespace vellora

@@ -32,6 +32,11 @@ std::string IntToStrZero(std::int64_t N, int Width);
 // byte copied unchanged.
 std::string EscapeString(std::string_view S);
 
+// A text string (titles, replacement text): a literal string when Text (UTF-8) is
+// printable ASCII, else UTF-16BE with its byte-order mark in hexadecimal, characters
+// past U+FFFF as surrogate pairs.
+std::string PdfTextString(const std::string& Text);
+
 // S with every C replaced by R.
 std::string ReplaceCharStr(std::string_view S, char C, std::string_view R);
 

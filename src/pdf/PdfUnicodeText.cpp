@@ -147,11 +147,21 @@ long double TPDFPage::UnicodeTextWidth(const std::string& Text) {
 }
 
 std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X, long double Y, long double Width,
-                                          long double Height) {
+                                          long double Height, long double GapAfter) {
     if (!(Width > 0) || !(Height > 0) || !std::isfinite(Width) || !std::isfinite(Height)) return {};
     const std::u32string Characters = DecodeUtf8(Text);
     if (IsBlank(Characters)) return {};
-    const TextLine Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters);
+    TextLine Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters);
+    // Characters no installed face has still belong in the text: a stand-in glyph
+    // takes each one's place, and the run says what it stands for (/ActualText),
+    // which extraction gives instead of the glyphs. Nothing shows either way.
+    const bool StandIns = !Line.Missing.empty();
+    if (StandIns) {
+        std::u32string Drawn = Characters;
+        for (char32_t& C : Drawn)
+            if (Line.Missing.find(C) != std::u32string::npos) C = U'?';
+        Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Drawn);
+    }
     const std::u32string Missing = NewlyMissing(Line.Missing);
     if (Line.Runs.empty() || !(Line.Width > 0)) return Missing;
 
@@ -164,18 +174,38 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
         Descent = -200;
     }
     const long double Size = Height / Scale_ * 1000 / (Ascent - Descent);
+    const bool SpaceAfter = GapAfter >= 0 && std::isfinite(GapAfter);
+    if (SpaceAfter) {
+        // Extractors reading in content order (pdftotext -raw) see a space only
+        // where the next word starts more than 0.15 em after this one ends.
+        const long double Wanted = InvisibleWordGap * Size * Scale_;
+        if (GapAfter < Wanted) Width -= std::min(Wanted - GapAfter, Width / 4);
+    }
     const long double Scaling = Width / Scale_ / (Line.Width * Size / 1000) * 100;
     const long double BaseX = ToPDFX(X), BaseY = ToPDFY(Y) - Ascent * Size / 1000;
 
     // Render mode and scaling belong to the graphics state: a level of its own
     // gives back the caller's.
     SaveState();
+    if (StandIns) AppendContent("/Span <</ActualText " + PdfTextString(Text) + ">> BDC");
     BeginText();
     AppendContent("3 Tr");
     if (FormatReal(Scaling) != "100") AppendContent(FormatReal(Scaling) + " Tz");
     AppendContent(FormatReal(Size) + " 0 0 " + FormatReal(Size) + " " + FormatReal(BaseX) + " " + FormatReal(BaseY) +
                   " Tm");
     ShowGlyphRuns(Line);
+    // A space glyph would widen a stand-in span over the next word; the room left
+    // before that word keeps them apart.
+    if (SpaceAfter && !StandIns) {
+        // Laid out on its own, so the run keeps its width and a right-to-left word
+        // keeps its place; the pen stands at the run's end.
+        const TextLine Space = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, U" ");
+        if (!Space.Runs.empty()) ShowGlyphRuns(Space);
+    }
+    if (StandIns) {
+        EndText();
+        AppendContent("EMC");
+    }
     RestoreState();
     return Missing;
 }

@@ -189,6 +189,33 @@ TEST_F(ConvertTest, ThePdfACheckBoxMakesAnArchiveFile) {
     }
 }
 
+// The picture page's "Recognise text" puts the picture's words in the PDF, in the
+// languages of its field; cleared, the page is the picture alone.
+TEST_F(ConvertTest, RecogniseTextMakesThePicturesWordsSearchable) {
+    const std::string Photo = Dir_.File("note.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "1400x500", "xc:white", "-font",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "-pointsize", "56", "-fill", "black",
+                          "-annotate", "+60+200", "Meeting moved to Thursday", Photo}),
+              0);
+    Get<QAbstractButton>("tbPICTOPDF").click();
+    EXPECT_FALSE(Get<QLineEdit>("edtocrlang").isEnabled());
+    for (const bool Checked : {true, false}) {
+        SCOPED_TRACE(Checked);
+        const std::string Pdf = Dir_.File(Checked ? "read.pdf" : "plain.pdf");
+        Get<QCheckBox>("ckbocr").setChecked(Checked);
+        EXPECT_EQ(Get<QLineEdit>("edtocrlang").isEnabled(), Checked);
+        Get<QLineEdit>("edtocrlang").setText("eng");
+        Get<QLineEdit>("edtpic").setText(QString::fromStdString(Photo));
+        Get<QLineEdit>("edtpicpdf").setText(QString::fromStdString(Pdf));
+        Get<QPushButton>("btnConvert").click();
+        WaitUntil([&] { return !W().Converting(); });
+        ASSERT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
+        const std::string Text = Dir_.File("text.txt");
+        ASSERT_EQ(RunProgram({"pdftotext", Pdf, Text}), 0);
+        EXPECT_EQ(ReadFile(Text).find("Meeting moved to Thursday") != std::string::npos, Checked) << ReadFile(Text);
+    }
+}
+
 TEST_F(ConvertTest, AFailedConversionShowsItsErrorAndGivesConvertBack) {
     const std::string NotAPicture = Dir_.File("notes.jpg");
     WriteFile(NotAPicture, "just some text, not a picture");

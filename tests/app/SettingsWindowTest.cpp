@@ -19,6 +19,7 @@
 #include "app/RadioGroup.h"
 #include "app/settings/SettingsDocument.h"
 #include "app/settings/SettingsFile.h"
+#include "platform/ocr/TextRecognition.h"
 #include "support/PdfTestSupport.h"
 
 namespace vellora::test {
@@ -147,32 +148,37 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
     Main<QLineEdit>("edtpic").setText("p,q");
     Stop();
     std::string Expected;
-    for (const char* Record : {"****************************",
-                               "Frmwordtopdf",
-                               "edtdocFilename,Text,",
-                               "edtpdffileName,Text,",
-                               "RadioGroup1,itemindex,1",
-                               "edtUser,Text,HOST",
-                               "ckbopen,checked,True",
-                               "ckbtextlayer,checked,True",
-                               "rgpages,itemindex,0",
-                               "ckbpdfa,checked,False",
-                               "edtpptFilename,Text,",
-                               "edtpptpdf,Text,",
-                               "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
-                               "edtpic,Text,p,q",
-                               "edtpicpdf,Text,",
-                               "rgpage,itemindex,0",
-                               "------------------",
-                               "------------------",
-                               "****************************",
-                               "FrmSetWaterMark",
-                               "edtText,Text,",
-                               "RadioGroup1,itemindex,1",
-                               "Seoffset,Value,0",
-                               "SeAngle,Value,0",
-                               "------------------",
-                               "BitBtn1"})
+    // The languages' field starts with the locale's language.
+    const std::string Languages = "edtocrlang,Text," + DefaultRecognitionLanguages();
+    for (const std::string& Record :
+         std::initializer_list<std::string>{"****************************",
+                                            "Frmwordtopdf",
+                                            "edtdocFilename,Text,",
+                                            "edtpdffileName,Text,",
+                                            "RadioGroup1,itemindex,1",
+                                            "edtUser,Text,HOST",
+                                            "ckbopen,checked,True",
+                                            "ckbtextlayer,checked,True",
+                                            "rgpages,itemindex,0",
+                                            "ckbpdfa,checked,False",
+                                            "edtpptFilename,Text,",
+                                            "edtpptpdf,Text,",
+                                            "cbpptnum,items,0^1<Br>2<Br>3<Br>4<Br>6<Br>9<Br>",
+                                            "edtpic,Text,p,q",
+                                            "edtpicpdf,Text,",
+                                            "rgpage,itemindex,0",
+                                            "ckbocr,checked,False",
+                                            Languages,
+                                            "------------------",
+                                            "------------------",
+                                            "****************************",
+                                            "FrmSetWaterMark",
+                                            "edtText,Text,",
+                                            "RadioGroup1,itemindex,1",
+                                            "Seoffset,Value,0",
+                                            "SeAngle,Value,0",
+                                            "------------------",
+                                            "BitBtn1"})
         Expected += Encoded(Record);
     // BitBtn1's font: Arial, 8 points (11 pixels), normal weight, window-text colour.
     Expected += std::string("\x3C\0\0\0\x08\0\0\x80", 8);

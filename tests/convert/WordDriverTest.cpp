@@ -476,5 +476,20 @@ TEST(WordConnectTest, ShowsTheNoWordNoticeWhenTheOfficeCannotStart) {
     EXPECT_THROW(Word.OpenDocument(Doc, true), OfficeError);
 }
 
+// When the office is installed but its folder cannot be made, the notice says
+// that and why, not that Word is missing.
+TEST(WordConnectTest, SaysWhyTheOfficesFolderCannotBeMade) {
+    OfficeOptions Options;
+    // Even root may make no folder in /sys.
+    Options.RootFolder = "/sys/vellora-office/";
+    const auto Office = MakeLibreOfficeBridge(Options);
+    RecordingPrompt P;
+    ConversionContext Context;
+    Context.Prompt = &P;
+    TMyWord Word(*Office, ConversionOptions{}, Context, false);
+    EXPECT_EQ(P.Told, std::vector<std::string>{
+                          "Cannot start the office: the temporary folder /sys/vellora-office is not writable"});
+}
+
 } // namespace
 } // namespace vellora::test

@@ -80,3 +80,43 @@ TEST_F(WorkFolderScopeTest, ConversionsSharingTheFolderDoNotOverlap) {
 }
 
 } // namespace
+
+// Whatever stands at the lock file's place and is not a file of ours is named,
+// with its owner and what to remove, never a bare system error.
+TEST_F(WorkFolderScopeTest, SaysWhoseTheLockFileIsAndWhatToRemove) {
+    const std::string Lock = (Dir_ / "work.lock").string();
+    struct Case {
+        const char* Name;
+        bool Link;
+        uid_t Owner;
+        std::string Says;
+    };
+    const uid_t Me = ::geteuid();
+    const Case Cases[] = {
+        {"another user's link", true, 65534,
+         "The lock file " + Lock +
+             " is a link belonging to nobody (user 65534), not to you; it must be removed (by nobody or an "
+             "administrator) before you convert"},
+        {"another user's file", false, 65534,
+         "The lock file " + Lock +
+             " is a file belonging to nobody (user 65534), not to you; it must be removed (by nobody or an "
+             "administrator) before you convert"},
+        {"our own link", true, Me, "The lock file " + Lock + " is a link; remove it and try again"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove(Lock);
+        if (C.Link)
+            fs::create_symlink(Dir_ / "elsewhere", Lock);
+        else
+            std::ofstream(Lock) << "";
+        if (C.Owner != Me && ::lchown(Lock.c_str(), C.Owner, C.Owner) != 0)
+            GTEST_SKIP() << "only root can plant another user's lock file";
+        try {
+            const WorkFolderScope Scope(Work_, {});
+            ADD_FAILURE() << "locked through it";
+        } catch (const std::exception& E) {
+            EXPECT_EQ(std::string(E.what()), C.Says);
+        }
+    }
+}

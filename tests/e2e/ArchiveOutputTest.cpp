@@ -71,6 +71,8 @@ protected:
                             {.Kind = fixtures::JpegKind::AdobeCmyk});
         fs::copy_file(OfficeFixtures + "slides7.ppt", Dir_.File("deck.ppt"));
         fs::copy_file(OfficeFixtures + "word-text-layer.doc", Dir_.File("report.doc"));
+        for (const char* Fixture : {"word-links.fodt", "word-characters.fodt", "slides-links.fodp"})
+            fs::copy_file(OfficeFixtures + Fixture, Dir_.File(Fixture));
     }
 
     ConverterResult Run(const std::vector<std::string>& Args) {
@@ -105,6 +107,9 @@ const std::vector<Case>& Cases() {
             {"CMYK picture", {"picture", "cmyk.jpg"}},
             {"word, text layer", {"word", "report.doc", "--watermark", "Copy", "--watermark-font", "Times"}},
             {"word, no text layer", {"word", "report.doc", "--no-text-layer"}},
+            {"word, links and bookmarks", {"word", "word-links.fodt"}},
+            {"word, characters no face has", {"word", "word-characters.fodt"}},
+            {"slides 4 a page, links and bookmarks", {"ppt", "slides-links.fodp", "--slides-per-page", "4"}},
         };
         // Every watermark kind at 1 and at 9 slides a page; the text layer on all
         // but the last.

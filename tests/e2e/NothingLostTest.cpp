@@ -38,7 +38,7 @@ protected:
         for (const auto& E : fs::directory_iterator(Dir_.Path()))
             EXPECT_FALSE(E.path().filename().string().ends_with(".part")) << E.path();
         EXPECT_FALSE(fs::exists(Tmp_ + "/Paltrigo-" + std::to_string(::geteuid())));
-        EXPECT_EQ(Find(Tmp_ + "/vellora-office-" + std::to_string(::geteuid()), ""), "") << "office files left";
+        EXPECT_FALSE(fs::exists(Tmp_ + "/vellora-office-" + std::to_string(::geteuid()))) << "office folder left";
         for (int I = 0; I < 100 && ProcessesMentioning(Tmp_) > 0; ++I) std::this_thread::sleep_for(20ms);
         EXPECT_EQ(ProcessesMentioning(Tmp_), 0) << "an office outlived the run";
     }

@@ -389,7 +389,11 @@ protected:
         WriteFile(Dir_->File("linked.fodp"), LinkedPresentation(Base));
         WriteFile(Dir_->File("linked.pptx"), StoredZip(LinkedPptxParts(Base)));
         // Made by an office of its own, offline like any of ours.
-        const auto Maker = StartTestOffice(Dir_->File("maker") + "/");
+        // It writes beside its sources, so it sees the whole file system.
+        OfficeOptions MakerOptions;
+        MakerOptions.RootFolder = Dir_->File("maker") + "/";
+        MakerOptions.OwnNetworkNamespace = false;
+        const auto Maker = std::make_unique<LibreOfficeBridge>(MakerOptions);
         for (const auto& [Name, Filter] : std::vector<std::pair<const char*, const char*>>{
                  {"linked.doc", "MS Word 97"}, {"linked.docx", "MS Word 2007 XML"}, {"linked.odt", "writer8"}})
             StoreAs(*Maker, Dir_->File("linked.fodt"), Dir_->File(Name), Filter);

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,49 +322,72 @@ TEST_F(PptEndToEndTest, FaultsEndWithAClearErrorAndNothingLeft) {
 // disk is a small tmpfs over the test's temporary folder, filled up, in a mount
 // namespace of the converter's own.
 TEST_F(PptEndToEndTest, AFullDiskIsReportedAsSuch) {
-    fs::copy_file(OfficeFixtures + "slides1.ppt", Tmp_ + "deck.ppt");
-    const std::string Disk = Tmp_ + "tmp";
-    const std::string Filler = Disk + "/filler", OutFile = Tmp_ + "stdout", ErrFile = Tmp_ + "stderr";
-    std::vector<std::string> Args = {ConverterProgram, "ppt", Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf"};
-    std::vector<std::string> Environment = ChildEnvironment(Env_);
-    const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Environment);
-    const std::string UidMap = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
-    const std::string GidMap = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
-    constexpr int NoNamespace = 77;
-    const pid_t Child = ::fork();
-    if (Child == 0) {
-        const auto Put = [](const char* Path, const std::string& Text) {
-            const int Fd = ::open(Path, O_WRONLY);
-            const bool Done = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
-            if (Fd >= 0) ::close(Fd);
-            return Done;
-        };
-        if (::unshare(CLONE_NEWNS) != 0 &&
-            (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !Put("/proc/self/setgroups", "deny") ||
-             !Put("/proc/self/uid_map", UidMap) || !Put("/proc/self/gid_map", GidMap)))
-            ::_exit(NoNamespace);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", Disk.c_str(), "tmpfs", 0, "size=1m") != 0)
-            ::_exit(NoNamespace);
-        const int Fill = ::open(Filler.c_str(), O_WRONLY | O_CREAT, 0600);
-        static char Block[65536];
-        while (Fill >= 0 && ::write(Fill, Block, sizeof Block) > 0) {}
-        const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(Out, 1);
-        ::dup2(Err, 2);
-        ::execve(Argv[0], Argv.data(), Envp.data());
-        ::_exit(127);
+    for (const auto& [Command, Fixture] : {std::pair<std::string, std::string>{"ppt", "slides1.ppt"},
+                                           std::pair<std::string, std::string>{"word", "word-ten-pages.doc"}}) {
+        SCOPED_TRACE(Command);
+        const std::string Source = Tmp_ + Fixture;
+        fs::copy_file(OfficeFixtures + Fixture, Source, fs::copy_options::overwrite_existing);
+        const std::string Disk = Tmp_ + "tmp";
+        const std::string Filler = Disk + "/filler", OutFile = Tmp_ + "stdout", ErrFile = Tmp_ + "stderr";
+        std::vector<std::string> Args = {ConverterProgram, Command, Source, "-o", Tmp_ + "deck.pdf"};
+        std::vector<std::string> Environment = ChildEnvironment(Env_);
+        const std::vector<char*> Argv = CStrings(Args), Envp = CStrings(Environment);
+        const std::string UidMap = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
+        const std::string GidMap = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
+        constexpr int NoNamespace = 77;
+        constexpr int LeftItsFolder = 78;
+        const std::string OfficeRoot = Disk + "/vellora-office-" + std::to_string(::getuid());
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            const auto Put = [](const char* Path, const std::string& Text) {
+                const int Fd = ::open(Path, O_WRONLY);
+                const bool Done = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+                if (Fd >= 0) ::close(Fd);
+                return Done;
+            };
+            if (::unshare(CLONE_NEWNS) != 0 &&
+                (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !Put("/proc/self/setgroups", "deny") ||
+                 !Put("/proc/self/uid_map", UidMap) || !Put("/proc/self/gid_map", GidMap)))
+                ::_exit(NoNamespace);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", Disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+                ::_exit(NoNamespace);
+            const int Fill = ::open(Filler.c_str(), O_WRONLY | O_CREAT, 0600);
+            static char Block[65536];
+            while (Fill >= 0 && ::write(Fill, Block, sizeof Block) > 0) {}
+            const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(Out, 1);
+            ::dup2(Err, 2);
+            // The small disk exists only in this namespace: what the run left on it
+            // is looked at here.
+            const pid_t Run = ::fork();
+            if (Run == 0) {
+                ::execve(Argv[0], Argv.data(), Envp.data());
+                ::_exit(127);
+            }
+            int RunStatus = 0;
+            ::waitpid(Run, &RunStatus, 0);
+            struct stat Left {};
+            if (::stat(OfficeRoot.c_str(), &Left) == 0) ::_exit(LeftItsFolder);
+            ::_exit(WIFEXITED(RunStatus) ? WEXITSTATUS(RunStatus) : 126);
+        }
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        EXPECT_FALSE(WIFEXITED(Status) && WEXITSTATUS(Status) == LeftItsFolder) << "an empty office folder was left";
+        if (WIFEXITED(Status) && WEXITSTATUS(Status) == NoNamespace)
+            GTEST_SKIP() << "no mount namespace of its own for a small disk here";
+        EXPECT_TRUE(WIFEXITED(Status) && (WEXITSTATUS(Status) == 1 || WEXITSTATUS(Status) == LeftItsFolder)) << Status;
+        const std::string Err = ReadAll(ErrFile);
+        EXPECT_NE(Err.find("Cannot start the office: the disk that holds " + Disk + " is full"), std::string::npos)
+            << Err;
+        // The office is installed: only its folder could not be made.
+        EXPECT_EQ(Err.find("No installation word"), std::string::npos) << Err;
+        EXPECT_FALSE(fs::exists(Tmp_ + "deck.pdf"));
+        EXPECT_FALSE(fs::exists(Disk + "/vellora-office-" + std::to_string(::getuid())))
+            << "an empty office folder was left";
+        EXPECT_EQ(ProcessesMentioning(Disk), 0);
     }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    if (WIFEXITED(Status) && WEXITSTATUS(Status) == NoNamespace)
-        GTEST_SKIP() << "no mount namespace of its own for a small disk here";
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
-    const std::string Err = ReadAll(ErrFile);
-    EXPECT_NE(Err.find("Cannot start the office: the disk that holds " + Disk + " is full"), std::string::npos) << Err;
-    EXPECT_FALSE(fs::exists(Tmp_ + "deck.pdf"));
-    EXPECT_EQ(ProcessesMentioning(Disk), 0);
 }
 
 TEST_F(PptEndToEndTest, RefusesSlideCountsAndColoursOutsideTheChoices) {

@@ -58,27 +58,28 @@ TEST(ReproducibleOutputTest, TheSameInputGivesTheSameBytes) {
         Args.insert(Args.end(), Stamp.begin(), Stamp.end());
         return Args;
     };
-    // Without the text layer, Word documents and presentations keep the bytes they
-    // had before there was one; by default they carry it, pinned by the last cases.
+    // Without the text layer, links and bookmarks, Word documents and presentations
+    // keep the bytes they had before there were any; by default they carry them,
+    // pinned by the last cases (a deck has a bookmark for every slide).
     const Case Cases[] = {
         {"picture", {"picture", "photo.jpg", "--paper", "A3"}, "8a53a617297eb09a914cbbbfc3120584"},
-        {"slides 1 a page", With({"ppt", "deck.ppt", "--slides-per-page", "1", "--no-text-layer"}),
+        {"slides 1 a page", With({"ppt", "deck.ppt", "--slides-per-page", "1", "--no-text-layer", "--no-links"}),
          "29524a60204fd53249fb3c1147d67e24"},
-        {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3", "--no-text-layer"}),
+        {"slides 3 a page", With({"ppt", "deck.ppt", "--slides-per-page", "3", "--no-text-layer", "--no-links"}),
          "cf547f0b0efe527ff3f942e08a17f5fd"},
-        {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9", "--no-text-layer"}),
+        {"slides 9 a page", With({"ppt", "deck.ppt", "--slides-per-page", "9", "--no-text-layer", "--no-links"}),
          "638645613b651ddbdefdec1b795712ef"},
         {"word, text areas",
-         With({"word", "report.doc", "--method", "clipboard", "--quality", "80", "--no-text-layer"}),
+         With({"word", "report.doc", "--method", "clipboard", "--quality", "80", "--no-text-layer", "--no-links"}),
          "aca0c38b1fd660d696d6d66358884ae8"},
-        {"word, whole pages", With({"word", "report.doc", "--method", "screen", "--no-text-layer"}),
+        {"word, whole pages", With({"word", "report.doc", "--method", "screen", "--no-text-layer", "--no-links"}),
          "4b048e5500f529713bc730b0b3daa5c2"},
         {"slides 4 a page, text layer", With({"ppt", "deck.ppt", "--slides-per-page", "4"}),
-         "ffb68ffc3615ea844a9ec25b3c78b191"},
+         "bf5da06f39f796228e1f48ebed2266de"},
         {"word, text areas, text layer", With({"word", "report.doc", "--quality", "80"}),
-         "43eadcc54c759c161cf2ab0876184228"},
+         "7c5f0146e189fbf306978c2230d6ad5d"},
         {"word, whole pages, text layer", With({"word", "report.doc", "--method", "screen"}),
-         "9af6e2ac326b1f09a01913b58d61ee9a"},
+         "da71f2f7a1762f994cfc6bfb2bbb0982"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -206,5 +206,33 @@ TEST_F(TextLayerTest, SlidesCarryTheirWordsInTheirCells) {
     }
 }
 
+// A title set tight enough that an extractor going by distance alone read
+// "FourthTopic" at four slides to a page: every mode keeps every pair apart.
+TEST_F(TextLayerTest, EveryExtractionModeKeepsTheWordsApart) {
+    const std::string Pdf = Convert("slides-links.fodp", "apart.pdf", {"ppt", "--slides-per-page", "4"});
+    for (const char* Mode : {"-raw", "-layout", "-nodiag"}) {
+        SCOPED_TRACE(Mode);
+        const std::string Out = Dir_.File("mode.txt");
+        ASSERT_EQ(RunProgram({"pdftotext", Mode, "-enc", "UTF-8", Pdf, Out}), 0);
+        std::string Flat;
+        for (char C : ReadFile(Out)) {
+            const bool Space = C == ' ' || C == '\n' || C == '\f';
+            if (!Space)
+                Flat += C;
+            else if (!Flat.empty() && Flat.back() != ' ')
+                Flat += ' ';
+        }
+        for (const char* Pair : {"Second Topic", "Fourth Topic", "Fifth Topic", "Example Site", "Untitled words"})
+            EXPECT_NE(Flat.find(Pair), std::string::npos) << Pair << " in " << Flat;
+    }
+}
+
+// A character past the Basic Multilingual Plane that the office's export carries
+// reaches the layer, although no face here has it.
+TEST_F(TextLayerTest, CharactersBeyondTheInstalledFacesAreKept) {
+    const std::string Pdf = Convert("word-characters.fodt", "characters.pdf", {"word"});
+    EXPECT_NE(PlainText(Dir_, Pdf).find("Scold \xF0\xA0\xAE\x9F word"), std::string::npos) << PlainText(Dir_, Pdf);
+}
+
 } // namespace
 } // namespace vellora::test

@@ -175,5 +175,70 @@ TEST(InvisibleText, NothingForBlankTextOrEmptyBoxes) {
     EXPECT_EQ(M.Content(), Before);
 }
 
+// Two words a point apart, closer than an extractor takes for a space, as a tight
+// layout sets them: with the space the text has after the first, every extraction
+// mode keeps them apart; without it the extractor reads one word.
+TEST(InvisibleText, ASpaceAfterAWordKeepsItApartInEveryExtractionMode) {
+    const struct {
+        long double GapAfter;
+        const char* Expected;
+    } Cases[] = {{1, "Chart Title"}, {-1, "ChartTitle"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Expected);
+        TempFolder Dir;
+        const std::string Pdf = (Dir.Path / "layer.pdf").string();
+        {
+            TPDFDocument Doc(FixedClock);
+            Doc.SetFileName(Pdf);
+            Doc.SetShellOpener([](const std::string&) {});
+            Doc.BeginDoc();
+            TPDFPage& Page = *Doc.CurrentPage();
+            Page.SetFont("DejaVu Sans", 0, 10);
+            Page.AddInvisibleText("Chart", 100, 100, 40, 14, C.GapAfter);
+            Page.AddInvisibleText("Title", 141, 100, 30, 14);
+            Doc.EndDoc();
+        }
+        for (const char* Mode : {"-raw", "-layout", "-nodiag"}) {
+            SCOPED_TRACE(Mode);
+            std::string Read;
+            ASSERT_EQ(RunProgram({"pdftotext", Mode, "-enc", "UTF-8", Pdf, "-"}, Read), 0);
+            while (!Read.empty() && (Read.back() == '\n' || Read.back() == '\f' || Read.back() == ' ')) Read.pop_back();
+            const std::size_t Start = Read.find_first_not_of(' ');
+            EXPECT_EQ(Read.substr(Start == std::string::npos ? 0 : Start), C.Expected);
+        }
+    }
+}
+
+// Characters no installed face has (one past the Basic Multilingual Plane, the
+// private-use codes of a Symbol face) still come back from the layer, in every
+// extraction mode, beside ordinary words, and nothing shows.
+TEST(InvisibleText, CharactersNoFaceHasStillComeBack) {
+    TempFolder Dir;
+    const std::string Pdf = (Dir.Path / "layer.pdf").string();
+    {
+        TPDFDocument Doc(FixedClock);
+        Doc.SetFileName(Pdf);
+        Doc.SetShellOpener([](const std::string&) {});
+        Doc.BeginDoc();
+        TPDFPage& Page = *Doc.CurrentPage();
+        Page.SetFont("DejaVu Sans", 0, 10);
+        Page.AddInvisibleText("Scold", 100, 100, 40, 14, 10);
+        Page.AddInvisibleText("\xF0\xA0\xAE\x9F", 150, 100, 14, 14, 10);
+        Page.AddInvisibleText("x\xEF\x83\xA5y", 174, 100, 30, 14);
+        Doc.EndDoc();
+    }
+    std::string Out;
+    EXPECT_EQ(RunProgram({"qpdf", "--check", Pdf}, Out), 0) << Out;
+    for (const char* Mode : {"-raw", "-layout", "-nodiag"}) {
+        SCOPED_TRACE(Mode);
+        std::string Read;
+        ASSERT_EQ(RunProgram({"pdftotext", Mode, "-enc", "UTF-8", Pdf, "-"}, Read), 0);
+        while (!Read.empty() && (Read.back() == '\n' || Read.back() == '\f' || Read.back() == ' ')) Read.pop_back();
+        const std::size_t Start = Read.find_first_not_of(' ');
+        EXPECT_EQ(Read.substr(Start == std::string::npos ? 0 : Start), "Scold \xF0\xA0\xAE\x9F x\xEF\x83\xA5y");
+    }
+    EXPECT_EQ(InkOnPage(Dir, Pdf), 0);
+}
+
 } // namespace
 } // namespace vellora

@@ -198,6 +198,31 @@ TEST(TextLinks, LinksAreWrittenAsAnnotationsWithTheirOwnActions) {
     EXPECT_LT(F.find(Action4), F.find(Action6));
 }
 
+TEST(TextLinks, AddressesAreWrittenInSevenBitAscii) {
+    struct Case {
+        const char* URL;
+        const char* Written;
+    };
+    const Case Cases[] = {
+        // All ASCII: the bytes of before, escapes included; "%" itself is kept.
+        {"http://a.example/x?q=1&r=%20(2)", "(http://a.example/x?q=1&r=%20\\(2\\))"},
+        // Two-, three- and four-byte characters, each byte of their UTF-8.
+        {"http://caf\xC3\xA9.example/", "(http://caf%C3%A9.example/)"},
+        {"https://\xE4\xBE\x8B.jp/\xE3\x83\x91", "(https://%E4%BE%8B.jp/%E3%83%91)"},
+        {"http://x/\xF0\xA0\xAE\x9F", "(http://x/%F0%A0%AE%9F)"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.URL);
+        MemoryDocument M;
+        M.Page().AddURLLink(TRect{0, 0, 10, 10}, C.URL);
+        M.Doc.EndDoc();
+        EXPECT_NE(M.Bytes.find(std::string("/S /URI /URI ") + C.Written + "\r\n"), std::string::npos) << M.Bytes;
+        const std::size_t Action = M.Bytes.find("/S /URI");
+        const std::size_t End = M.Bytes.find("endobj", Action);
+        for (std::size_t I = Action; I < End; ++I) EXPECT_LT(static_cast<unsigned char>(M.Bytes[I]), 0x80) << I;
+    }
+}
+
 TEST(TextLinks, ReversedRectanglesAreNormalised) {
     MemoryDocument M;
     TPDFActionAnnotation* A = M.Page().AddURLLink(TRect{100, 50, 10, 5}, "http://r");

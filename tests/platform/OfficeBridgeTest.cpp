@@ -419,7 +419,8 @@ TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
     Bridge.SetCallTimeout(1500ms);
     ::kill(Hung, SIGSTOP);
     ExpectOfficeError([&] { Presentation->ExportSlide(1, Scratch + "a.jpg", 100, 75); },
-                      "did not answer within 1.5 seconds while exporting slide 1");
+                      "The office did not answer within 1.5 seconds while exporting slide 1 of " + OfficeFixtures +
+                          "slides4.ppt; it was stopped (set VELLORA_OFFICE_TIMEOUT=seconds to allow more)");
     EXPECT_FALSE(ProcessAlive(Hung));
     Presentation.reset();
     Bridge.SetCallTimeout(OfficeOptions{}.CallTimeout);
@@ -435,6 +436,34 @@ TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
     const int Last = Bridge.OfficePid();
     Bridge.Shutdown();
     EXPECT_FALSE(ProcessAlive(Last));
+    EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+    fs::remove_all(Scratch);
+}
+
+// The watchdog measures a lack of progress, not the time a call takes: an office
+// that keeps reporting progress runs on past the limit, one that stops is killed.
+TEST(OfficeProcessTest, TheWatchdogWaitsWhileTheOfficeReportsProgress) {
+    const std::string Scratch = FreshFolder("progress");
+    const std::string Script = Scratch + "busy-office";
+    WriteAll(Script, "#!/bin/sh\nexec sleep 300\n");
+    fs::permissions(Script, fs::perms::owner_all);
+    OfficeOptions Options;
+    Options.Program = Script;
+    Options.RootFolder = Scratch + "office/";
+    OfficeProcess Process(Options);
+    Process.Start();
+    {
+        OfficeProcess::Deadline Limit(Process, 1s);
+        for (int I = 0; I < 30; ++I) {
+            std::this_thread::sleep_for(100ms);
+            Process.NoteProgress();
+        }
+        EXPECT_FALSE(Limit.TimedOut());
+        EXPECT_TRUE(Process.IsRunning());
+        EXPECT_TRUE(Process.WaitForExit(60s));
+        EXPECT_TRUE(Limit.TimedOut());
+    }
+    Process.Stop();
     EXPECT_TRUE(NoRunFolders(Options.RootFolder));
     fs::remove_all(Scratch);
 }
@@ -525,6 +554,8 @@ TEST(OfficeProcessTest, TheOfficesPipesInTmpGoWithIt) {
         SCOPED_TRACE(Killed ? "office killed" : "office asked to end");
         OfficeOptions Options;
         Options.RootFolder = Scratch + "office/";
+        // In a namespace of its own the office keeps its pipes in a /tmp of its own.
+        Options.OwnNetworkNamespace = false;
         auto Bridge = std::make_unique<LibreOfficeBridge>(Options);
         EXPECT_EQ(Bridge->OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
         std::vector<std::string> Pipes;

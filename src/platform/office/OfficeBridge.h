@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/office/DocumentNavigation.h"
 #include "platform/office/TextDocument.h"
 #include "platform/system/PlatformError.h"
 
@@ -17,6 +18,14 @@ namespace vellora {
 class OfficeError : public EPlatformError {
 public:
     using EPlatformError::EPlatformError;
+};
+
+// The office could not start because its private folder could not be made or
+// used (a full or read-only temporary folder): a fault of that folder, not of the
+// office's installation. The message says which folder and why.
+class OfficeFolderError : public OfficeError {
+public:
+    using OfficeError::OfficeError;
 };
 
 // How our own office process is found, started and watched.
@@ -46,10 +55,18 @@ struct OfficeOptions {
     // RecycleAfterDocuments documents. Never while a document is open.
     std::size_t RecycleAboveBytes = std::size_t{1} << 30;
     int RecycleAfterDocuments = 100;
+    // The most address space the office process may take, enforced by the system;
+    // a document that needs more fails and the office is started anew for the next.
+    // 0 means the default: half of the physical memory, at most 4 GiB.
+    std::size_t MemoryLimitBytes = 0;
 };
 
+// The memory limit Options give the office, the default worked out.
+std::size_t OfficeMemoryLimit(const OfficeOptions& Options);
+
 // The default options, with VELLORA_OFFICE_TIMEOUT (whole seconds, 1..3600) setting
-// both time limits when present; an invalid value throws OfficeError.
+// both time limits and VELLORA_OFFICE_MEMORY (whole MiB, 256..1048576) the memory
+// limit when present; an invalid value throws OfficeError.
 OfficeOptions OfficeOptionsFromEnvironment();
 
 // One open presentation. The source file is opened read-only and never modified.
@@ -63,6 +80,10 @@ public:
     // size being the slide's in points; the whole slide is what ExportSlide
     // pictures. Stand-ins that lay out no text give none.
     virtual PageWords SlideWords(int /*Index*/) { return {}; }
+    // The links of every slide (page N of the navigation is slide N) and one
+    // bookmark per slide, named by the slide's title where it has one, else as the
+    // office names the slide. Stand-ins give none.
+    virtual DocumentNavigation Navigation() { return {}; }
     // The office's own PDF export of the deck, one page per slide, hidden ones
     // included, as a file in the office's private folder that lives until Close.
     // PhotoQuality as for ITextDocument::PdfExport.

@@ -14,6 +14,8 @@ struct TextWord {
     double Y = 0;
     double Width = 0;
     double Height = 0;
+    // Whether a space follows the word in the text.
+    bool SpaceAfter = false;
 };
 
 // The words of one page or slide in reading order, with that page's size in

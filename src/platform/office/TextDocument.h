@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/image/Picture.h"
+#include "platform/office/DocumentNavigation.h"
 #include "platform/office/PageWords.h"
 #include "platform/system/PlatformError.h"
 
@@ -52,6 +53,9 @@ public:
     // size being that of the page the pictures show. Stand-ins that lay out no
     // text give none.
     virtual PageWords Words(int /*Index*/) { return {}; }
+    // The links of every page and the outline the office makes of the headings, with
+    // boxes and places on the pages as laid out. Stand-ins give none.
+    virtual DocumentNavigation Navigation() { return {}; }
     // The office's own PDF export of the whole document, one page per laid-out
     // page, as a file in the office's private folder that lives until Close. With
     // PhotoQuality (1..100) its photographs are JPEG at that quality, else at the

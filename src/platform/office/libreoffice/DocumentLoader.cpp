@@ -19,6 +19,7 @@
 #include <rtl/ref.hxx>
 
 #include "platform/office/OfficeBridge.h"
+#include "platform/office/libreoffice/ProgressIndicator.h"
 #include "platform/office/libreoffice/RefusingInteractionHandler.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -172,7 +173,7 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
     // The office would make a new, empty document of an empty file.
     if (Head.empty()) throw OfficeError(Path + " is empty, not " + std::string(Is.Kind));
 
-    const rtl::OUString Url = UnoConnection::FileUrl(Path);
+    const rtl::OUString Url = UnoConnection::FileUrl(Connection.Process().CopyIn(Path));
     const std::string What = "opening " + Path;
     const std::string Filter =
         UnoConnection::ToUtf8(Connection.Guarded(What, [&] { return DetectFilter(Connection, Url); }));
@@ -186,6 +187,7 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
     }
 
     rtl::Reference<RefusingInteractionHandler> Handler = new RefusingInteractionHandler;
+    rtl::Reference<ProgressIndicator> Progress = new ProgressIndicator(Connection.Process());
     Reference<css::lang::XComponent> Document;
     bool Refused = false;
     Connection.Guarded(What, [&] {
@@ -202,6 +204,8 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
             Property("MacroExecutionMode", css::uno::Any(sal_Int16(0))), // never run macros
             Property("UpdateDocMode", css::uno::Any(sal_Int16(0))),      // never update links
             Property("InteractionHandler", css::uno::Any(Reference<css::task::XInteractionHandler>(Handler.get()))),
+            // A long document that keeps loading is given the time it needs.
+            Property("StatusIndicator", css::uno::Any(Reference<css::task::XStatusIndicator>(Progress.get()))),
         });
         try {
             Model->load(Descriptor);
@@ -216,6 +220,7 @@ Reference<css::lang::XComponent> OpenDocument(UnoConnection& Connection, const s
         Connection.CloseQuietly(Document);
         if (Handler->AskedForPassword())
             throw OfficeError(Path + " is password-protected; it cannot be converted without its password");
+        if (std::string Memory = Connection.OutOfMemory(What); !Memory.empty()) throw OfficeError(Memory);
         if (!Connection.Responds()) throw OfficeError("The office ended unexpectedly while " + What);
         throw OfficeError(Path + " is damaged: the office cannot read it as " + std::string(Is.Kind));
     }

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/GraphicExportFilter.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/PdfExport.h"
+#include "platform/office/libreoffice/PdfNavigation.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -20,7 +25,37 @@ namespace vellora {
 namespace {
 
 using css::uno::Reference;
+using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
+
+std::string Utf8(const rtl::OUString& Text) {
+    const rtl::OString Bytes = rtl::OUStringToOString(Text, RTL_TEXTENCODING_UTF8);
+    return std::string(Bytes.getStr(), static_cast<std::size_t>(Bytes.getLength()));
+}
+
+// Line breaks and tabs of a title, which a bookmark shows on one line, as spaces;
+// runs of them as one; none at either end.
+std::string OneLine(const std::string& Text) {
+    std::string Out;
+    for (const char C : Text) {
+        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\v';
+        if (!Space)
+            Out += C;
+        else if (!Out.empty() && Out.back() != ' ')
+            Out += ' ';
+    }
+    while (!Out.empty() && Out.back() == ' ') Out.pop_back();
+    return Out;
+}
+
+// The first bookmark of Entries (at any depth) that goes to slide Page.
+const OutlineEntry* EntryFor(const std::vector<OutlineEntry>& Entries, int Page) {
+    for (const OutlineEntry& Entry : Entries) {
+        if (Entry.Target.Page == Page) return &Entry;
+        if (const OutlineEntry* Found = EntryFor(Entry.Children, Page)) return Found;
+    }
+    return nullptr;
+}
 
 class LibreOfficePresentation final : public IPresentation {
 public:
@@ -45,7 +80,9 @@ public:
     void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
         if (Width <= 0 || Height <= 0) throw OfficeError("Slide pictures need a positive size");
         const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
-        const auto Url = UnoConnection::FileUrl(JpegPath);
+        // Written in the office's own folder, the only one it may see, then moved.
+        const std::string Exported = Connection_->Process().PrivateFolder() + "slide.jpg";
+        const auto Url = UnoConnection::FileUrl(Exported);
         Connection_->Guarded(What, [&] {
             if (Index < 1 || Index > Slides_->getCount())
                 throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
@@ -72,8 +109,17 @@ public:
             if (!Filter->filter(Descriptor)) throw OfficeError("The office refused " + What);
         });
         std::error_code Ec;
-        if (std::filesystem::file_size(JpegPath, Ec) == 0 || Ec)
+        if (std::filesystem::file_size(Exported, Ec) == 0 || Ec)
             throw OfficeError("The office wrote no picture while " + What);
+        std::filesystem::rename(Exported, JpegPath, Ec);
+        if (Ec && Ec.value() == EXDEV) {
+            std::filesystem::copy_file(Exported, JpegPath, std::filesystem::copy_options::overwrite_existing, Ec);
+            std::error_code Ignored;
+            std::filesystem::remove(Exported, Ignored);
+        }
+        if (Ec)
+            throw OfficeError("Cannot write the picture of slide " + std::to_string(Index) + " to " + JpegPath + ": " +
+                              Ec.message());
     }
 
     PageWords SlideWords(int Index) override {
@@ -87,6 +133,31 @@ public:
             throw OfficeError(std::string("Cannot read the words of slide ") + std::to_string(Index) + " of " + Path_ +
                               ": " + E.what());
         }
+    }
+
+    DocumentNavigation Navigation() override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        if (!Renderer_) ExportDeck();
+        DocumentNavigation Out;
+        try {
+            Out = ReadPdfNavigation(PdfPath_);
+        } catch (const PdfRenderError& E) {
+            throw OfficeError("Cannot read the links of " + Path_ + ": " + E.what());
+        }
+        // One bookmark per slide, whatever the export's outline holds.
+        std::vector<OutlineEntry> Exported = std::move(Out.Outline);
+        Out.Outline.clear();
+        const int Slides = Renderer_->PageCount();
+        for (int I = 1; I <= Slides; ++I) {
+            OutlineEntry Entry;
+            Entry.Target.Page = I;
+            Entry.Title = SlideTitle(I);
+            if (Entry.Title.empty())
+                if (const OutlineEntry* Named = EntryFor(Exported, I)) Entry.Title = Named->Title;
+            if (Entry.Title.empty()) Entry.Title = SlideName(I);
+            Out.Outline.push_back(std::move(Entry));
+        }
+        return Out;
     }
 
     std::string PdfExport(std::optional<int> PhotoQuality) override {
@@ -108,6 +179,31 @@ public:
     }
 
 private:
+    // The text of slide Index's title placeholder, on one line; empty without one.
+    std::string SlideTitle(int Index) {
+        return Connection_->Guarded("reading the title of slide " + std::to_string(Index) + " of " + Path_, [&] {
+            Reference<css::container::XIndexAccess> Shapes(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
+            for (sal_Int32 I = 0; I < Shapes->getCount(); ++I) {
+                Reference<css::lang::XServiceInfo> Shape(Shapes->getByIndex(I), UNO_QUERY);
+                if (!Shape.is() || !Shape->supportsService("com.sun.star.presentation.TitleTextShape")) continue;
+                Reference<css::text::XTextRange> Text(Shape, UNO_QUERY);
+                if (!Text.is()) continue;
+                const std::string Title = OneLine(Utf8(Text->getString()));
+                if (!Title.empty()) return Title;
+            }
+            return std::string();
+        });
+    }
+
+    // The slide's name as the office gives it ("Slide 3" unless the author named it).
+    std::string SlideName(int Index) {
+        return Connection_->Guarded("reading the name of slide " + std::to_string(Index) + " of " + Path_, [&] {
+            Reference<css::container::XNamed> Named(Slides_->getByIndex(Index - 1), UNO_QUERY);
+            std::string Name = Named.is() ? OneLine(Utf8(Named->getName())) : std::string();
+            return Name.empty() ? "Slide " + std::to_string(Index) : Name;
+        });
+    }
+
     // The words come from one PDF export of the whole deck, made on first need:
     // one page per slide, hidden slides included, as the slide pictures have them.
     void ExportDeck(std::optional<int> PhotoQuality = std::nullopt) {

@@ -20,6 +20,7 @@
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/PdfExport.h"
+#include "platform/office/libreoffice/PdfNavigation.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
@@ -106,6 +107,15 @@ public:
         } catch (const PdfRenderError& E) {
             throw OfficeError(std::string("Cannot read the words of page ") + std::to_string(Index) + " of " + Path_ +
                               ": " + E.what());
+        }
+    }
+
+    DocumentNavigation Navigation() override {
+        CheckIndex(1);
+        try {
+            return ReadPdfNavigation(PdfPath_);
+        } catch (const PdfRenderError& E) {
+            throw OfficeError("Cannot read the links of " + Path_ + ": " + E.what());
         }
     }
 

@@ -32,9 +32,13 @@ NetworkNamespacePlan PlanNetworkNamespace() {
     return Plan;
 }
 
-NamespaceOutcome EnterNetworkNamespace(const NetworkNamespacePlan& Plan) noexcept {
+NamespaceOutcome EnterNetworkNamespace(const NetworkNamespacePlan& Plan, bool& OwnMounts) noexcept {
+    OwnMounts = true;
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) == 0) return NamespaceOutcome::Entered;
+    OwnMounts = false;
     if (::unshare(CLONE_NEWNET) == 0) return NamespaceOutcome::Entered;
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return NamespaceOutcome::Refused;
+    OwnMounts = ::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) == 0;
+    if (!OwnMounts && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return NamespaceOutcome::Refused;
     // Group mappings need setgroups denied first; kernels without the file allow them.
     if (!WriteFile("/proc/self/setgroups", "deny") && errno != ENOENT) return NamespaceOutcome::Broken;
     if (!WriteFile("/proc/self/uid_map", Plan.UidMap) || !WriteFile("/proc/self/gid_map", Plan.GidMap))

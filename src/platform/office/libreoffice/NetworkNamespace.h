@@ -25,7 +25,8 @@ enum class NamespaceOutcome : char {
 // Moves the calling process, a child just forked, into a network namespace of its
 // own: directly when it may, else inside a user namespace of its own that maps
 // our user and group to themselves (never to root: the office names its pipes by
-// its user id, and we look for them under ours). Async-signal-safe.
-NamespaceOutcome EnterNetworkNamespace(const NetworkNamespacePlan& Plan) noexcept;
+// its user id, and we look for them under ours). With a mount namespace too where
+// the system gives one, OwnMounts then set. Async-signal-safe.
+NamespaceOutcome EnterNetworkNamespace(const NetworkNamespacePlan& Plan, bool& OwnMounts) noexcept;
 
 } // namespace vellora

@@ -39,6 +39,11 @@ public:
     // Asks nothing: kills the process group, reaps it and removes the private folder.
     void Stop();
 
+    // Copies the document Path into the run folder, where the office opens it:
+    // it then finds nothing beside it, and nothing of the user's is open in it.
+    // Returns the copy's path; throws OfficeError naming Path and the cause.
+    std::string CopyIn(const std::string& Path);
+
     // Notes the pipes in /tmp our running office listens on (once it answers),
     // so Stop, or a sweep after we were killed, removes them when it is gone.
     void RecordPipes();
@@ -46,11 +51,26 @@ public:
     bool IsRunning() const;
     // The running office's resident memory in bytes, or 0 when unknown.
     std::size_t ResidentBytes() const;
+    // Whether the office came close to its memory limit (a document it failed on
+    // then failed for want of memory). Sampled while a Deadline lives, so it still
+    // tells after the office ended.
+    bool NearMemoryLimit();
+    // The memory limit the system holds the office to, in bytes.
+    std::size_t MemoryLimit() const;
+    // Kills the office now; the next document starts a new one.
+    void Kill() { KillGroup(); }
+
     // Whether the office runs in a network namespace of its own.
     bool NetworkIsolated() const;
+    // Whether the office sees only the system, its run folder and its own /tmp
+    // (OfficeFileView.h); documents must then be copied into the run folder.
+    bool FilesIsolated() const { return FilesIsolated_; }
     // A sentence saying why the office could not start when the cause lies with
     // its temporary folder (a full disk), or "".
     std::string StartTrouble() const;
+    // A sentence saying that the disk holding the office's folder is full, so the
+    // office could not finish What, or "" when it is not.
+    std::string FullDiskWhile(const std::string& What) const;
     // Exit status as waitpid reports it; meaningful once IsRunning() is false.
     int ExitStatus() const;
     pid_t Pid() const;
@@ -63,8 +83,9 @@ public:
     std::string ConnectionUrl() const;
     const std::string& PrivateFolder() const { return Folder_; }
 
-    // While a Deadline lives, the watchdog kills the office when Timeout passes;
-    // a blocked call then fails at once and TimedOut() tells why.
+    // While a Deadline lives, the watchdog kills the office when Timeout passes
+    // without progress reported (NoteProgress); a blocked call then fails at once
+    // and TimedOut() tells why.
     class Deadline {
     public:
         Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout);
@@ -76,6 +97,9 @@ public:
     private:
         OfficeProcess& Owner_;
     };
+
+    // The office reported progress: a living Deadline starts its time again.
+    void NoteProgress();
 
     // Removes private folders and pipes of earlier runs under Root that no live
     // run holds, killing an office of ours still running there; the pipes it
@@ -97,8 +121,10 @@ private:
     std::string Folder_; // ends with '/'
     bool TryNamespace_ = true;
     bool NetworkIsolated_ = false;
+    bool FilesIsolated_ = false;
     std::string PipeName_;
     int LockFd_ = -1;
+    int DocumentsCopied_ = 0;
 
     mutable std::mutex Mutex_;
     std::condition_variable Changed_;
@@ -108,8 +134,10 @@ private:
     std::thread Keeper_; // forks the office and lives as long as it does
 
     std::chrono::steady_clock::time_point Deadline_{};
+    std::chrono::milliseconds ArmedFor_{};
     bool Armed_ = false;
     bool TimedOut_ = false;
+    std::size_t PeakAddressSpace_ = 0; // of the running office, sampled by the watchdog
     bool Quit_ = false;
     std::thread Watchdog_;
     std::unique_ptr<InterruptCleanup> StopOnInterrupt_;

@@ -3,8 +3,10 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <rtl/ref.hxx>
 
 #include "platform/office/OfficeBridge.h"
+#include "platform/office/libreoffice/ProgressIndicator.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
 namespace vellora {
@@ -15,6 +17,7 @@ std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
                                            std::initializer_list<std::pair<const char*, bool>> Settings,
                                            const std::string& What, std::optional<int> PhotoQuality) {
     const auto Url = UnoConnection::FileUrl(Target);
+    rtl::Reference<ProgressIndicator> Progress = new ProgressIndicator(Connection.Process());
     Connection.Guarded("exporting " + What, [&] {
         css::uno::Sequence<css::beans::PropertyValue> Data(static_cast<sal_Int32>(Settings.size()) +
                                                            (PhotoQuality ? 1 : 0));
@@ -28,18 +31,23 @@ std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
             D->Name = "Quality";
             D->Value <<= sal_Int32(*PhotoQuality);
         }
-        css::uno::Sequence<css::beans::PropertyValue> Descriptor(2);
+        css::uno::Sequence<css::beans::PropertyValue> Descriptor(3);
         auto* P = Descriptor.getArray();
         P[0].Name = "FilterName";
         P[0].Value <<= rtl::OUString::createFromAscii(Filter);
         P[1].Name = "FilterData";
         P[1].Value <<= Data;
+        // A long document whose export keeps moving is given the time it needs.
+        P[2].Name = "StatusIndicator";
+        P[2].Value <<= css::uno::Reference<css::task::XStatusIndicator>(Progress.get());
         css::uno::Reference<css::frame::XStorable> Storable(Document, css::uno::UNO_QUERY_THROW);
         Storable->storeToURL(Url, Descriptor);
     });
     try {
         return std::make_unique<PdfPageRenderer>(Target);
     } catch (const PdfRenderError&) {
+        if (std::string Full = Connection.Process().FullDiskWhile("exporting " + What); !Full.empty())
+            throw OfficeError(Full);
         throw OfficeError("The office's export of " + What + " cannot be read");
     }
 }

@@ -159,7 +159,7 @@ PageWords PdfPageRenderer::Words(int Index) const {
         const poppler::rectf R = Box.bbox();
         const bool Blank = Text.find_first_not_of(" \t\r\n") == std::string::npos;
         if (Blank || !(R.width() > 0) || !(R.height() > 0)) continue;
-        Out.Words.push_back({std::move(Text), R.x(), R.y(), R.width(), R.height()});
+        Out.Words.push_back({std::move(Text), R.x(), R.y(), R.width(), R.height(), Box.has_space_after()});
     }
     return Out;
 }

@@ -85,7 +85,8 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
                     continue;
                 }
                 if (Watch.TimedOut()) break;
-                if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty()) throw OfficeError(Trouble);
+                if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty())
+                    throw OfficeFolderError(Trouble);
                 std::string Message = "The office (" + Process_->Options().Program + ") ended while starting";
                 if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
                 const std::string Tail = LogTail(Process_->PrivateFolder());
@@ -96,7 +97,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (const std::string Trouble = Process_->StartTrouble(); !Context_.is() && !Trouble.empty())
-            throw OfficeError(Trouble);
+            throw OfficeFolderError(Trouble);
         if (!Context_.is())
             throw OfficeError("The office (" + Process_->Options().Program + ") did not start within " +
                               Seconds(Limit) + " seconds; it was stopped");
@@ -113,11 +114,24 @@ OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString&
         // Killed by the watchdog; reaped before we report, so nothing is left running.
         Process_->WaitForExit(std::chrono::seconds(5));
         return OfficeError("The office did not answer within " + Seconds(Process_->Options().CallTimeout) +
-                           " seconds while " + What + "; it was stopped");
+                           " seconds while " + What +
+                           "; it was stopped (set VELLORA_OFFICE_TIMEOUT=seconds to allow more)");
     }
+    if (std::string Memory = OutOfMemory(What); !Memory.empty()) return OfficeError(Memory);
+    if (std::string Full = Process_->FullDiskWhile(What); !Full.empty()) return OfficeError(Full);
     if (!Alive()) return OfficeError("The office ended unexpectedly while " + What);
     std::string Text = ToUtf8(Message);
     return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
+}
+
+std::string UnoConnection::OutOfMemory(const std::string& What) {
+    if (!Process_->NearMemoryLimit()) return {};
+    if (Alive()) {
+        Process_->Kill();
+        Process_->WaitForExit(std::chrono::seconds(5));
+    }
+    return "The office ran out of memory while " + What + ": it may take at most " +
+           std::to_string(Process_->MemoryLimit() >> 20) + " MiB (set VELLORA_OFFICE_MEMORY=MiB to allow more)";
 }
 
 bool UnoConnection::Responds() {

@@ -58,6 +58,11 @@ public:
     // Closes a document; failures are ignored (the office may already be gone).
     void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& Document);
 
+    // When the office came close to its memory limit, the sentence saying that it
+    // ran out of memory while What, having stopped it so the next document starts
+    // afresh; else "".
+    std::string OutOfMemory(const std::string& What);
+
     // Asks the office to end and waits a little for it.
     void Terminate(std::chrono::milliseconds Wait);
 

@@ -1,0 +1,212 @@
+// Links and bookmarks end to end: the built command line on documents laid out by
+// the real office, read back by real readers (mutool for links and the outline,
+// pdftotext for the invisible words the links must cover).
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ConverterRun.h"
+#include "support/OfficeTestSupport.h"
+#include "support/PdfTestSupport.h"
+
+namespace vellora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points from the page's top-left corner.
+struct Area {
+    double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+
+struct Link {
+    int Page = 0;
+    Area Box;
+    std::string Uri; // "#page=N..." for a place in the document
+};
+
+struct Word {
+    std::string Text;
+    Area Box;
+};
+
+// Every link of the document as mutool's script interface reports it.
+std::vector<Link> LinksOf(const TempDir& Dir, const std::string& Pdf) {
+    const std::string Script = Dir.File("links.js");
+    WriteFile(Script, "var doc = new Document(scriptArgs[0]);\n"
+                      "for (var i = 0; i < doc.countPages(); ++i) {\n"
+                      "  var links = doc.loadPage(i).getLinks();\n"
+                      "  for (var j = 0; j < links.length; ++j) {\n"
+                      "    var b = links[j].bounds;\n"
+                      "    print((i + 1) + ' ' + b[0] + ' ' + b[1] + ' ' + b[2] + ' ' + b[3] + ' ' + links[j].uri);\n"
+                      "  }\n"
+                      "}\n");
+    const std::string Out = Dir.File("links.txt");
+    EXPECT_EQ(RunProgram({"mutool", "run", Script, Pdf}, Out), 0);
+    std::vector<Link> Links;
+    std::istringstream Lines(ReadFile(Out));
+    Link L;
+    while (Lines >> L.Page >> L.Box.X0 >> L.Box.Y0 >> L.Box.X1 >> L.Box.Y1 >> L.Uri) Links.push_back(L);
+    return Links;
+}
+
+// The outline as "level title #page=N" lines, from mutool's listing (a tab per
+// level before the quoted title).
+std::vector<std::string> OutlineOf(const TempDir& Dir, const std::string& Pdf) {
+    const std::string Out = Dir.File("outline.txt");
+    EXPECT_EQ(RunProgram({"mutool", "show", Pdf, "outline"}, Out), 0);
+    std::vector<std::string> Entries;
+    static const std::regex Line(R"re(^.(\t+)"([^"]*)"\t#page=(\d+).*$)re");
+    std::istringstream Lines(ReadFile(Out));
+    for (std::string Text; std::getline(Lines, Text);) {
+        std::smatch M;
+        if (std::regex_match(Text, M, Line))
+            Entries.push_back(std::to_string(M[1].length()) + " " + M[2].str() + " #page=" + M[3].str());
+        else
+            Entries.push_back("unreadable: " + Text);
+    }
+    return Entries;
+}
+
+// The words of page Page as pdftotext -bbox reports them.
+std::vector<Word> WordsOf(const TempDir& Dir, const std::string& Pdf, int Page) {
+    const std::string Html = Dir.File("words.html");
+    const std::string P = std::to_string(Page);
+    EXPECT_EQ(RunProgram({"pdftotext", "-bbox", "-f", P, "-l", P, "-enc", "UTF-8", Pdf, Html}), 0);
+    const std::string Text = ReadFile(Html);
+    static const std::regex Pattern(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::vector<Word> Words;
+    for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Pattern); It != std::sregex_iterator(); ++It)
+        Words.push_back(
+            {(*It)[5], {std::stod((*It)[1]), std::stod((*It)[2]), std::stod((*It)[3]), std::stod((*It)[4])}});
+    return Words;
+}
+
+// The box around the run of words that spells Phrase (words separated by spaces).
+Area PhraseBox(const std::vector<Word>& Words, const std::string& Phrase) {
+    std::vector<std::string> Parts;
+    std::istringstream In(Phrase);
+    for (std::string P; In >> P;) Parts.push_back(P);
+    for (std::size_t I = 0; I + Parts.size() <= Words.size(); ++I) {
+        bool Match = true;
+        for (std::size_t K = 0; K < Parts.size() && Match; ++K) Match = Words[I + K].Text == Parts[K];
+        if (!Match) continue;
+        Area A = Words[I].Box;
+        for (std::size_t K = 1; K < Parts.size(); ++K) {
+            const Area& B = Words[I + K].Box;
+            A = {std::min(A.X0, B.X0), std::min(A.Y0, B.Y0), std::max(A.X1, B.X1), std::max(A.Y1, B.Y1)};
+        }
+        return A;
+    }
+    ADD_FAILURE() << "no words \"" << Phrase << "\"";
+    return {};
+}
+
+// The link lies over the words: across, its edges within Slack points of theirs;
+// down, it lies inside their box (with Slack) over at least half of it. The office
+// draws a slide link a line's height, shorter than the words' boxes there.
+void ExpectCovers(const Link& L, const Area& Words, double Slack) {
+    EXPECT_NEAR(L.Box.X0, Words.X0, Slack);
+    EXPECT_NEAR(L.Box.X1, Words.X1, Slack);
+    EXPECT_GE(L.Box.Y0, Words.Y0 - Slack);
+    EXPECT_LE(L.Box.Y1, Words.Y1 + Slack);
+    EXPECT_GE(L.Box.Y1 - L.Box.Y0, (Words.Y1 - Words.Y0) / 2);
+}
+
+const Link* LinkTo(const std::vector<Link>& Links, const std::string& UriStart) {
+    const auto It =
+        std::find_if(Links.begin(), Links.end(), [&](const Link& L) { return L.Uri.rfind(UriStart, 0) == 0; });
+    return It == Links.end() ? nullptr : &*It;
+}
+
+class LinksTest : public ::testing::Test {
+protected:
+    std::string Convert(const std::string& Fixture, const std::string& Name, std::vector<std::string> Args) {
+        const std::string Source = Dir_.File(Fixture);
+        if (!fs::exists(Source)) fs::copy_file(OfficeFixtures + Fixture, Source);
+        const std::string Target = Dir_.File(Name);
+        Args.insert(Args.begin() + 1, Source);
+        Args.insert(Args.end(), {"-o", Target, "--yes"});
+        fs::create_directories(Dir_.File("tmp"));
+        ConverterRun Run;
+        Run.Args = Args;
+        Run.Env = {"TMPDIR=" + Dir_.File("tmp")};
+        Run.Folder = Dir_.Path().string();
+        const ConverterResult R = RunConverter(Run);
+        EXPECT_EQ(R.Exit, 0) << R.Err;
+        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+        return Target;
+    }
+
+    TempDir Dir_;
+};
+
+TEST_F(LinksTest, WordLinksLieOverTheirWordsAndHeadingsBecomeBookmarks) {
+    for (const char* Method : {"clipboard", "screen"}) {
+        SCOPED_TRACE(Method);
+        const std::string Pdf = Convert("word-links.fodt", "links.pdf", {"word", "--method", Method});
+        const std::vector<Link> Links = LinksOf(Dir_, Pdf);
+        ASSERT_EQ(Links.size(), 3u);
+        const std::vector<Word> Words = WordsOf(Dir_, Pdf, 1);
+        const std::pair<const char*, const char*> Expected[] = {{"https://example.org/page", "Example Site"},
+                                                                {"mailto:someone@example.org", "Mail Us"},
+                                                                {"#page=2", "Details Below"}};
+        for (const auto& [Uri, Phrase] : Expected) {
+            SCOPED_TRACE(Uri);
+            const Link* L = LinkTo(Links, Uri);
+            ASSERT_NE(L, nullptr);
+            EXPECT_EQ(L->Page, 1);
+            ExpectCovers(*L, PhraseBox(Words, Phrase), 2.5);
+        }
+        EXPECT_EQ(OutlineOf(Dir_, Pdf),
+                  (std::vector<std::string>{"1 Introduction #page=1", "2 Background #page=1", "1 Details Below #page=2",
+                                            "2 Deeper Point #page=2"}));
+    }
+}
+
+TEST_F(LinksTest, DeckLinksAndSlideBookmarksAtFourSlidesAPage) {
+    const std::string Pdf = Convert("slides-links.fodp", "deck.pdf", {"ppt", "--slides-per-page", "4"});
+    const std::vector<Link> Links = LinksOf(Dir_, Pdf);
+    ASSERT_EQ(Links.size(), 3u);
+    const std::vector<Word> First = WordsOf(Dir_, Pdf, 1), Second = WordsOf(Dir_, Pdf, 2);
+    // The slides are scaled down into their cells, and the links with them.
+    const struct {
+        const char* Uri;
+        int Page;
+        const char* Phrase;
+    } Expected[] = {{"https://example.org/page", 1, "Example Site"},
+                    {"mailto:someone@example.org", 1, "Mail Us"},
+                    {"#page=1", 2, "Back Two"}};
+    for (const auto& E : Expected) {
+        SCOPED_TRACE(E.Uri);
+        const Link* L = LinkTo(Links, E.Uri);
+        ASSERT_NE(L, nullptr);
+        EXPECT_EQ(L->Page, E.Page);
+        ExpectCovers(*L, PhraseBox(E.Page == 1 ? First : Second, E.Phrase), 2.5);
+    }
+    // One bookmark per slide: its title, or the office's name for a slide without.
+    EXPECT_EQ(OutlineOf(Dir_, Pdf),
+              (std::vector<std::string>{"1 Overview #page=1", "1 Second Topic #page=1", "1 Slide3 #page=1",
+                                        "1 Fourth Topic #page=1", "1 Fifth Topic #page=2"}));
+}
+
+TEST_F(LinksTest, NoLinksLeavesLinksAndBookmarksOut) {
+    const std::pair<const char*, std::vector<std::string>> Cases[] = {
+        {"word-links.fodt", {"word", "--no-links"}},
+        {"slides-links.fodp", {"ppt", "--slides-per-page", "4", "--no-links"}},
+    };
+    for (const auto& [Fixture, Args] : Cases) {
+        SCOPED_TRACE(Fixture);
+        const std::string Pdf = Convert(Fixture, "plain.pdf", Args);
+        EXPECT_TRUE(LinksOf(Dir_, Pdf).empty());
+        EXPECT_TRUE(OutlineOf(Dir_, Pdf).empty());
+        EXPECT_EQ(ReadFile(Pdf).find("/Outlines"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace vellora::test
