@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time to subset an installed face: the printable Windows-1252 set and a
 // 12-character text, tables read from the font file each run as the writer does.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* libHaru writing the same pages as pdf-writer-bench, for a side-by-side figure.
  * Usage: haru-pages shared|distinct PAGES FOLDER OUTPUT
  *   shared:   every page places FOLDER/shared.jpg (loaded once)

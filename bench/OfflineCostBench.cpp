@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeping the office offline costs: a cold office start, opening a 20-slide
 // presentation and exporting every slide, with the office offline (profile settings
 // and its own network namespace, the default), offline by its settings alone, and

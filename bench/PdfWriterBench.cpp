@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages per second and peak memory of our PDF writer next to libHaru writing the
 // same pages: 10,000 pages that each place one shared JPEG, and 1,000 pages that
 // each place their own ~100 KB JPEG. Every run is a process of its own, so its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The floor for a re-encoding picture converter: libjpeg-turbo alone doing the
  * DCT-scaled decode, a resize with the same resampler (stb_image_resize) and the
  * quality-90 encode, with no PDF around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory and time of `vellora-convert picture` on large pictures of every kind
 // that stress a reader: a 100-megapixel PNG of a few hundred kilobytes, a 48-megapixel
 // baseline and progressive JPEG, a 100-megapixel TIFF, a 48-megapixel GIF, a WebP near

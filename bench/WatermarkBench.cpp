@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of a watermark in a script Windows-1252 cannot hold (composite fonts:
 // face lookup per character, shaping, a glyph-number subset, /W and /ToUnicode)
 // next to a Windows-1252 one (a simple font and its character subset): whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window converting a 20-slide presentation (4 slides to a page): the time from
 // pressing Convert to the finished PDF with the window's office already warm, next to
 // cold command-line runs of the same conversion (a new office each time).

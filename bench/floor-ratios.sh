@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Our times next to the floors they are measured against, in one run, as ratios:
 #   - start-up: `vellora-convert --version` next to a plain C program linked against
 #     libjpeg (picture-floor writing a 1 x 1 JPEG);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One subset per process, for a like-for-like timing next to the hb-subset
 // command, which also reads a font file: font-subset-once FONTFILE TEXT OUTPUT.
 // TEXT is the characters in Windows-1252, or @FILE to read them from a file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What recognising a picture's text costs: a 12 MP phone photo of a page and a 300-dpi
 # A4 scan, each converted with --ocr and without, side by side in one hyperfine run;
 # prints the medians, the peak memory of one --ocr run of each (GNU time's maximum

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The office's memory over a long batch: converts COUNT presentations in one
 # vellora-convert run (one office, recycled by the bridge between documents once it
 # passes its memory limit or document count) and samples the office's resident

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What an archive (PDF/A) file costs: a picture, a twenty-slide presentation (1 and 9
 # slides to a page, with a standard-font watermark) and a ten-page Word document, each
 # converted with --pdfa and without, side by side in one hyperfine run; prints the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One-page A4 picture conversions side by side: vellora-convert, ImageMagick doing the
 # same resize and quality-90 encode (plain, and told to decode at reduced size) with
 # img2pdf wrapping its result, img2pdf alone on the source (no re-encoding: the floor

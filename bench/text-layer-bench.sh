@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the searchable text layer costs: a ten-page Word document (both methods) and
 # a twenty-slide presentation (1 and 4 slides to a page), each converted with the
 # layer and with --no-text-layer, side by side in one hyperfine run; prints the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Vector pages next to picture pages and to the office's own cold
 # `soffice --headless --convert-to pdf`, in one hyperfine run: a Word document and a
 # presentation (1 slide to a page), every run starting its own office as a single

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A ten-page Word document end to end: vellora-convert next to LibreOffice's own
 # --convert-to pdf of the same file from a cold start (fresh profile every run),
 # side by side in one hyperfine run, and a batch of ten such files in one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Manual pages are written in scdoc's plain-text syntax beside the program they
 # describe and turned into gzipped roff at build time, into <build>/man/, where the
 # tests that hold them against --help find them.

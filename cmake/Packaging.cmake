@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack -G DEB` (or `cpack --config build/CPackConfig.cmake`) packs everything
 # `cmake --install` installs into vellora_<version>_<arch>.deb. Depends joins the
 # packages of the shared libraries the programs link (dpkg-shlibdeps) to what they

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source folder is one library made of the .cpp files it holds, so adding a
 # file never means editing a build script.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the EXIF orientation reader as the payload of an APP1
 // segment (the "Exif" prefix is added, so every input reaches libexif), then turns a
 // small picture by what it read.

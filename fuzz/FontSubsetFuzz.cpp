@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the TrueType subsetters as a font file. The first
 // byte picks the subsetter and what it is asked for; the rest is the font.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the JPEG header reader: it must either read them or
 // raise EJpegError, never read outside them.
 #include <cstddef>

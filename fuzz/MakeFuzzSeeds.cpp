@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the small pictures the fuzz targets start from into fuzz/seeds/<target>/:
 // every format in its main variants (gray, transparent, interlaced, turned), made
 // by the same fixture writers as the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to one picture reader, chosen when the target is built
 // (VELLORA_FUZZ_READER names its opening function), through the same path as a
 // conversion: the header, then every row through the scaler. A reader must either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a settings file: the record reader and the file's walk over two
 // forms that take every control line and font, splitting combo values as the window
 // does. Any input must end in a clean ESettingsError or a normal return.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang and runs each for SECONDS on its seeds.
 #
 #   fuzz/run-fuzzers.sh [BUILD_DIR [SECONDS [TARGET...]]]   (defaults: build-fuzz, 180, all)
@@ -17,7 +18,7 @@ all=(fuzz_jpeg_info fuzz_exif_orientation fuzz_font_subset fuzz_picture_jpeg fuz
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORA_FUZZ=ON -DVELLORA_BENCH=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORA_FUZZ=ON -DVELLORA_BENCH=OFF -DVELLORA_WERROR=ON \
   >/dev/null || exit 1
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || {
   cmake --build "$build" -j1 --target "${targets[@]}" 2>&1 | tail -30; exit 1; }

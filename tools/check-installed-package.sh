@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a built vellora .deb with apt-get, which must bring in everything the
 # programs need, and uses it as a user would: the installed programs convert a
 # picture, a presentation and a Word document, `man` shows both pages, bash completes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each library sees only the headers of what it links (cmake/VelloraTargets.cmake);
 # this catches what the compiler's system include path would still let through:
 # office, poppler and Qt headers named from outside the layers allowed to use them.

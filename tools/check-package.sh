@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the sources, runs Debian's policy checks (lintian)
 # on it, then installs it and uses it (tools/check-installed-package.sh). Run as root
 # on a fresh Debian 12, e.g. through a throwaway root:
@@ -7,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
-tools/install-deps.sh
+tools/install-deps.sh run build package
 
 # Only what is installed is built: no tests, benchmarks or fuzz targets.
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORA_TESTS=OFF -DVELLORA_BENCH=OFF >/dev/null

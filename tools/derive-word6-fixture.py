@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Derives tests/fixtures/office/word6.doc, a Word 6 document, from a real one:
 #   tools/derive-word6-fixture.py [SOURCE]   (default ../shared/samples/real-documents/Word6.doc)
 # The office reads Word 6 and Word 95 files but cannot write them, so the fixture is

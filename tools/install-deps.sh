@@ -1,72 +1,96 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run, test and benchmark.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages the project needs, by purpose, and only what is missing.
 # Idempotent and quiet: when nothing is missing it prints nothing and touches nothing.
-#   tools/install-deps.sh                   everything below
-#   tools/install-deps.sh --package-checks  only what tools/check-installed-package.sh
-#                                           needs beside the package itself
+#   tools/install-deps.sh run build      convert with ./run.sh: the programs and their office
+#   tools/install-deps.sh GROUP...       the groups named (run build test bench package fuzz
+#                                        package-checks)
+#   tools/install-deps.sh                every group
+#   tools/install-deps.sh --package-checks  the same as package-checks: what
+#                                        tools/check-installed-package.sh needs beside
+#                                        the package itself
 set -euo pipefail
 
-# Checks of an installed package: `man`, the desktop's validators, bash completion,
-# real PDF readers, and cjpeg to make a picture to convert.
-PACKAGE_CHECKS=(
-  man-db desktop-file-utils appstream bash-completion qpdf poppler-utils libjpeg-turbo-progs
-)
+declare -A GROUP
 
-PACKAGES=(
-  # build
-  cmake g++ make pkg-config clang-format
-  zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libstb-dev libcli11-dev
-  # picture readers (libheif's HEVC encoder also writes the tests' HEIF pictures)
+# What the programs start or read when they convert: the office that lays out pages and
+# slides, the fonts the documents and the window ask for, xdg-open, the sRGB colour
+# profile archive (PDF/A) files embed, the recogniser's English data (the default
+# language for searchable pictures). The window's Chinese
+# captions ("完成:", "预览") and full-width signs ("offset："), and the TrueType-outline
+# face for Chinese, Japanese and Korean watermark text, come from fonts-wqy-microhei.
+GROUP[run]="
+  libreoffice-writer-nogui libreoffice-impress-nogui
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-crosextra-carlito
+  fonts-crosextra-caladea fonts-wqy-microhei
+  xdg-utils
+  tesseract-ocr-eng
+  icc-profiles-free"
+
+# What builds the programs and their manual pages. The libraries' run-time packages come
+# with their development packages; qpdf's reads the office's own PDF export as objects
+# (vector pages, links, bookmarks), tesseract's recognises text in pictures.
+GROUP[build]="
+  cmake g++ make pkg-config scdoc
+  zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libcli11-dev
   libtiff-dev libgif-dev libwebp-dev libheif-dev
-  # text in any language: shaping and the bidirectional algorithm
   libharfbuzz-dev libfribidi-dev
-  # recognition of text in pictures
   libtesseract-dev
   qt6-base-dev
   libreoffice-dev libpoppler-cpp-dev
-  # reading the office's own PDF export as objects (vector pages), and its links
-  # and bookmarks
-  libqpdf-dev
-  # manual pages (scdoc source to roff) and the Debian package (cpack runs dpkg-shlibdeps)
-  scdoc dpkg-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # run
-  libreoffice-writer-nogui libreoffice-impress-nogui
-  fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-  xdg-utils
-  # the recogniser's English data (the default language), and German for the tests
-  tesseract-ocr-eng tesseract-ocr-deu
-  # archive (PDF/A) files embed its sRGB colour profile
-  icc-profiles-free
-  # the window's Chinese captions ("完成:", "预览") and full-width signs ("offset："), and
-  # the TrueType-outline face for Chinese, Japanese and Korean watermark text
-  fonts-wqy-microhei
-  # tests: real PDF readers, a display for the window, and the DejaVu faces beyond the
-  # core set (oblique, light, condensed) that the font catalogue tests enumerate
-  qpdf poppler-utils mupdf-tools xvfb xauth
-  # the PDF/A-1b validator (PDFBox Preflight) and the Java it runs on
-  libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
-  fonts-dejavu-extra
-  # screenshots of the real window under Xvfb (tools/window-screenshots.sh): its clicks
-  xdotool
-  # the locale sources localedef builds a comma-decimal locale from (number formatting tests)
-  locales
-  # benchmarks and table generators: comparison tools and metric sources
-  libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35
-  # fuzz targets (built with -DVELLORA_FUZZ=ON)
-  clang libclang-rt-14-dev
-  # tests of what is installed (the manual pages against --help, the bash completion in
-  # a real bash, the desktop entry and AppStream file through their validators), and
-  # tools/check-package.sh: Debian's policy checks of the package
-  python3 lintian "${PACKAGE_CHECKS[@]}"
-  # fixture generators: tools/make-protected-fixture.py drives the office over UNO
-  python3-uno
-)
+  libqpdf-dev"
 
-if [ "${1:-}" = --package-checks ]; then PACKAGES=("${PACKAGE_CHECKS[@]}"); fi
+# Checks of an installed package: man, the desktop's validators, bash completion, real
+# PDF readers, and cjpeg to make a picture to convert.
+GROUP[package-checks]="
+  man-db desktop-file-utils appstream bash-completion qpdf poppler-utils libjpeg-turbo-progs"
+
+# The test command: GoogleTest, the layout and naming checks, the picture fixtures' stb,
+# real PDF readers and a display for the window, the PDF/A-1b validator (PDFBox
+# Preflight) and the Java it runs on, the recogniser's German data, the locale sources localedef builds a
+# comma-decimal locale from, the tests of what is installed (manual pages against --help,
+# the bash completion in a real bash, the desktop entry and AppStream file through their
+# validators), xdotool for tools/window-screenshots.sh, and the office over UNO for
+# tools/make-protected-fixture.py.
+GROUP[test]="
+  googletest libgtest-dev libgmock-dev
+  clang-format clang-tidy
+  libstb-dev
+  qpdf poppler-utils mupdf-tools xvfb xauth
+  libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
+  tesseract-ocr-deu
+  locales
+  python3 ${GROUP[package-checks]}
+  xdotool
+  python3-uno"
+
+# Benchmarks and table generators: comparison tools and metric sources.
+GROUP[bench]="
+  libbenchmark-dev libhpdf-dev libharfbuzz-bin imagemagick img2pdf hyperfine fonts-urw-base35"
+
+# The Debian package: cpack runs dpkg-shlibdeps; lintian holds it to Debian's policy.
+GROUP[package]="
+  dpkg-dev lintian ${GROUP[package-checks]}"
+
+# Fuzz targets (built with -DVELLORA_FUZZ=ON).
+GROUP[fuzz]="
+  clang libclang-rt-14-dev"
+
+groups=("$@")
+if [ ${#groups[@]} -eq 0 ]; then groups=(run build test bench package fuzz); fi
+packages=()
+for g in "${groups[@]}"; do
+  [ "$g" = --package-checks ] && g=package-checks
+  if [ -z "${GROUP[$g]+set}" ]; then
+    echo "Unknown group \"$g\": choose from run, build, test, bench, package, fuzz, package-checks." >&2
+    exit 2
+  fi
+  read -r -a more <<<"$(echo ${GROUP[$g]})"
+  packages+=("${more[@]}")
+done
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the binary office fixtures from their hand-written flat ODF sources:
 # tests/fixtures/office/*.fodt -> .doc, *.fodp -> .ppt, and the twins in other
 # formats that must convert like them: word-sections.fodt -> .docx, .rtf, .odt;

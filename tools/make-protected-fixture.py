@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a password-protected office fixture from a flat ODF source:
 #   tools/make-protected-fixture.py doc|docx|odt SOURCE.fodt TARGET PASSWORD
 #   tools/make-protected-fixture.py presentation|pptx SOURCE.fodp TARGET PASSWORD

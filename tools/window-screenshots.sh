@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real window (build/src/app/vellora) under Xvfb and takes screenshots of
 # its three pages and of the watermark dialog into docs/screenshots/. Each page is
 # reached as a file manager's "Open with" reaches it: by naming a file of its kind.

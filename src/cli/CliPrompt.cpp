@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliPrompt.h"
 
 #include "cli/TerminalText.h"

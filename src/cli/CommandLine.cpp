@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
 #include "cli/ArchiveOption.h"
@@ -30,6 +31,9 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
                    "Author written into the PDF (default \"" + Command.DefaultAuthor() + "\")");
     Sub.add_flag("--open", Options.Open, "Open the PDF with the desktop's viewer when it is done");
     Sub.add_flag("-y,--yes", Options.Yes, "Replace an existing PDF without asking");
+    Sub.add_flag("--progress", Options.Progress,
+                 "Print \"SOURCE: N%\" lines on stderr also when it is not a terminal "
+                 "(on a terminal one line is redrawn in place)");
     AddArchiveOption(Sub, Options.PdfArchive);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <memory>
@@ -21,6 +22,7 @@ struct CommonOptions {
     std::string Author;     // --author: empty keeps the default
     bool Open = false;      // --open
     bool Yes = false;       // --yes: answers OK to "replace the existing target?"
+    bool Progress = false;  // --progress: progress lines also when stderr is no terminal
     std::string PdfArchive; // --pdfa[=LEVEL], as typed; empty without it
 };
 

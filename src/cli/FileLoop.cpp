@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FileLoop.h"
 
 #include <unistd.h>
@@ -36,7 +37,9 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
                  std::ostream& Err) {
     CliPrompt Prompt(Options.Yes, Err);
     Context.Prompt = &Prompt;
-    TerminalProgress Progress(Err, &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
+    const bool OnTerminal = &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    TerminalProgress Progress(Err, ChooseProgressStyle(OnTerminal, Options.Progress),
+                              OnTerminal ? TerminalColumns(STDERR_FILENO) : 0);
     if (!Context.Progress) Context.Progress = &Progress;
     // One office serves every file of the run and ends with it.
     std::unique_ptr<IOfficeBridge> Office;
@@ -66,6 +69,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
             Request.Options.WordDocumentAuthor = Options.Author;
         }
         Request.Options.PdfArchive = ArchiveChoiceOf(Options.PdfArchive);
+        Progress.SetFile(Source);
         const ConversionOutcome Outcome = RunConversion(Request, Context);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:

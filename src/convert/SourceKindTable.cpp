@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/SourceKindTable.h"
 
 #include <stdexcept>
@@ -40,7 +41,7 @@ const SourceKindTable& SourceKinds() {
          OfficeFamily::Presentation,
          "ppt",
          "Convert PowerPoint presentations, 1, 2, 3, 4, 6 or 9 slides to a landscape A4 page",
-         "PowerPoint presentations (.ppt)",
+         "PowerPoint presentations (.ppt, .pps, .pptx, .ppsx, .odp)",
          2,
          "PowerPoint",
          ".ppt",
@@ -57,7 +58,7 @@ const SourceKindTable& SourceKinds() {
          OfficeFamily::TextDocument,
          "word",
          "Convert Word documents, each page a picture placed inside the page's margins",
-         "Word documents (.doc)",
+         "Word documents (.doc, .docx, .docm, .dotx, .rtf, .odt)",
          1,
          "Word",
          ".doc",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/WordDriver.h"
 
 #include <cmath>
@@ -101,9 +102,9 @@ void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, in
     const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
     // The PDF page keeps the document's default size (A4), turned as the page is.
     long double PdfWidth = Setup.Landscape ? 842 : 595, PdfHeight = Setup.Landscape ? 595 : 842;
-    if (WordPDFDocument && WordPDFDocument->CurrentPage()) {
-        PdfWidth = WordPDFDocument->CurrentPage()->Width();
-        PdfHeight = WordPDFDocument->CurrentPage()->Height();
+    if (WordPDFDocument_ && WordPDFDocument_->CurrentPage()) {
+        PdfWidth = WordPDFDocument_->CurrentPage()->Width();
+        PdfHeight = WordPDFDocument_->CurrentPage()->Height();
     }
     const PagePlacement Placement = ClipboardPagePlacement(Setup, TW, DH, PdfWidth, PdfHeight);
     if (!(Placement.Placed.Width > 0) || !(Placement.Placed.Height > 0))
@@ -132,15 +133,15 @@ void TMyWord::CloseActiveDocument(bool /*SaveChanges*/) {
 }
 
 void TMyWord::StampWatermark() {
-    vellora::StampWatermark(*WordPDFDocument->CurrentPage(), Options_, Context_);
+    vellora::StampWatermark(*WordPDFDocument_->CurrentPage(), Options_, Context_);
 }
 
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     ConvertListNumbersToText();
     const int N = PageCount();
     const std::string Picture = WorkingFile("p.jpg");
-    WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(Options_.OpenAfterConversion);
+    WordPDFDocument_ = CreatePDFDocument();
+    WordPDFDocument_->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
     // In every case, also after an error: the list numbers back, the source closed
@@ -148,36 +149,36 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     const ScopeExit Teardown([this] {
         UndoListNumbers();
         CloseActiveDocument(false);
-        WordPDFDocument.reset();
+        WordPDFDocument_.reset();
     });
-    PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
         CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin, Landscape);
-        TPDFPage& Page = *WordPDFDocument->CurrentPage();
+        TPDFPage& Page = *WordPDFDocument_->CurrentPage();
         // The PDF page keeps A4; Word's page size gives the margins and the text
         // width, which place the page's picture.
         Page.SetOrientation(Landscape ? 1 : 0);
         int W = 0, H = 0;
         SaveClipboardPageImage(Picture, W, H);
-        const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
         // The text area stands at (LeftMargin - 20, TopMargin - 20), TW + 40 wide
         // and DH + 40 high with its band (TW the text width truncated, DH the
         // height keeping the picture's proportions); the rest of the page around it.
         const PagePlacement& Placed = SavedPlacement();
         Page.DrawImage(Index, Placed.Placed.X, Placed.Placed.Y, Placed.Placed.Width, Placed.Placed.Height, 0);
         if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Placed.Shown, Placed.Placed);
-        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument->Pages().Count() - 1, Placed.Shown,
+        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument_->Pages().Count() - 1, Placed.Shown,
                                                        Placed.Placed};
         StampWatermark();
         Progress.Step(1);
-        if (I < N) WordPDFDocument->NewPage();
+        if (I < N) WordPDFDocument_->NewPage();
     }
-    AddNavigation(*WordPDFDocument, Navigation, Placements);
-    WordPDFDocument->EndDoc();
+    AddNavigation(*WordPDFDocument_, Navigation, Placements);
+    WordPDFDocument_->EndDoc();
 }
 
 void TMyWord::ExportByScreen(const std::string& TargetPath) {
@@ -190,19 +191,19 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
                             std::to_string(MaxScreenHeight) + ")");
     const int CaptureHeight = Screen.Height - CaptureTop - CaptureBottomGap;
     const int N = PageCount();
-    WordPDFDocument = CreatePDFDocument();
-    WordPDFDocument->SetAutoLaunch(Options_.OpenAfterConversion);
+    WordPDFDocument_ = CreatePDFDocument();
+    WordPDFDocument_->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
     Progress.Start(N);
-    const ScopeExit Teardown([this] { WordPDFDocument.reset(); });
-    PrepareWordDocument(*WordPDFDocument, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
+    const ScopeExit Teardown([this] { WordPDFDocument_.reset(); });
+    PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
         const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
         SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
-        const int Index = WordPDFDocument->AddImageFromFile(Picture, icJPEG, -1, false, -1);
-        TPDFPage& Current = *WordPDFDocument->CurrentPage();
+        const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        TPDFPage& Current = *WordPDFDocument_->CurrentPage();
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
@@ -215,16 +216,16 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         if (static_cast<std::size_t>(Page) <= Navigation.PageSizes.size()) {
             const ExportPageSize& Size = Navigation.PageSizes[static_cast<std::size_t>(Page - 1)];
             const PagePlacement Shown = ScreenPagePlacement(Size.Width, Size.Height, Current.Width(), Current.Height());
-            Placements[static_cast<std::size_t>(Page - 1)] = {WordPDFDocument->Pages().Count() - 1, Shown.Shown,
+            Placements[static_cast<std::size_t>(Page - 1)] = {WordPDFDocument_->Pages().Count() - 1, Shown.Shown,
                                                               Shown.Placed};
         }
         StampWatermark();
         Progress.Step(1);
-        if (Page < N) WordPDFDocument->NewPage();
+        if (Page < N) WordPDFDocument_->NewPage();
         std::filesystem::remove(Picture);
     }
-    AddNavigation(*WordPDFDocument, Navigation, Placements);
-    WordPDFDocument->EndDoc();
+    AddNavigation(*WordPDFDocument_, Navigation, Placements);
+    WordPDFDocument_->EndDoc();
 }
 
 void ConvertWordDocument(const std::string& Source, const std::string& TargetPath, const ConversionOptions& Options,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <functional>
@@ -14,7 +15,7 @@
 namespace vellora {
 
 // The Word driver: a Word document laid out by the office, turned page by page into
-// pictures placed on the pages of a PDF file (WordPDFDocument). One driver serves one
+// pictures placed on the pages of a PDF file (WordPDFDocument_). One driver serves one
 // conversion: create, OpenDocument, one Export..., destroy.
 class TMyWord {
 public:
@@ -54,7 +55,7 @@ public:
     // Word's picture of the text area, at 0.8 of its size, is Width x Height. Saved
     // (JPEG at the options' ExportQuality, or a bitmap for a ".bmp" name) is the whole page at
     // that picture's scale, as far as it falls on the PDF page (the current page of
-    // WordPDFDocument, else A4 in the page's orientation): see
+    // WordPDFDocument_, else A4 in the page's orientation): see
     // ClipboardPagePlacement, whose result SavedPlacement then gives.
     void SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height);
     const PagePlacement& SavedPlacement() const;
@@ -76,7 +77,7 @@ public:
     // the given size in points: 96 pixels per inch, rounded to whole pixels.
     static int MetafilePixels(float Points);
 
-    // Makes WordPDFDocument (by default one that tells the prompt when the finished
+    // Makes WordPDFDocument_ (by default one that tells the prompt when the finished
     // file cannot be opened); tests give a document with a fixed clock.
     std::function<std::unique_ptr<TPDFDocument>()> CreatePDFDocument;
 
@@ -99,7 +100,7 @@ private:
     const ConversionContext& Context_;
     std::unique_ptr<ITextDocument> Document_;
     std::optional<ClipboardPicture> Clipboard_;
-    std::unique_ptr<TPDFDocument> WordPDFDocument;
+    std::unique_ptr<TPDFDocument> WordPDFDocument_;
 };
 
 // The whole conversion as the Convert command runs it: Source opened in the office

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -84,7 +85,7 @@ public:
     // units. Zero W or H draws nothing.
     void DrawForm(const TPDFForm& Form, long double X, long double Y, long double W, long double H);
 
-    // --- Text (PDFPageText.cpp) --------------------------------------------------
+    // --- Text (PdfPageText.cpp) --------------------------------------------------
     void SetFont(const std::string& Name, std::uint8_t Style, long double Size);
     void SetTextRenderMode(int Mode);
     void TextOut(long double X, long double Y, long double Angle, const std::string& Text);
@@ -154,7 +155,7 @@ public:
     bool UsesImageC() const { return UsesImageC_; }
 
 private:
-    // Text internals (PDFPageText.cpp).
+    // Text internals (PdfPageText.cpp).
     void SelectFont();
     void SetTextMatrix(long double X, long double Y, long double Angle);
     long double TextTopOffset();

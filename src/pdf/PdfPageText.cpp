@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text output of a page: the text state, lazy font selection, placement with a
 // text matrix per call, widths, and links made from web addresses in the text.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in any language on a page: UTF-8 text that Windows-1252 cannot hold is laid
 // out in composite fonts and shown as glyph numbers; invisible text for search.
 #include <algorithm>

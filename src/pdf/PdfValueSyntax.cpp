@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/PdfValueSyntax.h"
 
 #include <cstdlib>
@@ -64,8 +65,8 @@ void Append(std::string& Out, const PdfValue& Value, const TRenumber& Renumber) 
         Out += "<<";
         for (std::size_t I = 0; I < Value.Entries.size(); ++I) {
             if (I > 0) Out += " ";
-            Out += "/" + EscapeName(Value.Entries[I].first) + " ";
-            Append(Out, Value.Entries[I].second, Renumber);
+            Out += "/" + EscapeName(Value.Entries[I].Key) + " ";
+            Append(Out, Value.Entries[I].Value, Renumber);
         }
         Out += ">>";
         break;

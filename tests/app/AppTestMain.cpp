@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's test program: one QApplication on the offscreen platform for every
 // test, the user's settings and viewer kept out of reach.
 #include <QApplication>

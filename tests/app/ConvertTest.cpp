@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pressing Convert: the conversion runs on the worker while the window stays
 // responsive, Convert is disabled until it ends whichever way, progress comes back
 // as the status bar's texts, and the watermark read for each stamp is the dialog's

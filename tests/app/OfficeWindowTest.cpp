@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with the real office: started in the background when a document page
 // is shown, a presentation converted with the watermark set in the dialog, and the
 // office ended with the window. These take a few seconds each.

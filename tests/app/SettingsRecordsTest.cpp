@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's records and their order, byte for byte, and the reader's
 // behaviour on files that end early or name what is not there.
 #include <optional>

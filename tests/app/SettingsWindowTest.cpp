@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file through real restarts of the window: every saved control comes
 // back, the slider does not, and damaged files keep what was read before the fault.
 #include <QCheckBox>

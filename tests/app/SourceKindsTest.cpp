@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window reads the table of source kinds: its Browse filters, the page a file
 // opens on and the file-type label, for the kinds it has and for one added.
 #include <QLabel>

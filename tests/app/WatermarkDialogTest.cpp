@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watermark dialog: modeless, its Ok and Cancel only hide it, its controls are
 // the watermark (whatever they hold when a page is stamped), and BitBtn1's own font
 // is the watermark font.

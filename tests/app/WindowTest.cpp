@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a person meets it: what it shows at start, the pages and the
 // convert panel that follows them, Browse, the input checks and the Word guard with
 // their message boxes, the quality caption, the web pages and the About box.
@@ -341,11 +342,13 @@ TEST_F(WindowTest, AFinishedPdfOpensThroughTheWindowsOpenerWhenAsked) {
 
 TEST_F(WindowTest, TheAboutBoxIsMadeForEachShowingAndFreedAfter) {
     int Shown = 0;
+    QString Text;
     for (int Round = 0; Round < 2; ++Round) {
         QTimer::singleShot(0, [&] {
             QWidget* Box = QApplication::activeModalWidget();
             if (Box && Box->objectName() == "FrmAboutBox") {
                 ++Shown;
+                if (const auto* Label = Box->findChild<QLabel*>("ProductName")) Text = Label->text();
                 Box->close();
             }
         });
@@ -353,6 +356,9 @@ TEST_F(WindowTest, TheAboutBoxIsMadeForEachShowingAndFreedAfter) {
         EXPECT_EQ(W().findChildren<QWidget*>("FrmAboutBox").size(), 0);
     }
     EXPECT_EQ(Shown, 2);
+    // The box names the licence the program is passed on under.
+    EXPECT_TRUE(Text.contains("GNU General Public License")) << Text.toStdString();
+    EXPECT_TRUE(Text.contains("GPL-3.0-or-later")) << Text.toStdString();
 }
 
 TEST_F(WindowTest, AFileNamedOrDroppedGoesOntoThePageOfItsKind) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Sources vellora-convert's bash completion in a real bash with bash-completion and
 checks what it offers against the program's --help and the files each subcommand
 converts.

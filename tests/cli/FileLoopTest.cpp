@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's frame: flags to requests, the batch loop, its summary and exit
 // codes. Pictures convert for real (they are quick); Word documents go to a stand-in
 // office.
 #include "cli/FileLoop.h"
 #include "cli/CommandLine.h"
+#include "convert/SourceKindTable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -167,14 +169,51 @@ TEST_F(CommandLineFrame, UsageErrorsExitWithTwo) {
     }
 }
 
+// The tests' error stream is no terminal: progress only when asked for, as lines a log
+// can hold, each naming its file.
+TEST_F(CommandLineFrame, ProgressLinesOnlyWithTheFlagWhenStderrIsNoTerminal) {
+    const auto Commands = cli::MakeFileCommands();
+    const cli::FileCommand& Word = *Commands.at(2);
+    StandInOffice Office;
+    CommonOptions Options;
+    for (const char* Name : {"a.doc", "b.doc"}) {
+        WriteFile(Dir_.File(Name), "x");
+        Office.Documents[Dir_.File(Name)] = {Portrait(), Portrait()};
+        Options.Sources.push_back(Dir_.File(Name));
+    }
+    Options.Yes = true;
+    for (const bool Asked : {false, true}) {
+        ConversionContext Context;
+        Context.WorkFolder = Dir_.File("work") + "/";
+        Context.Office = &Office;
+        Context.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
+        Options.Progress = Asked;
+        Err_.str("");
+        ASSERT_EQ(cli::ConvertFiles(Word, Options, Context, Out_, Err_), 0) << Err_.str();
+        const std::string A = Dir_.File("a.doc"), B = Dir_.File("b.doc");
+        EXPECT_EQ(Err_.str(), Asked ? A + ": 50%\n" + A + ": 100%\n" + B + ": 50%\n" + B + ": 100%\n" : "");
+    }
+}
+
 TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
     EXPECT_EQ(Run({"--help"}), 0);
     for (const char* Kind : {"picture", "ppt", "word", "Exit status"})
         EXPECT_NE(Out_.str().find(Kind), std::string::npos) << Kind;
     EXPECT_EQ(Run({"picture", "--help"}), 0);
-    for (const char* Option :
-         {"SOURCE", "--output", "--author", "--open", "--yes", "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"})
+    for (const char* Option : {"SOURCE", "--output", "--author", "--open", "--yes", "--progress",
+                               "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"})
         EXPECT_NE(Out_.str().find(Option), std::string::npos) << Option;
+    // Each document kind names every format it takes, by its extension.
+    for (const SourceKind& Kind : SourceKinds()) {
+        if (Kind.Office == OfficeFamily::None) continue;
+        EXPECT_EQ(Run({Kind.Command, "--help"}), 0);
+        for (const std::string& Extension : ConvertedExtensions(Kind)) {
+            const std::string Listed = "." + Extension;
+            const bool Found = Out_.str().find(Listed + ",") != std::string::npos ||
+                               Out_.str().find(Listed + ")") != std::string::npos;
+            EXPECT_TRUE(Found) << Kind.Command << " --help leaves out " << Listed;
+        }
+    }
     // Each kind says its own defaults: the Author its PDFs carry, one slide a page.
     EXPECT_EQ(Run({"picture", "--help"}), 0);
     EXPECT_NE(Out_.str().find("(default \"Vellora Converter User\")"), std::string::npos) << Out_.str();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellora-convert picture, run as a program: real files in, real PDF readers out.
 #include "support/PictureFormatFixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line has a subcommand for every row of the source kinds, named,
 // described and taking the office as its row says; a row added here shows up.
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names and messages as the command line prints them: one line each, whatever
 // the names hold.
 #include "cli/TerminalText.h"

@@ -1,8 +1,6 @@
-#include <sstream>
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "cli/TerminalProgress.h"
 #include "cli/WatermarkOptions.h"
 
 namespace vellora::cli {
@@ -52,30 +50,6 @@ TEST(WatermarkOptionsTest, RefusesValuesOutsideTheChoices) {
                                                 {"--watermark-offset", "x"}}) {
         EXPECT_THROW(Parse(Bad), CLI::ParseError) << Bad[0] << " " << Bad[1];
     }
-}
-
-TEST(TerminalProgressTest, PlainLinesOrABarWithTheIntegerPercentage) {
-    std::ostringstream Lines;
-    TerminalProgress Plain(Lines, false);
-    Plain.ProgressStart(3);
-    for (int I = 0; I < 4; ++I) EXPECT_FALSE(Plain.ProgressStep(1)); // one too many stays at 100
-    Plain.ProgressEnd();
-    EXPECT_EQ(Lines.str(), "完成:33%\n完成:66%\n完成:100%\n");
-
-    std::ostringstream Screen;
-    TerminalProgress Bar(Screen, true);
-    Bar.ProgressStart(2);
-    Bar.ProgressStep(1);
-    Bar.ProgressStep(1);
-    Bar.ProgressEnd();
-    EXPECT_EQ(Screen.str(), "\r[###############               ] 完成:50%"
-                            "\r[##############################] 完成:100%\n");
-
-    std::ostringstream Empty;
-    TerminalProgress None(Empty, true);
-    None.ProgressStart(0); // a document without pages: no step, nothing shown
-    None.ProgressEnd();
-    EXPECT_EQ(Empty.str(), "");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion job every front end runs, for each outcome it can have: converted,
 // declined question, failed check, failed driver, Word running and not to be ended.
 #include <chrono>

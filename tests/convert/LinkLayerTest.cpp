@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's links and bookmarks onto our pages: the same transform as the
 // words, and nothing that points at a page we did not draw.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PowerPoint driver with a stand-in office: slide files, layout, watermark per
 // page, progress, and what a failure leaves behind.
 #include <algorithm>

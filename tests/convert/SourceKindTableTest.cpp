@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of source kinds: sound in itself, and the data files that cannot read
 // it (the desktop entry, the bash completion) saying what it says.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watermarks in scripts Windows-1252 cannot hold, opened by real readers: the text
 // comes back from extraction, the glyphs show, and every reader accepts the fonts.
 #include <regex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watermark stamp as written on the page's content lines.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Word driver against a stand-in office: placement, pictures, watermark,
 // progress, clean-up after failures, and the running-Word guard.
 #include <signal.h>

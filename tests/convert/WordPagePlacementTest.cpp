@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the clipboard method puts a whole Word page: its text area exactly where
 // Word's text-area picture would stand, the rest of the page around it at the same
 // scale, cut to the PDF page.

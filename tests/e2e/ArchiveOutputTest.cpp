@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellora-convert --pdfa against a real validator: the PDF/A-1b validator of PDFBox
 // (Preflight) accepts every kind of output the converter makes with --pdfa=1b and
 // rejects the same outputs without it, so the check can fail. PDF/A-2b has no

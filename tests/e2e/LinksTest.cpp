@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links and bookmarks end to end: the built command line on documents laid out by
 // the real office, read back by real readers (mutool for links and the outline,
 // pdftotext for the invisible words the links must cover).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user had is never lost: the old PDF survives every failure and every
 // interruption, nothing half-written stays behind, and what is not a PDF file is never
 // replaced.

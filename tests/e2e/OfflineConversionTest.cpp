@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An untrusted document never reaches the network while it converts: documents
 // whose pictures, objects, templates and links point at a listener of the test's
 // own are converted, and the listener counts every connection it gets.

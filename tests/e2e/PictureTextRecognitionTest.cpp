@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Words recognised in pictures end to end: text drawn into pictures by a real
 // renderer (ImageMagick, with installed faces), converted with recognition on, read
 // back by real readers. The words come back nearly letter for letter, in reading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellora-convert ppt against the real office, checked with real PDF readers.
 #include <fcntl.h>
 #include <sched.h>
@@ -124,11 +125,11 @@ protected:
 
 TEST_F(PptEndToEndTest, SevenSlidesThreeToAPageRenderInTheirCells) {
     fs::copy_file(OfficeFixtures + "slides7.ppt", Tmp_ + "deck.ppt");
-    const Outcome R =
-        Convert({Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf", "--slides-per-page", "3", "--watermark", "CONFIDENTIAL",
-                 "--watermark-font", "DejaVu Sans", "--watermark-size", "40", "--watermark-color", "#FF0000"});
+    const Outcome R = Convert({Tmp_ + "deck.ppt", "-o", Tmp_ + "deck.pdf", "--slides-per-page", "3", "--watermark",
+                               "CONFIDENTIAL", "--watermark-font", "DejaVu Sans", "--watermark-size", "40",
+                               "--watermark-color", "#FF0000", "--progress"});
     ASSERT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_NE(R.Err.find("完成:100%"), std::string::npos) << R.Err;
+    EXPECT_NE(R.Err.find(Tmp_ + "deck.ppt: 100%\n"), std::string::npos) << R.Err;
     EXPECT_EQ(Tool({"/usr/bin/qpdf", "--check", Tmp_ + "deck.pdf"}).find("No syntax or stream encoding errors") ==
                   std::string::npos,
               false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line loads the office runtime, poppler and the big picture libraries
 // only for the work that needs them, from its own modules, and finds those modules
 // where it is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Documents from the wild, written by other programs over the years: each
 // converts, or fails with a message that says why. They are read in place, from
 // the shared samples beside the repository, when that folder is there.

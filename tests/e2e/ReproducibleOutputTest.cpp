@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With SOURCE_DATE_EPOCH set, a conversion is reproducible: the same input gives the
 // same bytes. The checksums below were taken from the converter's output and pin it,
 // so a change meant to leave the output alone (a refactoring) proves it did; a change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The searchable text layer end to end: the built command line on real documents
 // laid out by the real office, read back by real readers. The words come back in
 // reading order, each over the very word the page's picture shows, and they never

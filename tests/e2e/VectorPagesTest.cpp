@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vector pages end to end: the built command line with --pages vector on documents
 // the real office lays out, read back by real readers. The pages are the office's
 // own (fonts embedded, its pictures only, real words), drawn at their size or into

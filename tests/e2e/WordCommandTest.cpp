@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vellora-convert word` as a user runs it: the built program, the real office.
 #include <dirent.h>
 #include <signal.h>

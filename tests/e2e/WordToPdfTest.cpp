@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word documents to PDF end to end: the real office, the driver, the PDF writer, and
 // real readers (qpdf, pdftoppm) on what comes out.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archive (PDF/A) files from the writer: what each level adds to a small document,
 // and the refusals for what cannot be made conformant. Real validators check whole
 // conversions in tests/e2e/ArchiveOutputTest.cpp.

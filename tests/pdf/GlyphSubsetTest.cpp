@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyph-number subset of composite fonts: glyphs keep their numbers, the ones
 // drawn (and what they are built from) keep their outlines and advances, every
 // other glyph is emptied; broken fonts are refused or read as empty, never overrun.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The searchable text layer: invisible words over given boxes, read back by a real
 // text extractor with their boxes, and never seen when the page is rendered.
 #include <gtest/gtest.h>

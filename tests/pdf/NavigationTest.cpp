@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links to places in the document and the bookmarks of the outline, as bytes and
 // as real readers see them.
 #include <string>

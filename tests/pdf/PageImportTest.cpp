@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages of another PDF file copied into ours as Form XObjects: small source files
 // written here, read through the real reader seam, written by our document and
 // read back by real readers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader seam over qpdf: values as the file holds them, references kept, and
 // one clear sentence for a file that cannot be copied from.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real readers on a real file: standard-font text, an embedded TrueType subset
 // and a link, checked with qpdf, pdffonts, pdftotext and pdftoppm.
 #include <gtest/gtest.h>

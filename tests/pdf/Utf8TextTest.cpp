@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 as typed, given on the command line or stored: decoded without reading past
 // the end, malformed bytes as '?', and Windows-1252 text told apart from the rest.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real office bridge against our own LibreOffice process.
 #include <fcntl.h>
 #include <sched.h>

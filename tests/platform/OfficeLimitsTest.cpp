@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The office within its limits: a document that needs more memory than the office
 // may take fails with a sentence naming it, the limit and how to raise it, and
 // the next document converts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document is drawn from what it holds: pictures it links from the user's disk
 // are not pulled into the output, while the same picture embedded is drawn.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Partial files beside their targets: names that fit every legal target name, a
 // placement that never replaces what it finds, and a sweep that removes only what a
 // killed run of ours provably left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system/FileVersion.h"
 #include "platform/system/Folders.h"
 #include "platform/system/PrivateFolder.h"

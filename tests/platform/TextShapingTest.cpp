@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shaping and direction: joined Arabic letters, glyphs in visual order, each
 // character given back once, and the bidirectional levels and order of a line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word documents through the real office bridge: page set-up, pictures, faults.
 #include <signal.h>
 #include <unistd.h>

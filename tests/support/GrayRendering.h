@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A page of a PDF rendered in grey by a real reader (poppler's pdftoppm), for tests

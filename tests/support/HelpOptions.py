@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a program's --help (the command line's layout) and a roff manual page, for
 the tests that hold the manual page and the bash completion to the real options."""
 

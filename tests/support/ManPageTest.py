@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when a manual page and the program's --help disagree.
 
     ManPageTest.py PROGRAM PAGE.1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests that drive the real office or the built converter:
 // fixture paths, file bytes, child processes and what a run leaves behind.
 #pragma once

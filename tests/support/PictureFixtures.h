@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures made by the tests themselves: small JPEG (colour, grayscale, progressive,
 // CMYK, with an EXIF orientation), PNG and BMP files of known colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures in every format the picture readers take, written by the formats' own
 // libraries (libpng, libtiff, giflib, libwebp, libheif) or, for BMP, byte by byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A ZIP archive of uncompressed entries, enough for OpenDocument packages made by
 // the tests (their "mimetype" entry must come first and be stored).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <array>
@@ -24,8 +25,15 @@ public:
 struct PdfObjectId {
     int Number = 0;
     int Generation = 0;
-    auto operator<=>(const PdfObjectId&) const = default;
+    // Written out rather than defaulted as <=>: the files that include qpdf's headers
+    // are compiled as C++17 by clang (see this folder's CMakeLists.txt).
+    bool operator==(const PdfObjectId& Other) const { return Number == Other.Number && Generation == Other.Generation; }
+    bool operator<(const PdfObjectId& Other) const {
+        return Number != Other.Number ? Number < Other.Number : Generation < Other.Generation;
+    }
 };
+
+struct PdfDictionaryEntry;
 
 // One value as the file holds it, references left as references: what a writer
 // needs to write it again under its own numbers.
@@ -40,12 +48,20 @@ struct PdfValue {
     std::string Text;
     std::vector<PdfValue> Items;
     // Keys without the slash, in byte order, each once.
-    std::vector<std::pair<std::string, PdfValue>> Entries;
+    // (A vector of a type declared after this one: a pair of an incomplete type is
+    // refused by some compilers.)
+    std::vector<PdfDictionaryEntry> Entries;
     PdfObjectId Target;
 
     // The entry Key of a dictionary; null for a missing key or another kind.
     const PdfValue* Find(std::string_view Key) const;
     bool IsName(std::string_view Name) const { return Type == Kind::Name && Text == Name; }
+};
+
+// One entry of a dictionary: its key without the slash, and its value.
+struct PdfDictionaryEntry {
+    std::string Key;
+    PdfValue Value;
 };
 
 // An indirect object: its value, and for a stream its dictionary as Value and its

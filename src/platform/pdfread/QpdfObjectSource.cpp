@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -205,7 +206,7 @@ private:
             V.Type = PdfValue::Kind::Dictionary;
             // getKeys is a sorted set, so entries come out in byte order.
             for (const std::string& Key : Object.getKeys())
-                V.Entries.emplace_back(Key.substr(1), Convert(Object.getKey(Key), Depth + 1));
+                V.Entries.push_back({Key.substr(1), Convert(Object.getKey(Key), Depth + 1)});
             break;
         }
         default:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/PlatformError.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system/Processes.h"
 #include "platform/system/Text.h"
 

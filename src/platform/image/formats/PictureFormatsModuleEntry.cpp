@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/formats/PictureFormatsModule.h"
 
 // What the programs look up by name once they have loaded this module. The module is

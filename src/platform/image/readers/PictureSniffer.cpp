@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image/Picture.h"
 #include "platform/image/readers/PictureFile.h"
 #include "platform/image/readers/PictureMessages.h"
