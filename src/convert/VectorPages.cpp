@@ -59,7 +59,7 @@ void ConvertWordAsVector(const std::string& Source, const std::string& TargetPat
     Document->SetVersion(VersionFor(Pages->Version()));
     ProgressScope Progress(Context.Progress);
     Progress.Start(N);
-    PrepareWordDocument(*Document, TargetPath);
+    PrepareWordDocument(*Document, TargetPath, ArchiveLevelOf(Options.PdfArchive));
     TPDFPageImporter Importer(*Document, *Pages);
     for (int I = 1; I <= N; ++I) {
         const TPDFForm Form = Importer.ImportPage(I);

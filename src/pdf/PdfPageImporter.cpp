@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/PdfPageImporter.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "pdf/DeflateStream.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfErrors.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/PdfValueSyntax.h"
 
@@ -16,6 +18,33 @@ namespace {
 bool IsDocumentStructure(const PdfValue& Value) {
     const PdfValue* Type = Value.Find("Type");
     return Type && (Type->IsName("Page") || Type->IsName("Pages") || Type->IsName("Catalog"));
+}
+
+// PDF/A-1 forbids transparency: soft masks, transparency groups, blending other
+// than normal and constant alpha below 1. The office's export may use any of them;
+// such a page cannot go into a PDF/A-1 file, so the file is refused rather than
+// called conformant. Depth is bounded, as the values come from another program.
+bool UsesTransparency(const PdfValue& Value, int Depth = 0) {
+    if (Depth > 32) return false;
+    if (Value.Type == PdfValue::Kind::Array) {
+        for (const PdfValue& Item : Value.Items)
+            if (UsesTransparency(Item, Depth + 1)) return true;
+        return false;
+    }
+    if (Value.Type != PdfValue::Kind::Dictionary) return false;
+    for (const auto& [Key, Entry] : Value.Entries) {
+        if (Key == "SMask" && !Entry.IsName("None")) return true;
+        if (Key == "S" && Entry.IsName("Transparency")) return true;
+        if (Key == "BM" && !Entry.IsName("Normal") && !Entry.IsName("Compatible")) return true;
+        if ((Key == "CA" || Key == "ca") &&
+            (Entry.Type == PdfValue::Kind::Real || Entry.Type == PdfValue::Kind::Integer)) {
+            const double Alpha = Entry.Type == PdfValue::Kind::Integer ? static_cast<double>(Entry.Integer)
+                                                                       : std::strtod(Entry.Text.c_str(), nullptr);
+            if (Alpha < 1.0) return true;
+        }
+        if (UsesTransparency(Entry, Depth + 1)) return true;
+    }
+    return false;
 }
 
 std::string Deflated(const std::string& Data) {
@@ -63,8 +92,16 @@ TPDFPageImporter::PageContent(const PdfSourcePage& Page) {
     return {Deflated(Joined), std::move(Filters)};
 }
 
+void TPDFPageImporter::RefuseWhereTheLevelForbids(const PdfValue& Value) const {
+    if (Document_.Archive().Level == TPDFArchiveLevel::A1b && UsesTransparency(Value))
+        throw EPdfArchiveError("Its pages use transparency, which a PDF/A-1b file may not hold; PDF/A-2b "
+                               "(--pdfa) may");
+}
+
 TPDFForm TPDFPageImporter::ImportPage(int Index) {
     const PdfSourcePage Page = Source_.Page(Index);
+    RefuseWhereTheLevelForbids(Page.Group);
+    RefuseWhereTheLevelForbids(Page.Resources);
     const TRenumber Number = [this](PdfObjectId Id) { return Renumber(Id); };
 
     TPDFForm Form;
@@ -111,6 +148,7 @@ void TPDFPageImporter::WritePending() {
 void TPDFPageImporter::WriteObject(PdfObjectId Id, int ObjNum) {
     const TRenumber Number = [this](PdfObjectId Ref) { return Renumber(Ref); };
     PdfSourceObject Object = Source_.Object(Id);
+    RefuseWhereTheLevelForbids(Object.Value);
     if (IsDocumentStructure(Object.Value) || Object.Value.Type != PdfValue::Kind::Dictionary) {
         Document_.StartPlainObj(ObjNum);
         Document_.WriteText(IsDocumentStructure(Object.Value) ? std::string("null")

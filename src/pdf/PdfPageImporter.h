@@ -48,6 +48,8 @@ private:
     int Renumber(PdfObjectId Id);
     void WritePending();
     void WriteObject(PdfObjectId Id, int ObjNum);
+    // Throws EPdfArchiveError when Value holds what the document's archive level forbids.
+    void RefuseWhereTheLevelForbids(const PdfValue& Value) const;
     // The content of Page as one stream: the stored data and filters of a single
     // stream, or several joined (decoded, then deflated again).
     std::pair<std::string, std::vector<std::pair<std::string, PdfValue>>> PageContent(const PdfSourcePage& Page);

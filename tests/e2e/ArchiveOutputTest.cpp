@@ -110,6 +110,10 @@ const std::vector<Case>& Cases() {
             {"word, links and bookmarks", {"word", "word-links.fodt"}},
             {"word, characters no face has", {"word", "word-characters.fodt"}},
             {"slides 4 a page, links and bookmarks", {"ppt", "slides-links.fodp", "--slides-per-page", "4"}},
+            {"word, vector pages", {"word", "word-links.fodt", "--pages", "vector", "--watermark", "Copy"}},
+            {"slides 4 a page, vector pages",
+             {"ppt", "slides-links.fodp", "--pages", "vector", "--slides-per-page", "4", "--watermark", "DRAFT",
+              "--watermark-font", "Helvetica"}},
         };
         // Every watermark kind at 1 and at 9 slides a page; the text layer on all
         // but the last.
@@ -133,6 +137,27 @@ const std::vector<Case>& Cases() {
         return Made;
     }();
     return All;
+}
+
+// The office's vector pages may hold transparency, which PDF/A-1b forbids and
+// PDF/A-2b allows: the first is refused with a sentence and writes nothing.
+TEST_F(ArchiveOutputTest, VectorPagesWithTransparencyAreRefusedAsPdfA1bAndTakenAsPdfA2b) {
+    std::string Deck = ReadFile(OfficeFixtures + "slides-circle.fodp");
+    const std::string Red = "draw:fill-color=\"#ff0000\" draw:stroke=\"none\"";
+    ASSERT_NE(Deck.find(Red), std::string::npos);
+    Deck.replace(Deck.find(Red), Red.size(), Red + " draw:opacity=\"50%\"");
+    WriteFile(Dir_.File("see-through.fodp"), Deck);
+    const ConverterResult Refused =
+        Run({"ppt", "see-through.fodp", "--hidden-slides", "--pages", "vector", "--pdfa=1b", "-o", "a1.pdf"});
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_NE(Refused.Err.find("see-through.fodp was not converted, as its pages use transparency, which a PDF/A-1b "
+                               "file may not hold; PDF/A-2b (--pdfa) may"),
+              std::string::npos)
+        << Refused.Err;
+    EXPECT_FALSE(fs::exists(Dir_.File("a1.pdf")));
+    const std::string Taken =
+        Convert({"ppt", "see-through.fodp", "--hidden-slides", "--pages", "vector", "--pdfa"}, "a2.pdf");
+    EXPECT_NE(ReadFile(Taken).find("<pdfaid:part>2</pdfaid:part>"), std::string::npos);
 }
 
 TEST_F(ArchiveOutputTest, EveryKindOfOutputIsValidPdfA1bWithTheOptionAndInvalidWithout) {
