@@ -8,6 +8,8 @@
 
 #include "platform/image/PictureDecoder.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/OfficeProcess.h"
+#include "platform/office/libreoffice/UnoConnection.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/StoredZip.h"
@@ -118,6 +120,9 @@ protected:
         auto Doc = Bridge->OpenTextDocument(Path);
         return DarkShare(Doc->PagePicture(1, 210, 297));
     }
+    // The office is kept from local files by a mount namespace of its own, which some
+    // systems do not give (a chroot refuses the namespace's root its private mounts).
+    bool FilesKeptFromTheOffice() { return Bridge->Connection().Process().FilesIsolated(); }
     static inline std::string Scratch;
     static inline LibreOfficeBridge* Bridge = nullptr;
 };
@@ -126,6 +131,7 @@ TEST_F(OfficeLocalFilesTest, APresentationsLinkedLocalPictureIsNotDrawn) {
     const std::string Embedded =
         "<draw:image><office:binary-data>" + Base64(ReadAll(Picture_())) + "</office:binary-data></draw:image>";
     EXPECT_GT(SlideInk(Document("embedded.odp", PresentationWith(Embedded))), 0.5) << "the control draws nothing";
+    if (!FilesKeptFromTheOffice()) GTEST_SKIP() << "no mount namespace for the office on this system";
     const std::string Linked = "<draw:image xlink:href=\"" + PictureUrl() +
                                "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>";
     EXPECT_LT(SlideInk(Document("linked.odp", PresentationWith(Linked))), 0.01);
@@ -135,6 +141,7 @@ TEST_F(OfficeLocalFilesTest, AnRtfPictureFieldNamingALocalFileIsNotDrawn) {
     const std::string Embedded =
         "{\\pict\\pngblip\\picw400\\pich400\\picwgoal5000\\pichgoal5000 " + Hex(ReadAll(Picture_())) + "}";
     EXPECT_GT(PageInk(Document("embedded.rtf", RtfWith(Embedded))), 0.05) << "the control draws nothing";
+    if (!FilesKeptFromTheOffice()) GTEST_SKIP() << "no mount namespace for the office on this system";
     for (const std::string Switches : {"\\\\d", ""}) {
         const std::string Field =
             "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + PictureUrl() + "\" " + Switches + "}{\\fldrslt }}";
