@@ -47,8 +47,9 @@ GROUP[package-checks]="
 
 # The test command: GoogleTest, the layout and naming checks, the picture fixtures' stb,
 # real PDF readers and a display for the window, the PDF/A-1b validator (PDFBox
-# Preflight) and the Java it runs on, the recogniser's German data, the locale sources localedef builds a
-# comma-decimal locale from, the tests of what is installed (manual pages against --help,
+# Preflight) and the Java it runs on, ImageMagick to draw text into the recogniser's
+# pictures and its German data, the locale sources localedef builds a comma-decimal
+# locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
 # validators), xdotool for tools/window-screenshots.sh, and the office over UNO for
 # tools/make-protected-fixture.py.
@@ -58,7 +59,7 @@ GROUP[test]="
   libstb-dev
   qpdf poppler-utils mupdf-tools xvfb xauth
   libpdfbox2-java default-jre-headless libactivation-java libjaxb-api-java
-  tesseract-ocr-deu
+  imagemagick tesseract-ocr-deu
   locales
   python3 ${GROUP[package-checks]}
   xdotool
