@@ -71,20 +71,6 @@ Page DrawText(const TempDir& Dir, int Width, int Height, const std::string& Font
     return P;
 }
 
-// Every run of white space made one space, none at the ends.
-std::string Flat(const std::string& Text) {
-    std::string Out;
-    for (const char C : Text) {
-        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f';
-        if (!Space)
-            Out += C;
-        else if (!Out.empty() && Out.back() != ' ')
-            Out += ' ';
-    }
-    if (!Out.empty() && Out.back() == ' ') Out.pop_back();
-    return Out;
-}
-
 // Edit distance between the code points of A and B, over the length of B.
 double CharacterErrorRate(const std::string& Got, const std::string& Expected) {
     auto CodePoints = [](const std::string& S) {
@@ -115,7 +101,7 @@ double CharacterErrorRate(const std::string& Got, const std::string& Expected) {
 std::string TextInOrder(const TempDir& Dir, const std::string& Pdf) {
     const std::string Out = Dir.File("raw.txt");
     EXPECT_EQ(RunProgram({"pdftotext", "-raw", "-enc", "UTF-8", Pdf, Out}), 0);
-    return Flat(ReadFile(Out));
+    return FlatText(ReadFile(Out));
 }
 
 // The built command line, as a user runs it: the recogniser is loaded as the module

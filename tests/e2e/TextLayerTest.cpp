@@ -51,17 +51,7 @@ std::vector<std::vector<Box>> WordsByPage(const TempDir& Dir, const std::string&
 std::string PlainText(const TempDir& Dir, const std::string& Pdf) {
     const std::string Out = Dir.File("plain.txt");
     EXPECT_EQ(RunProgram({"pdftotext", "-enc", "UTF-8", Pdf, Out}), 0);
-    const std::string Text = ReadFile(Out);
-    std::string Flat;
-    for (char C : Text) {
-        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f';
-        if (!Space)
-            Flat += C;
-        else if (!Flat.empty() && Flat.back() != ' ')
-            Flat += ' ';
-    }
-    while (!Flat.empty() && Flat.back() == ' ') Flat.pop_back();
-    return Flat;
+    return FlatText(ReadFile(Out));
 }
 
 constexpr int Resolution = 144;
@@ -263,14 +253,7 @@ TEST_F(TextLayerTest, EveryExtractionModeKeepsTheWordsApart) {
         SCOPED_TRACE(Mode);
         const std::string Out = Dir_.File("mode.txt");
         ASSERT_EQ(RunProgram({"pdftotext", Mode, "-enc", "UTF-8", Pdf, Out}), 0);
-        std::string Flat;
-        for (char C : ReadFile(Out)) {
-            const bool Space = C == ' ' || C == '\n' || C == '\f';
-            if (!Space)
-                Flat += C;
-            else if (!Flat.empty() && Flat.back() != ' ')
-                Flat += ' ';
-        }
+        const std::string Flat = FlatText(ReadFile(Out));
         for (const char* Pair : {"Second Topic", "Fourth Topic", "Fifth Topic", "Example Site", "Untitled words"})
             EXPECT_NE(Flat.find(Pair), std::string::npos) << Pair << " in " << Flat;
     }

@@ -62,20 +62,6 @@ std::string Output(const TempDir& Dir, const std::vector<std::string>& Args) {
     return ReadFile(File);
 }
 
-// Every run of white space made one space.
-std::string Flat(const std::string& Text) {
-    std::string Out;
-    for (char C : Text) {
-        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f';
-        if (!Space)
-            Out += C;
-        else if (!Out.empty() && Out.back() != ' ')
-            Out += ' ';
-    }
-    while (!Out.empty() && Out.back() == ' ') Out.pop_back();
-    return Out;
-}
-
 // Width and height in points of each page, as pdfinfo reports them.
 std::vector<std::pair<double, double>> PageSizes(const TempDir& Dir, const std::string& Pdf) {
     const std::string Info = Output(Dir, {"pdfinfo", "-f", "1", "-l", "999", Pdf});
@@ -150,7 +136,7 @@ TEST_F(VectorPagesTest, WordPagesAreTheOfficesOwnWithFontsPicturesAndWords) {
     for (auto It = std::sregex_iterator(Images.begin(), Images.end(), Row); It != std::sregex_iterator(); ++It)
         Found.emplace_back(std::stoi((*It)[1]), std::stoi((*It)[2]));
     EXPECT_EQ(Found, (std::vector<std::pair<int, int>>{{64, 48}})) << Images;
-    EXPECT_EQ(Flat(Output(Dir_, {"pdftotext", "-enc", "UTF-8", Pdf, "-"})),
+    EXPECT_EQ(FlatText(Output(Dir_, {"pdftotext", "-enc", "UTF-8", Pdf, "-"})),
               "Harbour survey Pelicans nest beside the lighthouse every spring. Tides were measured at dawn. "
               "Charts at the harbour office.");
 }

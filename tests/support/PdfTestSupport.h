@@ -115,6 +115,21 @@ inline std::string MakeJpeg(const JpegShape& Shape) {
     return Bytes;
 }
 
+// Text with every run of white space made one space and none at either end, as
+// tests compare what a reader extracted.
+inline std::string FlatText(const std::string& Text) {
+    std::string Out;
+    for (const char C : Text) {
+        const bool Space = C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f';
+        if (!Space)
+            Out += C;
+        else if (!Out.empty() && Out.back() != ' ')
+            Out += ' ';
+    }
+    while (!Out.empty() && Out.back() == ' ') Out.pop_back();
+    return Out;
+}
+
 // Runs a program with an argument list (no shell); its output goes to OutputFile
 // (or nowhere). Returns the exit code, or -1 when it could not run.
 inline int RunProgram(const std::vector<std::string>& Args, const std::string& OutputFile = "/dev/null") {
