@@ -40,7 +40,8 @@ start=$EPOCHREALTIME
 TMPDIR=$work/tmp "$convert" ppt --slides-per-page 4 --yes "${sources[@]}" > "$work/out.txt" 2> "$work/err.txt" &
 run=$!
 while kill -0 "$run" 2>/dev/null; do
-  done_now=$(grep -c -- ' -> ' "$work/out.txt" || true)
+  # The converter's own output reaches its file only at the end: count the PDFs made.
+  done_now=$(find "$work/in" -name '*.pdf' | wc -l)
   # Our office notes its process id in its private folder under this run's TMPDIR.
   for file in "$work"/tmp/vellora-office-*/run-*/office.pid; do
     pid=$(cat "$file" 2>/dev/null || true)
