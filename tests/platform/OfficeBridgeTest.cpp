@@ -292,14 +292,9 @@ TEST(OfficeProcessTest, RefreshReplacesOnlyAnIdleOfficeThatIsDue) {
 }
 
 // A long batch must not leave anything of its documents in the office: a closed
-// document takes its hidden window along, and the office's allocator is held to
-// two arenas (ours, whatever our own environment says), with which a batch of
-// presentations stays flat.
-TEST(OfficeProcessTest, ClosedDocumentsLeaveNothingInTheOffice) {
+// document takes its hidden window along (Word documents are laid out in one).
+TEST(OfficeProcessTest, ClosedDocumentsLeaveNoWindowsInTheOffice) {
     const std::string Scratch = FreshFolder("nothing-left");
-    const char* Before = std::getenv("MALLOC_ARENA_MAX");
-    const std::string Kept = Before ? Before : "";
-    ::setenv("MALLOC_ARENA_MAX", "8", 1);
     OfficeOptions Options;
     Options.RootFolder = Scratch + "office/";
     LibreOfficeBridge Bridge(Options);
@@ -307,15 +302,13 @@ TEST(OfficeProcessTest, ClosedDocumentsLeaveNothingInTheOffice) {
         EXPECT_GT(Bridge.OpenTextDocument(OfficeFixtures + "word-margins.doc")->PageCount(), 0);
         EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt")->SlideCount(), 4);
     }
-    if (Before)
-        ::setenv("MALLOC_ARENA_MAX", Kept.c_str(), 1);
-    else
-        ::unsetenv("MALLOC_ARENA_MAX");
-    const auto Frames = Bridge.Connection().Desktop()->getFrames();
-    EXPECT_EQ(Frames->getCount(), 0);
-    const std::string Environment = ReadAll("/proc/" + std::to_string(Bridge.OfficePid()) + "/environ");
-    EXPECT_NE((std::string(1, '\0') + Environment).find(std::string("\0MALLOC_ARENA_MAX=2\0", 20)), std::string::npos)
-        << Environment;
+    EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 0);
+    {
+        // While open, the Word document's window is there: the count above means something.
+        auto Open = Bridge.OpenTextDocument(OfficeFixtures + "word-margins.doc");
+        EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 1);
+    }
+    EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 0);
     Bridge.Shutdown();
     fs::remove_all(Scratch);
 }

@@ -39,7 +39,6 @@ constexpr const char* OwnVariables[] = {
     "DBUS_SESSION_BUS_ADDRESS",
     "DISPLAY",
     "WAYLAND_DISPLAY",
-    "MALLOC_ARENA_MAX",
 };
 
 } // namespace
@@ -67,10 +66,6 @@ void OfficeProcess::Spawn() {
     }
     Env.push_back("SAL_USE_VCLPLUGIN=svp");
     Env.push_back("TMPDIR=" + Folder_ + "tmp");
-    // The office allocates from many threads; with an arena per thread, what one
-    // document freed stays mapped in arenas the next one does not use, and a batch
-    // of presentations grew by over a megabyte each. Two arenas keep it flat.
-    Env.push_back("MALLOC_ARENA_MAX=2");
     // A home of its own: offices started side by side would otherwise share the
     // user's desktop settings store, its caches and its session bus, and read the
     // user's settings and fonts.
