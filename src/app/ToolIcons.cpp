@@ -132,22 +132,22 @@ QIcon ApplicationIcon() {
     return QIcon(Pixmap);
 }
 
-QPixmap PanelStrip(int Width, int Height) {
-    QPixmap Pixmap(Width, Height);
-    QPainter P(&Pixmap);
-    QLinearGradient Fill(0, 0, Width, 0);
+void PaintPanelStrip(QPainter& P, const QRect& Area) {
+    const int Height = Area.height();
+    QLinearGradient Fill(Area.left(), 0, Area.right(), 0);
     Fill.setColorAt(0, QColor(30, 60, 110));
     Fill.setColorAt(1, QColor(70, 130, 190));
-    P.fillRect(Pixmap.rect(), Fill);
+    P.fillRect(Area, Fill);
     P.setRenderHint(QPainter::Antialiasing);
-    ApplicationIcon().paint(&P, QRect(4, 2, Height - 4, Height - 4));
+    // The icon's engine picks its picture for the painter's device pixel ratio.
+    ApplicationIcon().paint(&P, QRect(Area.left() + 4, Area.top() + 2, Height - 4, Height - 4));
     QFont Font("DejaVu Sans");
     Font.setBold(true);
     Font.setPixelSize(Height / 3);
     P.setFont(Font);
     P.setPen(Qt::white);
-    P.drawText(QRect(Height + 2, 0, Width - Height - 4, Height), Qt::AlignVCenter | Qt::AlignLeft, "to PDF");
-    return Pixmap;
+    P.drawText(QRect(Area.left() + Height + 2, Area.top(), Area.width() - Height - 4, Height),
+               Qt::AlignVCenter | Qt::AlignLeft, "to PDF");
 }
 
 } // namespace vellora
