@@ -244,6 +244,7 @@ void TFrmwordtopdf::BuildPages() {
     // The tabs are hidden: only the tool bar changes pages.
     PageControl1_->tabBar()->hide();
     PageControl1_->setDocumentMode(true);
+    // Its focus would go to the hidden tab bar, where Tab stopped for good.
     PageControl1_->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(PageControl1_);
     BuildMainPage();

@@ -95,7 +95,8 @@ QPixmap Draw(ToolPicture Picture) {
         P.rotate(-45);
         QFont Font("DejaVu Sans");
         Font.setBold(true);
-        Font.setPixelSize(16);
+        // Small enough that the word stays within the sheet.
+        Font.setPixelSize(13);
         P.setFont(Font);
         P.setPen(QColor(150, 150, 160));
         P.drawText(QRectF(-30, -10, 60, 20), Qt::AlignCenter, "DRAFT");
