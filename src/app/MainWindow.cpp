@@ -515,7 +515,7 @@ void TFrmwordtopdf::BuildConvertPanel() {
     rgpages_->setToolTip("Vector pages are sharp at every zoom and make small files");
     rgpages_->SetItemIndex(0);
     Column->addWidget(rgpages_);
-    ckbpdfa_ = new QCheckBox("PDF/&A (archive)", GBRight_);
+    ckbpdfa_ = new QCheckBox("P&DF/A (archive)", GBRight_);
     ckbpdfa_->setObjectName("ckbpdfa");
     ckbpdfa_->setToolTip("Write an archive file (PDF/A-2b): every font embedded, XMP metadata, an sRGB profile");
     Column->addWidget(ckbpdfa_);

@@ -10,10 +10,13 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSet>
+
+#include <map>
 
 #include "AppTestSupport.h"
 #include "app/RadioGroup.h"
@@ -141,6 +144,31 @@ TEST_F(WindowLayoutTest, ReturnInAnyEditOfThePagePressesConvert) {
     Press(Get<QLineEdit>("edtpic"), Qt::Key_Return);
     Pump();
     EXPECT_TRUE(Dialogs_.Shown.empty());
+}
+
+// Alt with a caption's underlined letter reaches one control; two captions with the
+// same letter on one page would make Alt cycle between them.
+TEST_F(WindowLayoutTest, NoTwoCaptionsOfAPageShareTheirAltLetter) {
+    for (const PageCase& Page : Pages) {
+        SCOPED_TRACE(Page.ToolButton);
+        Show(Page.ToolButton);
+        std::map<QChar, QString> Letters;
+        for (QWidget* Widget : W().findChildren<QWidget*>()) {
+            if (!Widget->isVisible()) continue;
+            QString Caption;
+            if (auto* Button = qobject_cast<QAbstractButton*>(Widget)) Caption = Button->text();
+            if (auto* Label = qobject_cast<QLabel*>(Widget)) Caption = Label->text();
+            if (auto* Group = qobject_cast<QGroupBox*>(Widget)) Caption = Group->title();
+            const auto At = Caption.indexOf('&');
+            if (At < 0 || At + 1 >= Caption.size() || Caption[At + 1] == '&') continue;
+            const QChar Letter = Caption[At + 1].toLower();
+            EXPECT_FALSE(Letters.count(Letter))
+                << "\"" << Caption.toStdString() << "\" and \"" << Letters[Letter].toStdString() << "\"";
+            Letters[Letter] = Caption;
+        }
+        // The panel's own: Author, open, Convert at least.
+        EXPECT_GE(Letters.size(), 3u);
+    }
 }
 
 TEST_F(WindowLayoutTest, ThePanelLiesAlikeOnEveryPageAndNoCaptionIsCut) {
