@@ -94,9 +94,8 @@ TFrmwordtopdf::TFrmwordtopdf(TFrmSetWaterMark& WaterMark, WindowServices Service
     WordMethod_ = 1;
     PageControl1_->setCurrentIndex(WordPage);
     // Long paths need room: the window grows in width, its edits with it, while its
-    // height stays what the pages need.
-    // The panel is measured on every page it can be moved to, in the fonts the style
-    // gives the captions when it polishes them.
+    // height stays what the pages need. The panel is measured on every page it can be
+    // moved to, so that no page's captions are cut at the smallest width.
     ensurePolished();
     QSize Designed = SmallestWindow;
     for (const ConvertPage& Page : ConvertPages_) {
