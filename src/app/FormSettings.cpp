@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QWidget>
@@ -181,7 +182,10 @@ void TOrvGetSet::ApplyControl(const ControlLine& Line) {
         if (!SameName(Line.Property, WidthProperty) || !ChangesWidth(Form_)) return;
         const auto Width = ParseInteger(Line.Value);
         if (!Width) throw ESettingsError("\"" + Line.Value + "\" is not a whole number, as " + Line.Control + " needs");
-        Form_.resize(std::clamp(*Width, Form_.minimumWidth(), Form_.maximumWidth()), Form_.height());
+        // A file from a wider screen does not push the window past this one's edge.
+        int Widest = Form_.maximumWidth();
+        if (const QScreen* Screen = Form_.screen()) Widest = std::min(Widest, Screen->availableGeometry().width());
+        Form_.resize(std::clamp(*Width, Form_.minimumWidth(), std::max(Widest, Form_.minimumWidth())), Form_.height());
         return;
     }
     QWidget* Control = Form_.findChild<QWidget*>(QString::fromStdString(Line.Control));

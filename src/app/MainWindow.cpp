@@ -681,6 +681,8 @@ bool TFrmwordtopdf::ShowFileInfo(const QString& Path) {
     }
     lblFileSize_->setText(QString("FileSize : %1KB").arg(File.size() / 1024));
     lblFileName_->setText("FileName:" + FromStd(ExtractFileName(Path.toStdString())));
+    // The panel may cut a long name; the whole path is a hover away.
+    lblFileName_->setToolTip(Path);
     LbLFileType_->setText(FromStd(FileTypeText(Path.toStdString(), Kinds_)));
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -236,20 +237,24 @@ TEST_F(SettingsWindowTest, AFileNamingAMissingFormRestoresNothingAndSaysNothing)
 }
 
 // The window's width is kept; a file written before it was (no width line) opens the
-// window at its designed width, and a width out of its limits is brought into them.
+// window at its designed width, and a width out of its limits (the designed width and
+// the screen's) is brought into them.
 TEST_F(SettingsWindowTest, TheWindowsWidthComesBackWithinItsLimits) {
     Start();
     const QSize Designed = App_->Window->size();
-    App_->Window->resize(Designed.width() + 250, Designed.height());
+    const int Widest = std::max(Designed.width(), App_->Window->screen()->availableGeometry().width());
+    const int Grown = 150;
+    ASSERT_LT(Designed.width() + Grown, Widest);
+    App_->Window->resize(Designed.width() + Grown, Designed.height());
     Stop();
     Start();
-    EXPECT_EQ(App_->Window->size(), QSize(Designed.width() + 250, Designed.height()));
+    EXPECT_EQ(App_->Window->size(), QSize(Designed.width() + Grown, Designed.height()));
     Stop();
 
     const struct {
         const char* Value;
         int Expected; // relative to the designed width
-    } Cases[] = {{nullptr, 0}, {"10", 0}, {"-5", 0}};
+    } Cases[] = {{nullptr, 0}, {"10", 0}, {"-5", 0}, {"100000", Widest - Designed.width()}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Value ? C.Value : "no width line");
         std::vector<ControlLine> Lines = {{"edtpic", "Text", "/old.jpg"}};
