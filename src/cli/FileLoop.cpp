@@ -74,9 +74,8 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         };
         const auto Earlier = Made.find(SamePlace(Target));
         if (Earlier != Made.end()) {
-            const std::string Message = Source + " was not converted: its PDF file " + Target +
-                                        " was just made from " + Earlier->second +
-                                        "; convert it on its own with -o to choose another name";
+            const std::string Message = Source + " was not converted: its PDF file " + Target + " was just made from " +
+                                        Earlier->second + "; convert it on its own with -o to choose another name";
             Err << OneLine(Message) << "\n";
             Record("failed", Message);
             ++Failed;

@@ -14,7 +14,8 @@ bool Later(const timespec& A, const timespec& B) {
 } // namespace
 
 bool IsUpToDate(const std::string& Source, const std::string& Target) {
-    struct stat SourceInfo {}, TargetInfo {};
+    struct stat SourceInfo {
+    }, TargetInfo{};
     if (::stat(Source.c_str(), &SourceInfo) != 0 || ::stat(Target.c_str(), &TargetInfo) != 0) return false;
     return S_ISREG(TargetInfo.st_mode) && Later(TargetInfo.st_mtim, SourceInfo.st_mtim);
 }

@@ -49,8 +49,7 @@ protected:
     std::string Report(const std::string& Path) {
         return std::regex_replace(ReadFile(Path), std::regex(R"("seconds":[0-9]+\.[0-9]{3}\})"), "\"seconds\":S}");
     }
-    static std::string Line(const std::string& Json, const std::string& Status, const std::string& Message,
-                            int Pages) {
+    static std::string Line(const std::string& Json, const std::string& Status, const std::string& Message, int Pages) {
         return "{\"source\":" + Json + ".jpg\",\"target\":" + Json + ".pdf\",\"status\":\"" + Status +
                "\",\"message\":\"" + Message + "\",\"pages\":" + std::to_string(Pages) + ",\"seconds\":S}\n";
     }
@@ -83,10 +82,11 @@ TEST_F(BatchRun, ConvertsTheListedSourcesAndReportsEach) {
     const std::string Said = Err_.str();
     ASSERT_FALSE(Said.empty());
     const std::string D = "\"" + Dir_.Path().string() + "/";
-    EXPECT_EQ(Report(ReportFile), Line(D + "named", "converted", "", 1) +
-                                      Line(D + " two  words ", "converted", "", 1) +
-                                      Line(D + "caf\\udce9", "converted", "", 1) +
-                                      Line(D + "bad", "failed", std::regex_replace(Said.substr(0, Said.size() - 1), std::regex("\""), "\\\""), 0));
+    EXPECT_EQ(Report(ReportFile),
+              Line(D + "named", "converted", "", 1) + Line(D + " two  words ", "converted", "", 1) +
+                  Line(D + "caf\\udce9", "converted", "", 1) +
+                  Line(D + "bad", "failed",
+                       std::regex_replace(Said.substr(0, Said.size() - 1), std::regex("\""), "\\\""), 0));
 }
 
 // A restarted run leaves what is done: up to date means a regular file at the
@@ -98,11 +98,34 @@ TEST_F(BatchRun, SkipsTheSourcesWhosePdfIsNewer) {
         bool Skipped;
     };
     const Case Cases[] = {
-        {"newer", [](auto& S, auto& T) { WriteFile(T, "old PDF"); Touch(S, 1000); Touch(T, 2000); }, true},
+        {"newer",
+         [](auto& S, auto& T) {
+             WriteFile(T, "old PDF");
+             Touch(S, 1000);
+             Touch(T, 2000);
+         },
+         true},
         {"newer by a nanosecond",
-         [](auto& S, auto& T) { WriteFile(T, "old PDF"); Touch(S, 1000, 5); Touch(T, 1000, 6); }, true},
-        {"as old", [](auto& S, auto& T) { WriteFile(T, "old PDF"); Touch(S, 1000); Touch(T, 1000); }, false},
-        {"older", [](auto& S, auto& T) { WriteFile(T, "old PDF"); Touch(S, 2000); Touch(T, 1000); }, false},
+         [](auto& S, auto& T) {
+             WriteFile(T, "old PDF");
+             Touch(S, 1000, 5);
+             Touch(T, 1000, 6);
+         },
+         true},
+        {"as old",
+         [](auto& S, auto& T) {
+             WriteFile(T, "old PDF");
+             Touch(S, 1000);
+             Touch(T, 1000);
+         },
+         false},
+        {"older",
+         [](auto& S, auto& T) {
+             WriteFile(T, "old PDF");
+             Touch(S, 2000);
+             Touch(T, 1000);
+         },
+         false},
         {"missing", [](auto&, auto&) {}, false},
         {"a link to a newer PDF",
          [this](auto& S, auto& T) {

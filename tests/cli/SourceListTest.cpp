@@ -58,11 +58,12 @@ TEST(SourceList, ReadsAFileAndNamesOneItCannotRead) {
     TempDir Dir;
     const std::string List = Dir.File("list.txt");
     WriteFile(List, "one.jpg\ntwo words.jpg\n");
-    EXPECT_EQ(cli::ReadSourceList(List, ListSeparator::Newline), (std::vector<std::string>{"one.jpg", "two words.jpg"}));
+    EXPECT_EQ(cli::ReadSourceList(List, ListSeparator::Newline),
+              (std::vector<std::string>{"one.jpg", "two words.jpg"}));
 
     const std::pair<std::string, std::string> Unreadable[] = {
-        {Dir.File("missing.txt"), "The list of files " + Dir.File("missing.txt") +
-                                      " cannot be opened: No such file or directory"},
+        {Dir.File("missing.txt"),
+         "The list of files " + Dir.File("missing.txt") + " cannot be opened: No such file or directory"},
         {Dir.Path().string(), "The list of files " + Dir.Path().string() + " cannot be read: Is a directory"},
     };
     for (const auto& [Path, Message] : Unreadable) {

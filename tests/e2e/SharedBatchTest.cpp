@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(Parallel)) << "GNU parallel is missing: tools/install-deps.sh test installs it";
         // Names a list must carry whole: spaces, a leading dash, bytes that are not UTF-8.
-        Sources_ = {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg",
-                    "two  words.jpg", "-o.jpg", "caf\xe9.jpg", "--yes.jpg"};
+        Sources_ = {"p0.jpg", "p1.jpg",         "p2.jpg", "p3.jpg",      "p4.jpg",   "p5.jpg",
+                    "p6.jpg", "two  words.jpg", "-o.jpg", "caf\xe9.jpg", "--yes.jpg"};
         std::string List;
         for (const std::string& Name : Sources_) {
             fixtures::WriteJpeg(Dir_.File(Name), 40, 30, fixtures::Solid({0, 120, 200}));
@@ -62,9 +62,19 @@ protected:
     // Runs the list through two workers, Records sources per worker run; Extra goes
     // after the subcommand.
     ConverterResult Share(const std::string& Records, std::vector<std::string> Extra) {
-        std::vector<std::string> Args = {"--will-cite", "--pipe", "-N", Records, "-j", "2", "-q",
-                                         "env", "TMPDIR=" + Dir_.File("slot{%}"), ConverterProgram,
-                                         "picture", "--files-from", "-"};
+        std::vector<std::string> Args = {"--will-cite",
+                                         "--pipe",
+                                         "-N",
+                                         Records,
+                                         "-j",
+                                         "2",
+                                         "-q",
+                                         "env",
+                                         "TMPDIR=" + Dir_.File("slot{%}"),
+                                         ConverterProgram,
+                                         "picture",
+                                         "--files-from",
+                                         "-"};
         Args.insert(Args.end(), Extra.begin(), Extra.end());
         ConverterRun Run;
         Run.Args = Args;
@@ -127,8 +137,7 @@ TEST_F(SharedBatchTest, TwoWorkersConvertEveryListedFileOnceAndARestartOnlyWhatI
     const auto Restarted = Reported("restart.jsonl");
     EXPECT_EQ(Restarted.size(), Sources_.size());
     for (const std::string& Name : Sources_)
-        EXPECT_EQ(Restarted.at(Name), std::vector<std::string>{Name == "p3.jpg" ? "converted 1" : "skipped 0"})
-            << Name;
+        EXPECT_EQ(Restarted.at(Name), std::vector<std::string>{Name == "p3.jpg" ? "converted 1" : "skipped 0"}) << Name;
     EXPECT_EQ(QpdfProblems(Dir_, Dir_.File("p3.pdf")), "");
     struct stat After {};
     ASSERT_EQ(::stat(Dir_.File("p1.pdf").c_str(), &After), 0);

@@ -26,7 +26,7 @@ struct ConverterRun {
     rlim_t FileSizeLimit = 0;         // bytes; 0 for none
     std::function<void(pid_t)> While; // called once the program started
     std::string Program = ConverterProgram;
-    std::string Input = {};           // a file for standard input; /dev/null when empty
+    std::string Input = {}; // a file for standard input; /dev/null when empty
 };
 
 struct ConverterResult {
