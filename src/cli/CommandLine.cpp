@@ -22,9 +22,11 @@ std::string Epilog() {
            "command says what it would replace and leaves it alone.\n"
            "Intermediate files go to a private working folder under $TMPDIR (default /tmp),\n"
            "emptied before and after every conversion.\n"
-           "--files-from reads the sources from a list, one path a line, so a batch can be\n"
-           "shared out between workers; --skip-up-to-date and --report make it restartable.\n"
-           "Exit status: 0 all converted, 1 a file failed or was not replaced, 2 usage error.";
+           "--files-from reads the sources from a list, one path a line, so workers can share\n"
+           "out a batch; --skip-up-to-date lets a stopped one run again, and --report keeps\n"
+           "a line of JSON per source.\n"
+           "Exit status: 0 all converted (or up to date), 1 a file failed or was not\n"
+           "replaced, 2 usage error.";
 }
 
 void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& Options) {
@@ -116,7 +118,8 @@ int RunCommandLine(const std::vector<std::string>& Arguments, std::vector<std::u
         if (Options.Sources.empty() && !Listed)
             return UsageError(Sub, "SOURCE is required (or --files-from FILE)", Err);
         Options.HasTarget = Sub.count("--output") > 0;
-        if (Options.HasTarget && (Options.Sources.size() > 1 || Listed))
+        if (Options.HasTarget && Listed) return UsageError(Sub, "-o cannot be given with a list of files", Err);
+        if (Options.HasTarget && Options.Sources.size() > 1)
             return UsageError(Sub, "-o can only be given with a single SOURCE", Err);
         try {
             AddListedSources(Sub, Options);
