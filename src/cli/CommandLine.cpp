@@ -117,6 +117,11 @@ int RunCommandLine(const std::vector<std::string>& Arguments, std::vector<std::u
         const bool Listed = Sub.count("--files-from") > 0 || Sub.count("--files-from0") > 0;
         if (Options.Sources.empty() && !Listed)
             return UsageError(Sub, "SOURCE is required (or --files-from FILE)", Err);
+        const std::pair<const char*, const std::string*> Files[] = {{"--files-from", &Options.FilesFrom},
+                                                                    {"--files-from0", &Options.FilesFrom0},
+                                                                    {"--report", &Options.Report}};
+        for (const auto& [Name, Value] : Files)
+            if (Sub.count(Name) > 0 && Value->empty()) return UsageError(Sub, Name + std::string(" needs a file"), Err);
         Options.HasTarget = Sub.count("--output") > 0;
         if (Options.HasTarget && Listed) return UsageError(Sub, "-o cannot be given with a list of files", Err);
         if (Options.HasTarget && Options.Sources.size() > 1)

@@ -234,6 +234,8 @@ TEST_F(BatchRun, ListsMeetTheOtherArgumentsAsTheySay) {
         {"picture", "--files-from", Dir_.File("one.txt"), "--files-from0", Dir_.File("nul.lst")},
         {"picture", "--report", Dir_.File("r.jsonl")},
         {"picture", "--files-from"},
+        {"picture", "--files-from", ""},
+        {"picture", Source, "--report", ""},
     };
     for (const auto& Args : Wrong) {
         EXPECT_EQ(Run(Args), 2) << ::testing::PrintToString(Args);
