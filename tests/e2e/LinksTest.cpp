@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Links and bookmarks end to end: the built command line on documents laid out by
 // the real office, read back by real readers (mutool for links and the outline,
-// pdftotext for the invisible words the links must cover).
+// pdftotext for the words the links must cover), on picture pages and on the
+// office's own vector pages.
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,8 +145,34 @@ protected:
         return Target;
     }
 
+    // The office's own export of Fixture, as the converter reads it.
+    std::string OfficeExport(const std::string& Fixture) {
+        const std::string Root = Dir_.File("office");
+        fs::create_directories(Root);
+        auto Office = StartTestOffice(Root);
+        auto Document = Office->OpenTextDocument(OfficeFixtures + Fixture);
+        const std::string Copy = Dir_.File("office-export.pdf");
+        fs::copy_file(Document->PdfExport(std::nullopt), Copy, fs::copy_options::overwrite_existing);
+        Document->Close();
+        Office->Shutdown();
+        return Copy;
+    }
+
     TempDir Dir_;
 };
+
+// The top of the window a link within the document opens, in points from the page's
+// top: mutool 1.21 lists the view's numbers after the page ("#page=N&zoom=...,top"),
+// the last being the top; what it prints before that is not to be relied on.
+double ViewTop(const Link& L) {
+    static const std::regex View(R"(,(-?[0-9.]+)$)");
+    std::smatch M;
+    if (!std::regex_search(L.Uri, M, View)) {
+        ADD_FAILURE() << "no place in " << L.Uri;
+        return -1;
+    }
+    return std::stod(M[1]);
+}
 
 TEST_F(LinksTest, WordLinksLieOverTheirWordsAndHeadingsBecomeBookmarks) {
     for (const char* Method : {"clipboard", "screen"}) {
@@ -199,6 +227,9 @@ TEST_F(LinksTest, NoLinksLeavesLinksAndBookmarksOut) {
     const std::pair<const char*, std::vector<std::string>> Cases[] = {
         {"word-links.fodt", {"word", "--no-links"}},
         {"slides-links.fodp", {"ppt", "--slides-per-page", "4", "--no-links"}},
+        // The office's own pages bring their web links with them; those go too.
+        {"word-links.fodt", {"word", "--pages", "vector", "--no-links"}},
+        {"slides-links.fodp", {"ppt", "--pages", "vector", "--no-links"}},
     };
     for (const auto& [Fixture, Args] : Cases) {
         SCOPED_TRACE(Fixture);
@@ -207,6 +238,94 @@ TEST_F(LinksTest, NoLinksLeavesLinksAndBookmarksOut) {
         EXPECT_TRUE(OutlineOf(Dir_, Pdf).empty());
         EXPECT_EQ(ReadFile(Pdf).find("/Outlines"), std::string::npos);
     }
+}
+
+// Vector pages keep the export's links within the document and its outline, through
+// the transform that draws each page: a Word page at its own size, the same
+// bookmarks as the office's own export; slides scaled into their cells.
+TEST_F(LinksTest, VectorWordPagesKeepLinksAndTheOfficesOutline) {
+    const std::string Pdf = Convert("word-links.fodt", "vector.pdf", {"word", "--pages", "vector"});
+    const std::vector<Link> Links = LinksOf(Dir_, Pdf);
+    ASSERT_EQ(Links.size(), 3u);
+    const std::vector<Word> Words = WordsOf(Dir_, Pdf, 1);
+    for (const auto& [Uri, Phrase] :
+         {std::pair{"https://example.org/page", "Example Site"}, std::pair{"mailto:someone@example.org", "Mail Us"},
+          std::pair{"#page=2", "Details Below"}}) {
+        SCOPED_TRACE(Uri);
+        const Link* L = LinkTo(Links, Uri);
+        ASSERT_NE(L, nullptr);
+        EXPECT_EQ(L->Page, 1);
+        ExpectCovers(*L, PhraseBox(Words, Phrase), 2.5);
+    }
+    // The internal link opens page 2 at its heading, not at the page's top.
+    const double HeadingTop = PhraseBox(WordsOf(Dir_, Pdf, 2), "Details Below").Y0;
+    EXPECT_NEAR(ViewTop(*LinkTo(Links, "#page=2")), HeadingTop, 20);
+    const std::vector<std::string> Outline = OutlineOf(Dir_, Pdf);
+    EXPECT_EQ(Outline, (std::vector<std::string>{"1 Introduction #page=1", "2 Background #page=1",
+                                                 "1 Details Below #page=2", "2 Deeper Point #page=2"}));
+    EXPECT_EQ(Outline, OutlineOf(Dir_, OfficeExport("word-links.fodt")));
+}
+
+TEST_F(LinksTest, VectorSlidesKeepLinksInTheirCellsAndDropThoseToLeftOutSlides) {
+    // The same deck with slide 2, the target of slide 5's link, hidden.
+    std::string Hidden = ReadFile(OfficeFixtures + "slides-links.fodp");
+    const std::string Styles = "<office:automatic-styles>";
+    Hidden.insert(Hidden.find(Styles) + Styles.size(),
+                  R"(<style:style style:name="gone" style:family="drawing-page">)"
+                  R"(<style:drawing-page-properties presentation:visibility="hidden"/></style:style>)");
+    const std::string Second = R"(draw:name="Slide2")";
+    Hidden.insert(Hidden.find(Second) + Second.size(), R"( draw:style-name="gone")");
+    WriteFile(Dir_.File("slides-hidden.fodp"), Hidden);
+
+    const struct {
+        const char* Fixture;
+        const char* PerPage;
+        // Where each link lies and what it opens; the outline.
+        std::vector<std::tuple<const char*, int, const char*>> Links;
+        std::vector<std::string> Outline;
+    } Cases[] = {
+        {"slides-links.fodp",
+         "1",
+         {{"https://example.org/page", 1, "Example Site"},
+          {"mailto:someone@example.org", 1, "Mail Us"},
+          {"#page=2", 5, "Back Two"}},
+         {"1 Overview #page=1", "1 Second Topic #page=2", "1 Slide3 #page=3", "1 Fourth Topic #page=4",
+          "1 Fifth Topic #page=5"}},
+        {"slides-links.fodp",
+         "4",
+         {{"https://example.org/page", 1, "Example Site"},
+          {"mailto:someone@example.org", 1, "Mail Us"},
+          {"#page=1", 2, "Back Two"}},
+         {"1 Overview #page=1", "1 Second Topic #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1",
+          "1 Fifth Topic #page=2"}},
+        // Slides 1, 3, 4 and 5 fill the first page; nothing goes to slide 2.
+        {"slides-hidden.fodp",
+         "4",
+         {{"https://example.org/page", 1, "Example Site"}, {"mailto:someone@example.org", 1, "Mail Us"}},
+         {"1 Overview #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1", "1 Fifth Topic #page=1"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Fixture) + " at " + C.PerPage);
+        const std::string Pdf =
+            Convert(C.Fixture, "deck.pdf", {"ppt", "--slides-per-page", C.PerPage, "--pages", "vector"});
+        const std::vector<Link> Links = LinksOf(Dir_, Pdf);
+        EXPECT_EQ(Links.size(), C.Links.size());
+        for (const auto& [Uri, Page, Phrase] : C.Links) {
+            SCOPED_TRACE(Uri);
+            const Link* L = LinkTo(Links, Uri);
+            ASSERT_NE(L, nullptr);
+            EXPECT_EQ(L->Page, Page);
+            // The office's link starts a little right of the words; whole slides show it more.
+            ExpectCovers(*L, PhraseBox(WordsOf(Dir_, Pdf, Page), Phrase), 4);
+        }
+        EXPECT_EQ(OutlineOf(Dir_, Pdf), C.Outline);
+    }
+    // At 4 a page, the link to slide 2 opens the top right cell, not the page's top.
+    const std::string Four =
+        Convert("slides-links.fodp", "deck.pdf", {"ppt", "--slides-per-page", "4", "--pages", "vector"});
+    const Link* Back = LinkTo(LinksOf(Dir_, Four), "#page=1");
+    ASSERT_NE(Back, nullptr);
+    EXPECT_NEAR(ViewTop(*Back), PhraseBox(WordsOf(Dir_, Four, 1), "Second Topic").Y0, 20);
 }
 
 } // namespace
