@@ -62,6 +62,14 @@ void WritePdfSeeds(const fs::path& Folder) {
                     "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30]"
                     " /A << /S /URI /URI (https://example.org/) >> >>",
                     "<< /Type /Annot /Subtype /Link /Rect [10 50 60 70] /Dest [3 0 R /XYZ 0 200 0] >>"}));
+    // Resources nested deeper than any writer nests them, and objects that refer to
+    // each other in a ring.
+    const std::string Empty = StreamObject("");
+    Write("deep-and-cyclic.pdf",
+          SmallPdf({Catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources 5 0 R >>", Empty,
+                    "<< /Deep " + std::string(500, '[') + std::string(500, ']') + " /Ring 6 0 R >>",
+                    "<< /Back 5 0 R /Self 6 0 R >>"}));
 }
 
 } // namespace
