@@ -120,8 +120,9 @@ void ConvertPresentationAsVector(const std::string& Source, const std::string& T
     // One exported page a slide, hidden ones included: those are left out here
     // unless asked for, as on picture pages.
     std::vector<int> Converted;
+    const int InDeck = Deck->SlideCount();
     for (int I = 1; I <= Slides->PageCount(); ++I)
-        if (Options.HiddenSlides || I > Deck->SlideCount() || !Deck->IsHidden(I)) Converted.push_back(I);
+        if (Options.HiddenSlides || I > InDeck || !Deck->IsHidden(I)) Converted.push_back(I);
     const int Count = static_cast<int>(Converted.size());
 
     const auto Document = NewConversionDocument(Context);
