@@ -39,8 +39,9 @@ std::unique_ptr<IPdfObjectSource> OpenExport(const std::string& ExportPath, cons
     return OpenPdfObjectSource(ExportPath, "The office's PDF export of " + Source);
 }
 
-// Each form carries its page's web links; the links within the document and the
-// outline follow the placements, as on picture pages. Without links, neither.
+// Drawing a form adds its page's web links, so of the export's navigation only the
+// links within the document and the outline are wanted here (placed as on picture
+// pages); kept too, the web links would be there twice. Without links, nothing.
 template <class OfficeDocument>
 DocumentNavigation PlacesToGo(OfficeDocument& Document, const ConversionOptions& Options) {
     if (!Options.Links) return {};
