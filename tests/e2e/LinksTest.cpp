@@ -4,6 +4,7 @@
 // pdftotext for the words the links must cover), on picture pages and on the
 // office's own vector pages.
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -36,7 +37,9 @@ struct Word {
     Area Box;
 };
 
-// Every link of the document as mutool's script interface reports it.
+// Every link of the document as mutool's script interface reports it. mutool 1.21
+// may garble what follows "#page=N" of a link within the document (see JumpsOf), so
+// anything unprintable becomes '?' and each link stays on its line.
 std::vector<Link> LinksOf(const TempDir& Dir, const std::string& Pdf) {
     const std::string Script = Dir.File("links.js");
     WriteFile(Script, "var doc = new Document(scriptArgs[0]);\n"
@@ -44,7 +47,8 @@ std::vector<Link> LinksOf(const TempDir& Dir, const std::string& Pdf) {
                       "  var links = doc.loadPage(i).getLinks();\n"
                       "  for (var j = 0; j < links.length; ++j) {\n"
                       "    var b = links[j].bounds;\n"
-                      "    print((i + 1) + ' ' + b[0] + ' ' + b[1] + ' ' + b[2] + ' ' + b[3] + ' ' + links[j].uri);\n"
+                      "    var uri = links[j].uri.replace(/[^!-~]/g, '?');\n"
+                      "    print((i + 1) + ' ' + b[0] + ' ' + b[1] + ' ' + b[2] + ' ' + b[3] + ' ' + uri);\n"
                       "  }\n"
                       "}\n");
     const std::string Out = Dir.File("links.txt");
@@ -161,17 +165,43 @@ protected:
     TempDir Dir_;
 };
 
-// The top of the window a link within the document opens, in points from the page's
-// top: mutool 1.21 lists the view's numbers after the page ("#page=N&zoom=...,top"),
-// the last being the top; what it prints before that is not to be relied on.
-double ViewTop(const Link& L) {
-    static const std::regex View(R"(,(-?[0-9.]+)$)");
-    std::smatch M;
-    if (!std::regex_search(L.Uri, M, View)) {
-        ADD_FAILURE() << "no place in " << L.Uri;
-        return -1;
+// A link within the document: the page it lies on, the page it opens and the top of
+// the window there, in points from that page's top.
+struct Jump {
+    int From = 0, To = 0;
+    double Top = 0;
+};
+
+// Every link within the document, from our objects as mutool reads them (its listing
+// of links garbles the view such a link opens). Our page tree is flat.
+std::vector<Jump> JumpsOf(const TempDir& Dir, const std::string& Pdf) {
+    auto Show = [&](const std::string& Path) {
+        const std::string Out = Dir.File("show.txt");
+        EXPECT_EQ(RunProgram({"mutool", "show", Pdf, Path}, Out), 0) << Path;
+        return ReadFile(Out);
+    };
+    static const std::regex PageLine(R"(page (\d+) = (\d+) 0 R)"), Ref(R"((\d+) 0 R)"),
+        Box(R"(\[ [-0-9.]+ ([-0-9.]+) [-0-9.]+ ([-0-9.]+) \])"), Place(R"(\[ (\d+) 0 R /XYZ null ([-0-9.]+))");
+    std::map<std::string, std::pair<int, double>> Pages; // object number: page, height
+    const std::string Listing = Show("pages");
+    for (auto It = std::sregex_iterator(Listing.begin(), Listing.end(), PageLine); It != std::sregex_iterator(); ++It) {
+        std::smatch M;
+        const std::string MediaBox = Show((*It)[2].str() + "/MediaBox");
+        const double Height = std::regex_search(MediaBox, M, Box) ? std::stod(M[2].str()) - std::stod(M[1].str()) : 0;
+        Pages[(*It)[2].str()] = {std::stoi((*It)[1].str()), Height};
     }
-    return std::stod(M[1]);
+    std::vector<Jump> Jumps;
+    for (std::size_t P = 1; P <= Pages.size(); ++P) {
+        const std::string Annots = Show("Root/Pages/Kids/" + std::to_string(P) + "/Annots");
+        for (auto It = std::sregex_iterator(Annots.begin(), Annots.end(), Ref); It != std::sregex_iterator(); ++It) {
+            const std::string Dest = Show((*It)[1].str() + "/A/D");
+            std::smatch M;
+            if (!std::regex_search(Dest, M, Place) || !Pages.count(M[1].str())) continue;
+            const auto& [To, Height] = Pages[M[1].str()];
+            Jumps.push_back({static_cast<int>(P), To, Height - std::stod(M[2].str())});
+        }
+    }
+    return Jumps;
 }
 
 TEST_F(LinksTest, WordLinksLieOverTheirWordsAndHeadingsBecomeBookmarks) {
@@ -248,9 +278,10 @@ TEST_F(LinksTest, VectorWordPagesKeepLinksAndTheOfficesOutline) {
     const std::vector<Link> Links = LinksOf(Dir_, Pdf);
     ASSERT_EQ(Links.size(), 3u);
     const std::vector<Word> Words = WordsOf(Dir_, Pdf, 1);
+    // "#": the one link within the document, whose place JumpsOf reads.
     for (const auto& [Uri, Phrase] :
          {std::pair{"https://example.org/page", "Example Site"}, std::pair{"mailto:someone@example.org", "Mail Us"},
-          std::pair{"#page=2", "Details Below"}}) {
+          std::pair{"#", "Details Below"}}) {
         SCOPED_TRACE(Uri);
         const Link* L = LinkTo(Links, Uri);
         ASSERT_NE(L, nullptr);
@@ -258,8 +289,11 @@ TEST_F(LinksTest, VectorWordPagesKeepLinksAndTheOfficesOutline) {
         ExpectCovers(*L, PhraseBox(Words, Phrase), 2.5);
     }
     // The internal link opens page 2 at its heading, not at the page's top.
-    const double HeadingTop = PhraseBox(WordsOf(Dir_, Pdf, 2), "Details Below").Y0;
-    EXPECT_NEAR(ViewTop(*LinkTo(Links, "#page=2")), HeadingTop, 20);
+    const std::vector<Jump> Jumps = JumpsOf(Dir_, Pdf);
+    ASSERT_EQ(Jumps.size(), 1u);
+    EXPECT_EQ(Jumps[0].From, 1);
+    EXPECT_EQ(Jumps[0].To, 2);
+    EXPECT_NEAR(Jumps[0].Top, PhraseBox(WordsOf(Dir_, Pdf, 2), "Details Below").Y0, 20);
     const std::vector<std::string> Outline = OutlineOf(Dir_, Pdf);
     EXPECT_EQ(Outline, (std::vector<std::string>{"1 Introduction #page=1", "2 Background #page=1",
                                                  "1 Details Below #page=2", "2 Deeper Point #page=2"}));
@@ -280,29 +314,34 @@ TEST_F(LinksTest, VectorSlidesKeepLinksInTheirCellsAndDropThoseToLeftOutSlides) 
     const struct {
         const char* Fixture;
         const char* PerPage;
-        // Where each link lies and what it opens; the outline.
+        // What each link opens ("#": a place in the document), its page and words;
+        // the outline; the page the link within the document opens (0: none).
         std::vector<std::tuple<const char*, int, const char*>> Links;
         std::vector<std::string> Outline;
+        int JumpTo;
     } Cases[] = {
         {"slides-links.fodp",
          "1",
          {{"https://example.org/page", 1, "Example Site"},
           {"mailto:someone@example.org", 1, "Mail Us"},
-          {"#page=2", 5, "Back Two"}},
+          {"#", 5, "Back Two"}},
          {"1 Overview #page=1", "1 Second Topic #page=2", "1 Slide3 #page=3", "1 Fourth Topic #page=4",
-          "1 Fifth Topic #page=5"}},
+          "1 Fifth Topic #page=5"},
+         2},
         {"slides-links.fodp",
          "4",
          {{"https://example.org/page", 1, "Example Site"},
           {"mailto:someone@example.org", 1, "Mail Us"},
-          {"#page=1", 2, "Back Two"}},
+          {"#", 2, "Back Two"}},
          {"1 Overview #page=1", "1 Second Topic #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1",
-          "1 Fifth Topic #page=2"}},
+          "1 Fifth Topic #page=2"},
+         1},
         // Slides 1, 3, 4 and 5 fill the first page; nothing goes to slide 2.
         {"slides-hidden.fodp",
          "4",
          {{"https://example.org/page", 1, "Example Site"}, {"mailto:someone@example.org", 1, "Mail Us"}},
-         {"1 Overview #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1", "1 Fifth Topic #page=1"}},
+         {"1 Overview #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1", "1 Fifth Topic #page=1"},
+         0},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Fixture) + " at " + C.PerPage);
@@ -319,13 +358,21 @@ TEST_F(LinksTest, VectorSlidesKeepLinksInTheirCellsAndDropThoseToLeftOutSlides) 
             ExpectCovers(*L, PhraseBox(WordsOf(Dir_, Pdf, Page), Phrase), 4);
         }
         EXPECT_EQ(OutlineOf(Dir_, Pdf), C.Outline);
+        // The link to slide 2 opens the page that holds it.
+        const std::vector<Jump> Jumps = JumpsOf(Dir_, Pdf);
+        ASSERT_EQ(Jumps.size(), C.JumpTo ? 1u : 0u);
+        if (C.JumpTo) {
+            EXPECT_EQ(Jumps[0].To, C.JumpTo);
+        }
     }
     // At 4 a page, the link to slide 2 opens the top right cell, not the page's top.
     const std::string Four =
         Convert("slides-links.fodp", "deck.pdf", {"ppt", "--slides-per-page", "4", "--pages", "vector"});
-    const Link* Back = LinkTo(LinksOf(Dir_, Four), "#page=1");
-    ASSERT_NE(Back, nullptr);
-    EXPECT_NEAR(ViewTop(*Back), PhraseBox(WordsOf(Dir_, Four, 1), "Second Topic").Y0, 20);
+    const std::vector<Jump> Jumps = JumpsOf(Dir_, Four);
+    ASSERT_EQ(Jumps.size(), 1u);
+    EXPECT_EQ(Jumps[0].From, 2);
+    EXPECT_EQ(Jumps[0].To, 1);
+    EXPECT_NEAR(Jumps[0].Top, PhraseBox(WordsOf(Dir_, Four, 1), "Second Topic").Y0, 20);
 }
 
 } // namespace
