@@ -51,7 +51,8 @@ GROUP[package-checks]="
 # pictures and its German data, the locale sources localedef builds a comma-decimal
 # locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
-# validators), xdotool for tools/window-screenshots.sh, and the office over UNO for
+# validators), xdotool for tools/window-screenshots.sh, libxcb's headers for the test
+# that closes the window as a window manager does, and the office over UNO for
 # tools/make-protected-fixture.py.
 GROUP[test]="
   googletest libgtest-dev libgmock-dev
@@ -62,7 +63,7 @@ GROUP[test]="
   imagemagick tesseract-ocr-deu
   locales
   python3 ${GROUP[package-checks]}
-  xdotool
+  xdotool libxcb1-dev
   python3-uno"
 
 # Benchmarks and table generators: comparison tools and metric sources.
