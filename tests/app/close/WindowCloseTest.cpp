@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,11 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -36,12 +41,18 @@ constexpr int Closes = 100;
 // milliseconds it takes, and only so that a lost close ends the wait.
 constexpr qint64 LostAfterMs = 15000;
 
-// A second client of the X server, speaking as the window manager does.
+// A second client of the X server that closes windows as a user does: through the
+// window manager when one runs that offers it (_NET_CLOSE_WINDOW to the root window,
+// as wmctrl -c sends it; the manager then sends WM_DELETE_WINDOW), or else by
+// sending the WM_DELETE_WINDOW message to the window itself, as a manager would.
 class WindowManagerClose {
 public:
     WindowManagerClose() : Connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(Connection_)) return;
+        Root_ = xcb_setup_roots_iterator(xcb_get_setup(Connection_)).data->root;
         Protocols_ = Atom("WM_PROTOCOLS");
         Delete_ = Atom("WM_DELETE_WINDOW");
+        NetClose_ = Atom("_NET_CLOSE_WINDOW");
     }
     ~WindowManagerClose() { xcb_disconnect(Connection_); }
     WindowManagerClose(const WindowManagerClose&) = delete;
@@ -49,17 +60,40 @@ public:
 
     bool Connected() const { return xcb_connection_has_error(Connection_) == 0 && Protocols_ && Delete_; }
 
-    void Send(WId Window) {
+    // Whether a running window manager says it closes windows on request.
+    bool ManagerCloses() {
+        const xcb_atom_t Supported = Atom("_NET_SUPPORTED");
+        const auto Cookie = xcb_get_property(Connection_, 0, Root_, Supported, XCB_ATOM_ATOM, 0, 1024);
+        xcb_get_property_reply_t* Reply = xcb_get_property_reply(Connection_, Cookie, nullptr);
+        if (!Reply) return false;
+        bool Found = false;
+        const auto* Atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply));
+        const int Count = xcb_get_property_value_length(Reply) / static_cast<int>(sizeof(xcb_atom_t));
+        for (int I = 0; I < Count; ++I) Found = Found || Atoms[I] == NetClose_;
+        std::free(Reply);
+        return Found;
+    }
+
+    void Send(WId Window, bool ThroughManager) {
         xcb_client_message_event_t Message;
         std::memset(&Message, 0, sizeof Message);
         Message.response_type = XCB_CLIENT_MESSAGE;
         Message.format = 32;
         Message.window = static_cast<xcb_window_t>(Window);
-        Message.type = Protocols_;
-        Message.data.data32[0] = Delete_;
-        Message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(Connection_, 0, Message.window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&Message));
+        if (ThroughManager) {
+            Message.type = NetClose_;
+            Message.data.data32[0] = XCB_CURRENT_TIME;
+            Message.data.data32[1] = 2; // from a pager or tool acting for the user
+            xcb_send_event(Connection_, 0, Root_,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&Message));
+        } else {
+            Message.type = Protocols_;
+            Message.data.data32[0] = Delete_;
+            Message.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(Connection_, 0, Message.window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&Message));
+        }
         xcb_flush(Connection_);
     }
 
@@ -74,7 +108,8 @@ private:
     }
 
     xcb_connection_t* Connection_;
-    xcb_atom_t Protocols_ = 0, Delete_ = 0;
+    xcb_window_t Root_ = 0;
+    xcb_atom_t Protocols_ = 0, Delete_ = 0, NetClose_ = 0;
 };
 
 // Runs the event loop until Done() holds; false when it did not within LostAfterMs.
@@ -131,6 +166,7 @@ class WindowClose : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Closer_.Connected()) GTEST_SKIP() << "no X server to close windows on (DISPLAY is not set)";
+        ManagerCloses_ = Closer_.ManagerCloses();
         Services_.SettingsFile = Dir_.File("dazo.set");
         Services_.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
         Services_.MakeOffice = [G = Gate_] { return std::make_unique<GatedOffice>(G); };
@@ -150,9 +186,12 @@ protected:
         return App;
     }
 
-    // Sends the close message once; true when the window closed.
-    bool CloseAsTheWindowManagerDoes(TFrmwordtopdf& Window) {
-        Closer_.Send(Window.winId());
+    // Sends the close message once, through the window manager in two rounds of
+    // every four when one runs; true when the window closed.
+    bool CloseAsTheWindowManagerDoes(TFrmwordtopdf& Window, int Round) {
+        const bool ThroughManager = ManagerCloses_ && (Round / 2) % 2 == 0;
+        if (ThroughManager) ++ThroughManager_;
+        Closer_.Send(Window.winId(), ThroughManager);
         return WaitFor([&] { return !Window.isVisible(); });
     }
 
@@ -164,7 +203,16 @@ protected:
         Gate_->Changed.notify_all();
     }
 
+    void TearDown() override {
+        if (!ManagerCloses_)
+            std::cout << "No window manager runs: every close went straight to the window\n";
+        else
+            std::cout << ThroughManager_ << " closes went through the window manager\n";
+    }
+
     WindowManagerClose Closer_;
+    bool ManagerCloses_ = false;
+    int ThroughManager_ = 0;
     TempDir Dir_;
     ScriptedDialogs Dialogs_;
     WindowServices Services_;
@@ -177,7 +225,7 @@ TEST_F(WindowClose, EveryCloseMessageClosesTheIdleWindow) {
         const auto App = ShownWindow(Round);
         // At once, or after the window has settled for a moment.
         if (Round % 3 != 0) Pump(Round % 3 == 1 ? 5 : 60);
-        if (!CloseAsTheWindowManagerDoes(*App->Window)) {
+        if (!CloseAsTheWindowManagerDoes(*App->Window, Round)) {
             ++Lost;
             App->Window->close();
         }
@@ -207,7 +255,7 @@ TEST_F(WindowClose, EveryCloseMessageClosesTheWindowDuringAConversion) {
         // Held in the export, or let go so that progress and the end of the
         // conversion come back from the worker while the message arrives.
         if (Round % 2 == 0) OpenTheGate(true);
-        if (!CloseAsTheWindowManagerDoes(Window)) {
+        if (!CloseAsTheWindowManagerDoes(Window, Round)) {
             ++Lost;
             Window.close();
         }
@@ -218,6 +266,44 @@ TEST_F(WindowClose, EveryCloseMessageClosesTheWindowDuringAConversion) {
     EXPECT_EQ(Lost, 0) << Lost << " of " << Closes << " closes were lost";
     EXPECT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
     for (const int Round : {0, 1, Closes - 1}) EXPECT_EQ(QpdfProblems(Dir_, Pdf(Round)), "") << Round;
+}
+
+// Swallows the first close event its window receives, as the toolkit does when it
+// drops a close message on the way.
+class FirstCloseSwallower final : public QObject {
+public:
+    int Swallowed = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() != QEvent::Close || Swallowed > 0) return false;
+        ++Swallowed;
+        return true;
+    }
+};
+
+TEST_F(WindowClose, AMessageTheToolkitDropsStillClosesTheWindow) {
+    for (int Round = 0; Round < 4; ++Round) {
+        const auto App = ShownWindow(Round);
+        FirstCloseSwallower Swallower;
+        App->Window->windowHandle()->installEventFilter(&Swallower);
+        EXPECT_TRUE(CloseAsTheWindowManagerDoes(*App->Window, Round)) << Round;
+        EXPECT_EQ(Swallower.Swallowed, 1);
+    }
+}
+
+// A modal dialog refuses closes of the window behind it; that stays so.
+TEST_F(WindowClose, AModalDialogStillHoldsTheWindowOpen) {
+    const auto App = ShownWindow(0);
+    QDialog Modal(App->Window.get());
+    Modal.setModal(true);
+    Modal.show();
+    ASSERT_TRUE(WaitFor([&] { return Modal.windowHandle() && Modal.windowHandle()->isExposed(); }));
+    Closer_.Send(App->Window->winId(), false);
+    Pump(600);
+    EXPECT_TRUE(App->Window->isVisible());
+    Modal.hide();
+    EXPECT_TRUE(CloseAsTheWindowManagerDoes(*App->Window, 1));
 }
 
 } // namespace
@@ -235,9 +321,29 @@ int main(int Argc, char** Argv) {
     ::testing::InitGoogleTest(&Argc, Argv);
     int Result = 0;
     if (std::getenv("DISPLAY")) {
-        QApplication Application(Argc, Argv);
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        Result = RUN_ALL_TESTS();
+        // A window manager of our own on the test's X server, where one is installed,
+        // so that closes take the road they take on a desktop.
+        const pid_t Manager = ::fork();
+        if (Manager == 0) {
+            const int Null = ::open("/dev/null", O_RDWR);
+            ::dup2(Null, 1);
+            ::dup2(Null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (Manager > 0) {
+            vellora::test::WindowManagerClose Probe;
+            for (int I = 0; I < 100 && !Probe.ManagerCloses(); ++I) ::usleep(50000);
+        }
+        {
+            QApplication Application(Argc, Argv);
+            QApplication::setStyle(QStyleFactory::create("Fusion"));
+            Result = RUN_ALL_TESTS();
+        }
+        if (Manager > 0) {
+            ::kill(Manager, SIGTERM);
+            ::waitpid(Manager, nullptr, 0);
+        }
     } else {
         Result = RUN_ALL_TESTS(); // every test skips, saying why
     }
