@@ -89,10 +89,12 @@ int RemovalFlags(const std::string& Path, bool Folder) {
     return (Flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0 ? EPERM : 0;
 }
 
-// The mount a name lies on; a file mounted over another name cannot be replaced.
+// The mount a name (not what a link names) lies on; a file mounted over another
+// name cannot be replaced.
 std::optional<unsigned long long> MountOf(const std::string& Path) {
     struct statx Info {};
-    if (::statx(AT_FDCWD, Path.c_str(), 0, STATX_MNT_ID, &Info) != 0 || !(Info.stx_mask & STATX_MNT_ID))
+    if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &Info) != 0 ||
+        !(Info.stx_mask & STATX_MNT_ID))
         return std::nullopt;
     return Info.stx_mnt_id;
 }
@@ -117,7 +119,10 @@ int ReplaceObstacle(const std::string& Target, const struct stat& TargetInfo) {
         ::close(Fd);
         ::unlink(Probe.c_str());
     }
-    if (const int Flags = RemovalFlags(Target, false)) return Flags;
+    // A link is replaced itself, whatever the file it points to forbids.
+    struct stat NameInfo {};
+    const bool Link = ::lstat(Target.c_str(), &NameInfo) == 0 && S_ISLNK(NameInfo.st_mode);
+    if (const int Flags = Link ? 0 : RemovalFlags(Target, false)) return Flags;
     if (const int Flags = RemovalFlags(Folder, true)) return Flags;
     const auto TargetMount = MountOf(Target), FolderMount = MountOf(Folder);
     if (TargetMount && FolderMount && *TargetMount != *FolderMount) return EBUSY;

@@ -208,6 +208,16 @@ TEST_F(InputChecks, TargetThatCannotBeRemovedIsReportedWithTheReason) {
         EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), fs::exists(InFolder) ? 1 : 0)
             << "probe left behind";
     }
+
+    // A link is replaced itself: what the file it points to forbids does not matter.
+    const std::string Link = (Dir_ / "link.pdf").string();
+    fs::create_symlink(Target_, Link);
+    RemovalFlagMark Mark(Target_, FS_IMMUTABLE_FL);
+    ASSERT_TRUE(Mark.Held()) << Mark.Reason();
+    for (const auto& K : CannotRemoveKinds) {
+        RecordingPrompt Ok(true);
+        EXPECT_EQ(MessageOf([&] { K.Run(Source_, Link, Ok); }), "(no error)");
+    }
 }
 
 TEST_F(InputChecks, TargetThatIsTheSourceIsRefusedBeforeTheQuestion) {
