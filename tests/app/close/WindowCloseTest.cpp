@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Closing the window as a window manager does: a WM_DELETE_WINDOW client message
-// sent over the X connection to the window, on a real X server (Xvfb), 100 times
-// with the window idle and 100 times during a conversion, with the watermark dialog
-// shown and hidden before some of them. Every message must close the window.
+// Closing the window as on a desktop: on a real X server (Xvfb) with a window
+// manager (openbox, where installed), a close asked of the manager or the
+// WM_DELETE_WINDOW message sent to the window, 100 times with the window idle and
+// 100 times during a conversion, with the watermark dialog shown and hidden before
+// some of them; and the program itself, ended by each close. Every one must close.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QWindow>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,6 +33,7 @@
 #include <xcb/xcb.h>
 
 #include "AppTestSupport.h"
+#include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
 
@@ -74,6 +78,18 @@ public:
         return Found;
     }
 
+    // The managed top-level window of process Pid, by the window manager's client
+    // list and the windows' _NET_WM_PID; 0 while there is none.
+    xcb_window_t WindowOfProcess(pid_t Pid) {
+        const xcb_atom_t List = Atom("_NET_CLIENT_LIST"), WmPid = Atom("_NET_WM_PID");
+        const std::vector<std::uint32_t> Clients = Cardinals(Root_, List, XCB_ATOM_WINDOW);
+        for (const std::uint32_t Client : Clients) {
+            const std::vector<std::uint32_t> Owner = Cardinals(Client, WmPid, XCB_ATOM_CARDINAL);
+            if (!Owner.empty() && Owner.front() == static_cast<std::uint32_t>(Pid)) return Client;
+        }
+        return 0;
+    }
+
     void Send(WId Window, bool ThroughManager) {
         xcb_client_message_event_t Message;
         std::memset(&Message, 0, sizeof Message);
@@ -98,6 +114,19 @@ public:
     }
 
 private:
+    std::vector<std::uint32_t> Cardinals(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type) {
+        const auto Cookie = xcb_get_property(Connection_, 0, Window, Property, Type, 0, 4096);
+        xcb_get_property_reply_t* Reply = xcb_get_property_reply(Connection_, Cookie, nullptr);
+        if (!Reply) return {};
+        std::vector<std::uint32_t> Values;
+        if (Reply->format == 32) {
+            const auto* Data = static_cast<const std::uint32_t*>(xcb_get_property_value(Reply));
+            Values.assign(Data, Data + xcb_get_property_value_length(Reply) / 4);
+        }
+        std::free(Reply);
+        return Values;
+    }
+
     xcb_atom_t Atom(const char* Name) {
         const auto Cookie = xcb_intern_atom(Connection_, 0, static_cast<uint16_t>(std::strlen(Name)), Name);
         xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(Connection_, Cookie, nullptr);
@@ -266,6 +295,53 @@ TEST_F(WindowClose, EveryCloseMessageClosesTheWindowDuringAConversion) {
     EXPECT_EQ(Lost, 0) << Lost << " of " << Closes << " closes were lost";
     EXPECT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
     for (const int Round : {0, 1, Closes - 1}) EXPECT_EQ(QpdfProblems(Dir_, Pdf(Round)), "") << Round;
+}
+
+// The program itself, with its real office warming up behind the window: each close
+// through the window manager ends it, with exit status 0.
+TEST_F(WindowClose, EveryCloseEndsTheProgram) {
+    if (!ManagerCloses_) GTEST_SKIP() << "no window manager runs to find the program's window by";
+    const std::string Photo = Dir_.File("photo.jpg");
+    fixtures::WriteJpeg(Photo, 40, 30, fixtures::Solid({0, 90, 0}));
+    const std::string Program = VELLORA_BINARY_DIR "/src/app/vellora";
+    constexpr int Runs = 10;
+    int Lost = 0;
+    for (int Round = 0; Round < Runs; ++Round) {
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            const int Null = ::open("/dev/null", O_RDWR);
+            ::dup2(Null, 1);
+            ::dup2(Null, 2);
+            ::execl(Program.c_str(), Program.c_str(), Photo.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(Child, 0);
+        xcb_window_t Window = 0;
+        QElapsedTimer Timer;
+        Timer.start();
+        while (!(Window = Closer_.WindowOfProcess(Child)) && Timer.elapsed() < 60000) ::usleep(20000);
+        ASSERT_NE(Window, 0u) << "the program showed no window";
+        ::usleep(static_cast<useconds_t>(Round % 3) * 100000);
+        Closer_.Send(Window, true);
+        int Status = 0;
+        Timer.restart();
+        pid_t Ended = 0;
+        // Its office may take a while to end; the wait is only there to count a
+        // close that did nothing.
+        while ((Ended = ::waitpid(Child, &Status, WNOHANG)) == 0 && Timer.elapsed() < 120000) ::usleep(20000);
+        if (Ended != Child) {
+            ++Lost;
+            ::kill(Child, SIGTERM);
+            ::waitpid(Child, &Status, 0);
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    }
+    EXPECT_EQ(Lost, 0) << Lost << " of " << Runs << " closes were lost";
+    // Every office the runs started ended with them.
+    const std::string Tmp = std::getenv("TMPDIR");
+    for (int I = 0; I < 100 && ProcessesMentioning(Tmp) > 0; ++I) ::usleep(20000);
+    EXPECT_EQ(ProcessesMentioning(Tmp), 0) << "an office outlived the program";
 }
 
 // Swallows the first close event its window receives, as the toolkit does when it
