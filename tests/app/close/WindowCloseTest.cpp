@@ -307,11 +307,13 @@ TEST_F(WindowClose, EveryCloseEndsTheProgram) {
     constexpr int Runs = 10;
     int Lost = 0;
     for (int Round = 0; Round < Runs; ++Round) {
+        const std::string Errors = Dir_.File("program.err");
         const pid_t Child = ::fork();
         if (Child == 0) {
             const int Null = ::open("/dev/null", O_RDWR);
+            const int Err = ::open(Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(Null, 1);
-            ::dup2(Null, 2);
+            ::dup2(Err, 2);
             ::execl(Program.c_str(), Program.c_str(), Photo.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -335,7 +337,7 @@ TEST_F(WindowClose, EveryCloseEndsTheProgram) {
             ::waitpid(Child, &Status, 0);
             continue;
         }
-        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << ": " << ReadFile(Errors);
     }
     EXPECT_EQ(Lost, 0) << Lost << " of " << Runs << " closes were lost";
     // Every office the runs started ended with them.
