@@ -18,16 +18,16 @@
 
 namespace vellora {
 
-// Our UNO connection to one running OfficeProcess. Every call into the office goes
-// through Guarded, which puts it under the time limit and turns every failure into
-// an OfficeError with a message for the user. Documents share it, so one may
-// outlive the office it was opened in, or the bridge.
 // The office did not finish a step within its time limit and was stopped.
 class OfficeTimeoutError : public OfficeError {
 public:
     using OfficeError::OfficeError;
 };
 
+// Our UNO connection to one running OfficeProcess. Every call into the office goes
+// through Guarded, which puts it under the time limit and turns every failure into
+// an OfficeError with a message for the user. Documents share it, so one may
+// outlive the office it was opened in, or the bridge.
 class UnoConnection {
 public:
     // Connects, waiting for the office to accept (restarting it once when a fresh
