@@ -177,8 +177,8 @@ TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
     }
     EXPECT_EQ(Progress_.Calls, (std::vector<std::string>{"start 3", "step 1", "step 1", "step 1", "end"}));
     EXPECT_EQ(Office_.Log.Closed, 1);
-    // One working picture, reused for every page and left for the folder's owner.
-    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"p.jpg"});
+    // The pictures go from memory into the PDF: no working file is written.
+    EXPECT_TRUE(WorkFiles().empty());
 }
 
 // The capture rectangle of a 1280 x 1024 screen is 460 x 899; every whole-page
@@ -274,11 +274,13 @@ TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
         Options_.ExportQuality = Quality;
         Open()->ExportByClipboard(Target_);
         EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
-        const std::string Picture = Context_.WorkFolder + "p.jpg";
+        // The page's JPEG as the PDF holds it, unchanged: a baseline picture libjpeg reads.
+        const std::string Prefix = Dir_.File("q" + std::to_string(Quality));
+        ASSERT_EQ(RunProgram({"pdfimages", "-j", Target_, Prefix}), 0);
+        const std::string Picture = Prefix + "-000.jpg";
         EXPECT_EQ(DecodeJpeg(Picture), std::make_pair(583, 849)) << "quality " << Quality;
         Pictures[Quality] = ReadFile(Picture);
-        // The JPEG goes into the PDF unchanged.
-        EXPECT_NE(ReadFile(Target_).find(Pictures[Quality]), std::string::npos);
+        EXPECT_FALSE(Pictures[Quality].empty());
         fs::remove(Target_);
     }
     EXPECT_NE(Pictures[1], Pictures[100]);
