@@ -37,12 +37,11 @@ timed() {
   cat "$out"
 }
 
-office() { # profile, then the files to convert
-  local profile=$1
-  shift
-  "${pin[@]}" soffice -env:UserInstallation="file://$profile" --headless --norestore \
-    --convert-to pdf --outdir "$work/lo" "$@"
-}
+# The office's own conversion with a profile of its own; the files follow.
+cold_office=("${pin[@]}" soffice -env:UserInstallation="file://$work/cold" --headless --norestore
+  --convert-to pdf --outdir "$work/lo")
+warm_office=("${pin[@]}" soffice -env:UserInstallation="file://$work/warm" --headless --norestore
+  --convert-to pdf --outdir "$work/lo")
 
 measure() { # kind, file, pages of its PDF, vellora-convert arguments...
   local kind=$1 file=$2 unit=$3
@@ -51,15 +50,15 @@ measure() { # kind, file, pages of its PDF, vellora-convert arguments...
   local pages
   pages=$(pdfinfo "$work/ours.pdf" | awk '/^Pages:/ { print $2 }')
   rm -rf "$work/cold"
-  read -r cold _ _ < <(timed office "$work/cold" "$file")
+  read -r cold _ _ < <(timed "${cold_office[@]}" "$file")
   # A warmed profile, so the warm runs pay no first start of a profile.
-  office "$work/warm" "$work/warm.$kind" >/dev/null 2>&1
-  read -r one _ _ < <(timed office "$work/warm" "$work/warm.$kind")
-  read -r two _ _ < <(timed office "$work/warm" "$work/warm.$kind" "$file")
+  "${warm_office[@]}" "$work/warm.$kind" >/dev/null 2>&1
+  read -r one _ _ < <(timed "${warm_office[@]}" "$work/warm.$kind")
+  read -r two _ _ < <(timed "${warm_office[@]}" "$work/warm.$kind" "$file")
   local units
   units=$(pdfinfo "$work/lo/$(basename "${file%.*}").pdf" | awk '/^Pages:/ { print $2 }')
   awk -v name="$kind, $units $unit" -v ours="$ours" -v user="$user" -v sys="$sys" -v cold="$cold" \
-    -v one="$one" -v two="$two" -v units="$units" -v pages="$pages" 'BEGIN {
+    -v one="$one" -v two="$two" -v units="$units" -v pages="$pages" -v unit="$unit" 'BEGIN {
       kept = two - one; if (kept <= 0) kept = 0.001
       printf "%-18s ours %6.2f s (%d PDF pages, CPU/wall %.2f)   office cold %6.2f s   kept running %6.2f s\n",
         name, ours, pages, (user + sys) / ours, cold, kept
