@@ -342,6 +342,48 @@ TEST_F(WordDriverTest, FailureLeavesNoTarget) {
     }
 }
 
+// Pages pictured on worker threads, finishing out of order, give the very bytes
+// one thread gives, by both methods and with the text layer; a page that fails
+// there fails the conversion with its own message and leaves no target.
+TEST_F(WordDriverTest, WorkerThreadsGiveTheBytesOfOneThread) {
+    std::vector<TextPageSetup> Pages;
+    for (int I = 0; I < 24; ++I) Pages.push_back(I % 3 == 1 ? Landscape() : Portrait(72 + 3 * I));
+    Office_.Documents[Source_] = Pages;
+    Office_.Words = {A4W, A4H, {{"Inside", 72, 72, 100, 20}, {"Header", 72, 24, 80, 12}}};
+    // The stamps' colours, random by default, stay the same from run to run.
+    static class OneColour final : public IStrokeColorSource {
+        int NextComponent() override { return 128; }
+    } Colours;
+    Context_.StrokeColors = &Colours;
+    for (const bool Screen : {false, true}) {
+        SCOPED_TRACE(Screen ? "screen" : "clipboard");
+        const auto Convert = [&](bool Threaded) {
+            Office_.Threaded = Threaded;
+            auto Word = Open();
+            Screen ? Word->ExportByScreen(Target_) : Word->ExportByClipboard(Target_);
+            const std::string Pdf = ReadFile(Target_);
+            fs::remove(Target_);
+            return Pdf;
+        };
+        const std::string OneThread = Convert(false);
+        ASSERT_EQ(Count(OneThread, "/Subtype /Image"), 24);
+        EXPECT_TRUE(Convert(true) == OneThread) << "the bytes differ";
+
+        Office_.FailOnPicture = 17;
+        Office_.Threaded = true;
+        auto Word = Open();
+        try {
+            Screen ? Word->ExportByScreen(Target_) : Word->ExportByClipboard(Target_);
+            ADD_FAILURE() << "page 17 failed and the conversion went on";
+        } catch (const OfficeError& E) {
+            EXPECT_STREQ(E.what(), "The stand-in office failed on page 17");
+        }
+        EXPECT_FALSE(fs::exists(Target_));
+        EXPECT_TRUE(WorkFiles().empty());
+        Office_.FailOnPicture = 0;
+    }
+}
+
 TEST_F(WordDriverTest, RefusesWhatCannotBePictured) {
     // Screens too small for the fixed capture rectangle, or too large for a picture.
     for (ScreenSize S : {ScreenSize{459, 768}, ScreenSize{1024, 125}, ScreenSize{0, 0}, ScreenSize{20001, 768},
