@@ -3,15 +3,18 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 
 #include "cli/ArchiveOption.h"
+#include "cli/BatchReport.h"
 #include "cli/CliPrompt.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
+#include "cli/UpToDate.h"
 
 namespace vellora::cli {
 
@@ -35,6 +38,14 @@ std::string DefaultTarget(const std::string& Source) {
 
 int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
                  std::ostream& Err) {
+    // Before any work: a run whose report cannot be kept is not started.
+    std::unique_ptr<BatchReport> Report;
+    try {
+        if (!Options.Report.empty()) Report = std::make_unique<BatchReport>(Options.Report);
+    } catch (const EReportError& E) {
+        Err << OneLine(E.what()) << "\n";
+        return 1;
+    }
     CliPrompt Prompt(Options.Yes, Err);
     Context.Prompt = &Prompt;
     const bool OnTerminal = &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
@@ -48,18 +59,31 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         Context.Office = Office.get();
     }
 
-    int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
+    int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0, UpToDate = 0;
     // The PDFs this run made, each with its source: a later source with the same
     // target (a.jpg and a.png) would replace one, so it is refused.
     std::map<std::string, std::string> Made;
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
+        const auto Started = std::chrono::steady_clock::now();
+        const auto Record = [&](const char* Status, const std::string& Message, int Pages = 0) {
+            if (!Report) return;
+            const std::chrono::duration<double> Spent = std::chrono::steady_clock::now() - Started;
+            const std::string Trouble = Report->Add({Source, Target, Status, Message, Pages, Spent.count()});
+            if (!Trouble.empty()) Err << OneLine(Trouble) << "\n";
+        };
         const auto Earlier = Made.find(SamePlace(Target));
         if (Earlier != Made.end()) {
-            Err << OneLine(Source + " was not converted: its PDF file " + Target + " was just made from " +
-                           Earlier->second + "; convert it on its own with -o to choose another name")
-                << "\n";
+            const std::string Message = Source + " was not converted: its PDF file " + Target + " was just made from " +
+                                        Earlier->second + "; convert it on its own with -o to choose another name";
+            Err << OneLine(Message) << "\n";
+            Record("failed", Message);
             ++Failed;
+            continue;
+        }
+        if (Options.SkipUpToDate && IsUpToDate(Source, Target)) {
+            Record("skipped", "its PDF file is newer than the source");
+            ++UpToDate;
             continue;
         }
         ConversionRequest Request = Command.Request(Source, Target);
@@ -75,13 +99,21 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         case ConversionStatus::Converted:
             Out << ShellQuotedName(Source) << " -> " << ShellQuotedName(Target) << "\n";
             Made.emplace(SamePlace(Target), Source);
+            Record("converted", "", Outcome.Pages);
             ++Converted;
             break;
-        case ConversionStatus::Declined: ++Declined; break;
-        case ConversionStatus::WordRunning: ++WordRunning; break;
+        case ConversionStatus::Declined:
+            Record("declined", "its PDF file exists and was not replaced; --yes replaces it");
+            ++Declined;
+            break;
+        case ConversionStatus::WordRunning:
+            Record("skipped", "Word is running");
+            ++WordRunning;
+            break;
         case ConversionStatus::Ready:
         case ConversionStatus::Failed:
             Err << OneLine(Outcome.Message) << "\n";
+            Record("failed", Outcome.Message);
             ++Failed;
             break;
         }
@@ -89,9 +121,11 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     if (Options.Sources.size() > 1) {
         Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)";
         if (WordRunning > 0) Out << ", " << WordRunning << " skipped (Word is running)";
+        if (UpToDate > 0) Out << ", " << UpToDate << " skipped (up to date)";
         Out << "\n";
     }
-    return Converted == static_cast<int>(Options.Sources.size()) ? 0 : 1;
+    const bool Kept = !Report || !Report->Failed();
+    return Kept && Converted + UpToDate == static_cast<int>(Options.Sources.size()) ? 0 : 1;
 }
 
 } // namespace vellora::cli
