@@ -3,10 +3,10 @@
 # Long documents on two cores: a generated 200-page text document and a 500-slide
 # deck, each converted by vellora-convert, by the office's own
 # `soffice --headless --convert-to pdf` from a cold start (fresh profile) and by an
-# office kept running (one soffice converting a copy first and then the document:
-# the difference of that run and one converting the copy alone is the document's
-# cost in a warm office). Prints wall seconds, our CPU/wall, and the ratios, for
-# ROUNDS rounds (default 2).
+# office kept running (one soffice converting a copy first and then three copies
+# of the document: the difference of that run and one converting the first copy
+# alone, over three, is the document's cost in a warm office). Prints wall
+# seconds, our CPU/wall and the ratios, for ROUNDS rounds (default 2).
 # Usage: bench/every-core-bench.sh [BUILD_DIR] [ROUNDS] (default build-bench, 2)
 # VELLORA_BENCH_CORES picks the two cores (default 2,3).
 set -euo pipefail
@@ -54,12 +54,17 @@ measure() { # kind, file, pages of its PDF, vellora-convert arguments...
   # A warmed profile, so the warm runs pay no first start of a profile.
   "${warm_office[@]}" "$work/warm.$kind" >/dev/null 2>&1
   read -r one _ _ < <(timed "${warm_office[@]}" "$work/warm.$kind")
-  read -r two _ _ < <(timed "${warm_office[@]}" "$work/warm.$kind" "$file")
+  local copies=()
+  for i in 1 2 3; do
+    cp "$file" "$work/copy$i.$kind"
+    copies+=("$work/copy$i.$kind")
+  done
+  read -r four _ _ < <(timed "${warm_office[@]}" "$work/warm.$kind" "${copies[@]}")
   local units
-  units=$(pdfinfo "$work/lo/$(basename "${file%.*}").pdf" | awk '/^Pages:/ { print $2 }')
+  units=$(pdfinfo "$work/lo/copy1.pdf" | awk '/^Pages:/ { print $2 }')
   awk -v name="$kind, $units $unit" -v ours="$ours" -v user="$user" -v sys="$sys" -v cold="$cold" \
-    -v one="$one" -v two="$two" -v units="$units" -v pages="$pages" -v unit="$unit" 'BEGIN {
-      kept = two - one; if (kept <= 0) kept = 0.001
+    -v one="$one" -v four="$four" -v units="$units" -v pages="$pages" -v unit="$unit" 'BEGIN {
+      kept = (four - one) / 3; if (kept <= 0) kept = 0.001
       printf "%-18s ours %6.2f s (%d PDF pages, CPU/wall %.2f)   office cold %6.2f s   kept running %6.2f s\n",
         name, ours, pages, (user + sys) / ours, cold, kept
       printf "%-18s ours / cold %.2f   ours / kept running %.2f   per %s: ours %.1f ms, kept running %.1f ms\n",
