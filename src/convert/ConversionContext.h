@@ -29,6 +29,10 @@ struct ConversionContext {
     IPrompt* Prompt = nullptr;
     // The office suite, started on first use and kept for a whole batch; not owned.
     IOfficeBridge* Office = nullptr;
+    // A second office that makes half the slide pictures of a long deck while Office
+    // makes the other half, started on the first such deck; not owned. Unset, one
+    // office does all the work.
+    IOfficeBridge* SecondOffice = nullptr;
     // Outline colours of the watermark stamps; null means pseudo-random ones.
     IStrokeColorSource* StrokeColors = nullptr;
     // How the Word guard finds and ends Word; tests put stand-ins here.

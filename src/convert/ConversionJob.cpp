@@ -97,7 +97,8 @@ void CheckAgainstContext(const ConversionRequest& Request, const ConversionConte
     // The working folder is emptied after every conversion, the office's folder when
     // it ends: a PDF put there would be gone.
     const std::string OfficeFolder = Context.Office ? Context.Office->PrivateFolder() : std::string();
-    for (const std::string& Folder : {Context.WorkFolder, OfficeFolder})
+    const std::string SecondFolder = Context.SecondOffice ? Context.SecondOffice->PrivateFolder() : std::string();
+    for (const std::string& Folder : {Context.WorkFolder, OfficeFolder, SecondFolder})
         if (LiesIn(Request.Target, Folder))
             throw EInputError(Request.Target + " lies in a folder the converter empties after its work (" + Folder +
                               "); choose another place for the PDF file");

@@ -7,6 +7,7 @@
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
 #include "convert/LinkLayer.h"
+#include "convert/SharedSlideExport.h"
 #include "convert/SlideLayout.h"
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
@@ -33,6 +34,7 @@ TmyPowerPoint::~TmyPowerPoint() = default;
 
 ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, int H, bool WithWords, bool WithLinks,
                                            bool WithHidden) {
+    SharedSlideExport Pictures(Context_.SecondOffice, FileName);
     Presentation_ = Context_.Office->OpenPresentation(FileName);
     const int Slides = Presentation_->SlideCount();
     std::vector<int> Converted;
@@ -46,9 +48,9 @@ ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, i
     for (const int Slide : Converted) {
         Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, static_cast<int>(Exported.Files.size()) + 1));
         Exported.Numbers.push_back(Slide);
-        Presentation_->ExportSlide(Slide, Exported.Files.back(), PictureW, PictureH);
-        Progress_.Step(1);
     }
+    Pictures.Export(*Presentation_, Exported.Numbers, Exported.Files, PictureW, PictureH,
+                    [this] { Progress_.Step(1); });
     // After the pictures, which set how long the words may take: a deck whose words
     // would take longer keeps its pictures and goes without them, saying so.
     try {

@@ -28,7 +28,9 @@ struct ExportedSlides {
 class TmyPowerPoint {
 public:
     // Uses Context.Office and Context.WorkFolder (an existing private folder), which
-    // must be set, and shows the export's progress through Progress.
+    // must be set, and shows the export's progress through Progress. A long deck
+    // shares its pictures with Context.SecondOffice when that is set
+    // (SharedSlideExport.h); the words and links come from Context.Office alone.
     TmyPowerPoint(ConversionContext& Context, ProgressScope& Progress);
     ~TmyPowerPoint();
     TmyPowerPoint(const TmyPowerPoint&) = delete;

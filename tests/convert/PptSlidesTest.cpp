@@ -2,17 +2,22 @@
 // The PowerPoint driver with a stand-in office: slide files, layout, watermark per
 // page, progress, and what a failure leaves behind.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "PptPdfContent.h"
 #include "convert/ConvertErrors.h"
+#include "convert/SharedSlideExport.h"
 #include "convert/SlideLayout.h"
 #include "convert/SlidesDriver.h"
 #include "convert/Watermark.h"
@@ -44,14 +49,17 @@ struct DeckShape {
 // slide's export fail like a dying office, FailOnClose the closing.
 class StandInPresentation final : public IPresentation {
 public:
-    StandInPresentation(int Slides, int FailOnSlide, bool FailOnClose, std::vector<Export>& Log, DeckShape Shape = {})
-        : Slides_(Slides), FailOnSlide_(FailOnSlide), FailOnClose_(FailOnClose), Log_(Log), Shape_(std::move(Shape)) {}
+    StandInPresentation(int Slides, int FailOnSlide, bool FailOnClose, std::vector<Export>& Log, DeckShape Shape = {},
+                        std::function<void(int)> BeforeExport = {})
+        : Slides_(Slides), FailOnSlide_(FailOnSlide), FailOnClose_(FailOnClose), Log_(Log), Shape_(std::move(Shape)),
+          BeforeExport_(std::move(BeforeExport)) {}
     int SlideCount() override { return Slides_; }
     SlideSize Size() override { return Shape_.Size; }
     bool IsHidden(int Index) override {
         return std::find(Shape_.Hidden.begin(), Shape_.Hidden.end(), Index) != Shape_.Hidden.end();
     }
     void ExportSlide(int Index, const std::string& Path, int W, int H) override {
+        if (BeforeExport_) BeforeExport_(Index);
         Log_.push_back({Index, W, H});
         if (Index == FailOnSlide_) throw OfficeError("The office ended unexpectedly while exporting slide");
         Picture P;
@@ -82,6 +90,7 @@ private:
     bool FailOnClose_;
     std::vector<Export>& Log_;
     DeckShape Shape_;
+    std::function<void(int)> BeforeExport_;
 };
 
 class StandInOffice final : public IOfficeBridge {
@@ -91,8 +100,14 @@ public:
     bool FailOnClose = false;
     DeckShape Shape;
     std::vector<Export> Exports;
+    // Called before each slide's export, on the thread that uses this office.
+    std::function<void(int)> BeforeExport;
+    bool FailOnOpen = false;
+    std::atomic<int> Opened = 0;
     std::unique_ptr<IPresentation> OpenPresentation(const std::string&) override {
-        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, FailOnClose, Exports, Shape);
+        ++Opened;
+        if (FailOnOpen) throw OfficeError("The second office could not start");
+        return std::make_unique<StandInPresentation>(Slides, FailOnSlide, FailOnClose, Exports, Shape, BeforeExport);
     }
     void Shutdown() override {}
 };
@@ -378,6 +393,132 @@ TEST_F(PptSlidesTest, WordsCostingMoreThanThePicturesAreLeftOutSayingSo) {
         }
         Context_.Prompt = nullptr;
         fs::remove(Target_);
+    }
+}
+
+// A long deck shared between two offices: the first office works from the front,
+// the second from the back, each slide made once into the file of its place, and
+// the PDF is the one a single office makes. Only the first office is asked for
+// the words, once every picture is made.
+class SharedDeckTest : public PptSlidesTest {
+protected:
+    static constexpr int Slides = 40;
+    void SetUp() override {
+        PptSlidesTest::SetUp();
+        static_assert(Slides > SharedDeckMinSlides);
+        for (StandInOffice* Office : {&Office_, &Second_}) {
+            Office->Slides = Slides;
+            Office->Shape.Words = true;
+        }
+        Context_.Clock = test::FixedTime;
+        Options_.TextLayer = true;
+    }
+    // The PDF of the deck, its stamps' colours counted from 1 as in every run.
+    std::string ConvertedBytes() {
+        Colors_.Last = 0;
+        Convert(4);
+        const std::string Pdf = test::ReadFile(Target_);
+        fs::remove(Target_);
+        return Pdf;
+    }
+    // Holds the first office at slide Slide until the second has begun Begun exports
+    // or has given up, so the second surely takes a share.
+    void HoldFirstUntilSecondBegan(int Slide, int Begun) {
+        Office_.BeforeExport = [this, Slide, Begun](int Index) {
+            if (Index != Slide) return;
+            for (int Wait = 0; Wait < 60000 && SecondBegun_ < Begun && !SecondGaveUp(); ++Wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        Second_.BeforeExport = [this](int) { ++SecondBegun_; };
+    }
+    bool SecondGaveUp() const { return Second_.FailOnOpen && Second_.Opened > 0; }
+    static std::vector<int> SlidesOf(const StandInOffice& Office) {
+        std::vector<int> Numbers;
+        for (const Export& E : Office.Exports) Numbers.push_back(E.Slide);
+        return Numbers;
+    }
+
+    StandInOffice Second_;
+    std::atomic<int> SecondBegun_ = 0;
+};
+
+TEST_F(SharedDeckTest, TwoOfficesMakeTheBytesOfOne) {
+    const std::string OneOffice = ConvertedBytes();
+    Office_.Exports.clear();
+    Progress_.Calls.clear();
+    Context_.SecondOffice = &Second_;
+    HoldFirstUntilSecondBegan(1, 3);
+    EXPECT_TRUE(ConvertedBytes() == OneOffice) << "the bytes differ";
+    EXPECT_TRUE(WorkFolderEmpty());
+
+    const std::vector<int> First = SlidesOf(Office_), Second = SlidesOf(Second_);
+    const auto Pictures = static_cast<std::size_t>(std::find(First.begin(), First.end(), -1) - First.begin());
+    ASSERT_GE(Second.size(), 3u);
+    ASSERT_EQ(Pictures + Second.size(), static_cast<std::size_t>(Slides));
+    std::vector<int> Expected;
+    for (int I = 1; I <= static_cast<int>(Pictures); ++I) Expected.push_back(I); // pictures from the front
+    for (int I = 1; I <= Slides; ++I) Expected.push_back(-I);                    // then every slide's words
+    EXPECT_EQ(First, Expected);
+    Expected.clear();
+    for (int I = Slides; I > static_cast<int>(Pictures); --I) Expected.push_back(I);
+    EXPECT_EQ(Second, Expected) << "the second office works from the back and is not asked for words";
+    EXPECT_EQ(Progress_.Calls, "start 80;" + std::string(80, '1') + ";end");
+}
+
+// A failure in either office's share fails the conversion with that office's own
+// sentence and leaves no target; a second office that cannot open the deck leaves
+// every picture to the first; a deck at the threshold never starts the second.
+TEST_F(SharedDeckTest, FailuresAndShortDecks) {
+    const std::string OneOffice = ConvertedBytes();
+    struct Case {
+        const char* Name;
+        int FirstFails, SecondFails;
+        bool SecondCannotOpen;
+        int Slides;
+        const char* Error; // empty: converted, with the bytes of one office
+        int SecondOpened;
+    };
+    const Case Cases[] = {
+        {"second fails on one slide", 0, 35, false, Slides, "The office ended unexpectedly while exporting slide", 1},
+        {"first fails on one slide", 2, 0, false, Slides, "The office ended unexpectedly while exporting slide", 1},
+        {"second cannot open the deck", 0, 0, true, Slides, "", 1},
+        {"a deck at the threshold", 0, 0, false, SharedDeckMinSlides, "", 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Office_.FailOnSlide = C.FirstFails;
+        Second_.FailOnSlide = C.SecondFails;
+        Second_.FailOnOpen = C.SecondCannotOpen;
+        Office_.Slides = Second_.Slides = C.Slides;
+        Office_.Exports.clear();
+        Second_.Exports.clear();
+        Second_.Opened = 0;
+        SecondBegun_ = 0;
+        Progress_.Calls.clear();
+        Context_.SecondOffice = &Second_;
+        // The second reaches slide 35 as its sixth; the first fails only once the second works.
+        HoldFirstUntilSecondBegan(C.FirstFails ? C.FirstFails : 1, C.SecondFails ? 6 : 1);
+        if (C.Slides == SharedDeckMinSlides) Office_.BeforeExport = {};
+        if (*C.Error) {
+            try {
+                Convert(4);
+                ADD_FAILURE() << "the conversion went on";
+            } catch (const OfficeError& E) {
+                EXPECT_STREQ(E.what(), C.Error);
+            }
+            EXPECT_FALSE(fs::exists(Target_));
+            EXPECT_TRUE(Progress_.Calls.ends_with(";end")) << Progress_.Calls;
+            for (const auto& E : fs::directory_iterator(Context_.WorkFolder)) fs::remove(E.path());
+        } else {
+            const std::string Pdf = ConvertedBytes();
+            if (C.Slides == Slides) {
+                EXPECT_TRUE(Pdf == OneOffice) << "the bytes differ";
+            }
+            EXPECT_EQ(SlidesOf(Office_).size(), 2u * static_cast<std::size_t>(C.Slides))
+                << "every picture and word by the first office";
+            EXPECT_TRUE(Second_.Exports.empty());
+        }
+        EXPECT_EQ(Second_.Opened, C.SecondOpened);
     }
 }
 

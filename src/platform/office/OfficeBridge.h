@@ -100,6 +100,10 @@ public:
     virtual bool IsHidden(int /*Index*/) { return false; }
     // Writes slide Index (1-based) as a JPEG file of exactly Width x Height pixels.
     virtual void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) = 0;
+    // Adds the time another office spent on pictures of this same deck, which its
+    // words may take as well (SlideWords): the words cost what one office making
+    // every picture would have been given.
+    virtual void CountOutsidePicturesTime(std::chrono::steady_clock::duration /*Spent*/) {}
     // The words of slide Index (1-based) with their boxes on the slide, the page
     // size being the slide's in points; the whole slide is what ExportSlide
     // pictures. Stand-ins that lay out no text give none. Asked for after the

@@ -99,6 +99,8 @@ public:
         });
     }
 
+    void CountOutsidePicturesTime(std::chrono::steady_clock::duration Spent) override { PicturesTime_ += Spent; }
+
     // Slide pictures come from the office's own picture export, one call a slide. Rendering
     // them with poppler from a PDF export of the deck was measured slower, even on two
     // cores and even when the text layer has made that export anyway: on real decks
