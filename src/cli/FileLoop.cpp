@@ -15,6 +15,7 @@
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
 #include "cli/UpToDate.h"
+#include "platform/system/ProcessorCores.h"
 
 namespace vellora::cli {
 
@@ -57,6 +58,13 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     if (Command.UsesOffice() && !Context.Office) {
         Office = MakeOfficeBridge();
         Context.Office = Office.get();
+    }
+    // Files are converted one at a time, so a long deck may have a second office for
+    // half its slide pictures when there is a core for it; it starts on first need.
+    std::unique_ptr<IOfficeBridge> SecondOffice;
+    if (Office && UsableCores() >= 2) {
+        SecondOffice = MakeOfficeBridge();
+        Context.SecondOffice = SecondOffice.get();
     }
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0, UpToDate = 0;
