@@ -15,12 +15,38 @@
 #include "support/ConverterRun.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
+#include "support/StoredZip.h"
 
 namespace vellora::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// A packaged presentation of Slides slides, each a rectangle and its number.
+std::string LongPresentation(int Slides) {
+    std::string Content = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2">
+ <office:body><office:presentation>
+)";
+    for (int S = 1; S <= Slides; ++S)
+        Content += "<draw:page draw:name=\"Slide" + std::to_string(S) +
+                   "\"><draw:rect svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" svg:height=\"10cm\"><text:p>" +
+                   std::to_string(S) + "</text:p></draw:rect></draw:page>\n";
+    Content += "</office:presentation></office:body></office:document-content>\n";
+    const std::string Manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+ <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>
+)";
+    return StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                      {"content.xml", Content},
+                      {"META-INF/manifest.xml", Manifest}});
+}
 
 class NothingLostTest : public ::testing::Test {
 protected:
@@ -91,6 +117,7 @@ TEST_F(NothingLostTest, TheOldPdfSurvivesEveryFailure) {
 TEST_F(NothingLostTest, AnInterruptedRunLeavesTheOldPdfAndNothingElse) {
     fs::copy_file(OfficeFixtures + "slides20.ppt", Dir_.File("deck.ppt"));
     fs::copy_file(OfficeFixtures + "word-ten-pages.doc", Dir_.File("report.doc"));
+    WriteFile(Dir_.File("long.odp"), LongPresentation(150));
     const std::string Work = Tmp_ + "/Paltrigo-" + std::to_string(::geteuid());
     struct Case {
         int Signal;
@@ -101,6 +128,8 @@ TEST_F(NothingLostTest, AnInterruptedRunLeavesTheOldPdfAndNothingElse) {
         {SIGINT, {"ppt", "deck.ppt"}, Work, "ppt3.jpg"},
         {SIGTERM, {"word", "report.doc"}, Dir_.Path().string(), ".part"},
         {SIGHUP, {"ppt", "deck.ppt"}, Work, "ppt2.jpg"},
+        // A long deck's last slide is the second office's first picture: both run.
+        {SIGINT, {"ppt", "long.odp"}, Work, "ppt150.jpg"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Signal);
