@@ -8,12 +8,16 @@
 # alone, over three, is the document's cost in a warm office). Prints wall
 # seconds, our CPU/wall and the ratios, for ROUNDS rounds (default 2).
 # Usage: bench/every-core-bench.sh [BUILD_DIR] [ROUNDS] (default build-bench, 2)
-# VELLORA_BENCH_CORES picks the two cores (default 2,3).
+# VELLORA_BENCH_CORES picks the two cores (default 2,3); VELLORA_BENCH_DECKS the
+# decks' slide counts (default "500"; "500 42" adds the deck at the size where two
+# offices start sharing); VELLORA_BENCH_WORD=0 leaves out the text document.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 rounds=${2:-2}
 cores=${VELLORA_BENCH_CORES:-2,3}
+decks=${VELLORA_BENCH_DECKS:-500}
+with_word=${VELLORA_BENCH_WORD:-1}
 convert=$build/src/cli/vellora-convert
 [ -x "$convert" ] || { echo "build vellora-convert in $build first" >&2; exit 1; }
 
@@ -22,13 +26,17 @@ trap 'rm -rf "$work"' EXIT
 pin=(taskset -c "$cores")
 
 # The generated flat files, made into the packaged formats the converter takes.
-python3 "$root/bench/make-long-documents.py" 200 "$work/long.fodt" 500 "$work/deck.fodp"
+python3 "$root/bench/make-long-documents.py" 200 "$work/long.fodt" 500 "$work/deck500.fodp"
 soffice -env:UserInstallation="file://$work/make-profile" --headless --norestore \
   --convert-to odt --outdir "$work" "$work/long.fodt" >/dev/null 2>&1
-soffice -env:UserInstallation="file://$work/make-profile" --headless --norestore \
-  --convert-to odp --outdir "$work" "$work/deck.fodp" >/dev/null 2>&1
+for slides in $decks; do
+  [ -f "$work/deck$slides.fodp" ] || python3 "$root/bench/make-long-documents.py" 1 "$work/unused.fodt" \
+    "$slides" "$work/deck$slides.fodp"
+  soffice -env:UserInstallation="file://$work/make-profile" --headless --norestore \
+    --convert-to odp --outdir "$work" "$work/deck$slides.fodp" >/dev/null 2>&1
+done
 cp "$work/long.odt" "$work/warm.odt"
-cp "$work/deck.odp" "$work/warm.odp"
+cp "$work/deck500.odp" "$work/warm.odp"
 
 # Seconds of wall, user and system time of a command, as "wall user sys".
 timed() {
@@ -74,6 +82,6 @@ measure() { # kind, file, pages of its PDF, vellora-convert arguments...
 echo "on cores $cores; $(nproc) cores online"
 for round in $(seq 1 "$rounds"); do
   echo "round $round"
-  measure odt "$work/long.odt" pages word
-  measure odp "$work/deck.odp" slides ppt
+  [ "$with_word" = 0 ] || measure odt "$work/long.odt" pages word
+  for slides in $decks; do measure odp "$work/deck$slides.odp" slides ppt; done
 done
