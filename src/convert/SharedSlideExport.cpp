@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system/ScopeExit.h"
+
 namespace vellora {
 
 // What both threads share, under Lock.
@@ -116,6 +118,13 @@ void SharedSlideExport::Export(IPresentation& First, const std::vector<int>& Sli
         Work.Back = Slides.size();
     }
     Work.Changed.notify_all();
+    // However this ends, the second office lets go of Slides and Files before they
+    // go: it claims nothing more and finishes the picture it is making.
+    const ScopeExit LetGo([&Work] {
+        std::unique_lock Held(Work.Lock);
+        Work.Stop = true;
+        Work.Changed.wait(Held, [&Work] { return !Work.SecondBusy; });
+    });
     // The second office's pictures are stepped here, on the thread that owns the progress.
     const auto StepSecondsPictures = [&](std::unique_lock<std::mutex>& Held) {
         while (Work.MadeBySecond > 0) {
