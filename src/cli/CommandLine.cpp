@@ -3,6 +3,7 @@
 
 #include "cli/ArchiveOption.h"
 #include "cli/FileLoop.h"
+#include "cli/JobsOption.h"
 #include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
 #include "platform/system/FileVersion.h"
@@ -35,6 +36,7 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
                  "Print \"SOURCE: N%\" lines on stderr also when it is not a terminal "
                  "(on a terminal one line is redrawn in place)");
     AddArchiveOption(Sub, Options.PdfArchive);
+    AddJobsOption(Sub, Options.Jobs);
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {

@@ -3,13 +3,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "cli/ArchiveOption.h"
-#include "cli/CliPrompt.h"
+#include "cli/BatchPool.h"
+#include "cli/JobsOption.h"
+#include "cli/SourceOrderedOutput.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
 
@@ -34,32 +39,77 @@ std::string DefaultTarget(const std::string& Source) {
 }
 
 int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
-                 std::ostream& Err) {
-    CliPrompt Prompt(Options.Yes, Err);
-    Context.Prompt = &Prompt;
+                 std::ostream& Err, OfficeMaker MakeOffice) {
     const bool OnTerminal = &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     TerminalProgress Progress(Err, ChooseProgressStyle(OnTerminal, Options.Progress),
                               OnTerminal ? TerminalColumns(STDERR_FILENO) : 0);
-    if (!Context.Progress) Context.Progress = &Progress;
-    // One office serves every file of the run and ends with it.
-    std::unique_ptr<IOfficeBridge> Office;
-    if (Command.UsesOffice() && !Context.Office) {
-        Office = MakeOfficeBridge();
-        Context.Office = Office.get();
+    std::function<void(const std::string&)> ShowingFile;
+    if (!Context.Progress) {
+        Context.Progress = &Progress;
+        ShowingFile = [&Progress](const std::string& Source) { Progress.SetFile(Source); };
     }
+    // Messages and results come out in the order of the sources, whichever worker
+    // finishes first.
+    SourceOrderedOutput Output(Out, Err, *Context.Progress, ShowingFile, Options.Yes);
+    // Each worker converts one file at a time with an office of its own, made when
+    // it first needs one, kept for the run and ended with it.
+    const int Jobs = Options.Jobs > 0 ? Options.Jobs : DefaultJobs(Command.UsesOffice());
+    const int Workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Jobs), Options.Sources.size()));
+    if (!MakeOffice) MakeOffice = [] { return MakeOfficeBridge(); };
+    BatchPool Pool(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
+    if (!Context.Office) Context.Office = Pool.FirstOffice();
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     // The PDFs this run made, each with its source: a later source with the same
     // target (a.jpg and a.png) would replace one, so it is refused.
     std::map<std::string, std::string> Made;
+    struct Entry {
+        std::string Source, Target, Place;
+        bool Running = false;
+    };
+    std::vector<Entry> Entries;
+    const auto Settle = [&](std::size_t Number, const ConversionOutcome& Outcome) {
+        Entry& Done = Entries[Number];
+        Done.Running = false;
+        switch (Outcome.Status) {
+        case ConversionStatus::Converted:
+            Output.Write(Number, false, ShellQuotedName(Done.Source) + " -> " + ShellQuotedName(Done.Target) + "\n");
+            Made.emplace(Done.Place, Done.Source);
+            ++Converted;
+            break;
+        case ConversionStatus::Declined: ++Declined; break;
+        case ConversionStatus::WordRunning: ++WordRunning; break;
+        case ConversionStatus::Ready:
+        case ConversionStatus::Failed:
+            Output.Write(Number, true, OneLine(Outcome.Message) + "\n");
+            ++Failed;
+            break;
+        }
+        Output.Close(Number);
+    };
+    const auto SettleOne = [&] {
+        const auto [Number, Outcome] = Pool.WaitForAny();
+        Settle(Number, Outcome);
+    };
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
-        const auto Earlier = Made.find(SamePlace(Target));
+        const std::string Place = SamePlace(Target);
+        // Whether an earlier source made this target is known only once it is done.
+        const auto SamePlaceRunning = [&] {
+            return std::any_of(Entries.begin(), Entries.end(),
+                               [&](const Entry& E) { return E.Running && E.Place == Place; });
+        };
+        while (SamePlaceRunning()) SettleOne();
+        const std::size_t Number = Output.Open(Source);
+        Entries.push_back({Source, Target, Place});
+        const auto Earlier = Made.find(Place);
         if (Earlier != Made.end()) {
-            Err << OneLine(Source + " was not converted: its PDF file " + Target + " was just made from " +
-                           Earlier->second + "; convert it on its own with -o to choose another name")
-                << "\n";
+            Output.Write(Number, true,
+                         OneLine(Source + " was not converted: its PDF file " + Target + " was just made from " +
+                                 Earlier->second + "; convert it on its own with -o to choose another name") +
+                             "\n");
             ++Failed;
+            Output.Close(Number);
             continue;
         }
         ConversionRequest Request = Command.Request(Source, Target);
@@ -69,23 +119,20 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
             Request.Options.WordDocumentAuthor = Options.Author;
         }
         Request.Options.PdfArchive = ArchiveChoiceOf(Options.PdfArchive);
-        Progress.SetFile(Source);
-        const ConversionOutcome Outcome = RunConversion(Request, Context);
-        switch (Outcome.Status) {
-        case ConversionStatus::Converted:
-            Out << ShellQuotedName(Source) << " -> " << ShellQuotedName(Target) << "\n";
-            Made.emplace(SamePlace(Target), Source);
-            ++Converted;
-            break;
-        case ConversionStatus::Declined: ++Declined; break;
-        case ConversionStatus::WordRunning: ++WordRunning; break;
-        case ConversionStatus::Ready:
-        case ConversionStatus::Failed:
-            Err << OneLine(Outcome.Message) << "\n";
-            ++Failed;
-            break;
+        // The questions are asked here, one source after another; the work goes to a worker.
+        while (Pool.Unfinished() >= static_cast<std::size_t>(Pool.Workers())) SettleOne();
+        ConversionContext Checked = Context;
+        Checked.Prompt = &Output.Prompt(Number);
+        Checked.Progress = &Output.Progress(Number);
+        const ConversionOutcome Outcome = CheckConversion(Request, Checked);
+        if (Outcome.Status != ConversionStatus::Ready) {
+            Settle(Number, Outcome);
+            continue;
         }
+        Entries[Number].Running = true;
+        Pool.Start(Number, std::move(Request), std::move(Checked));
     }
+    while (Pool.Unfinished() > 0) SettleOne();
     if (Options.Sources.size() > 1) {
         Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)";
         if (WordRunning > 0) Out << ", " << WordRunning << " skipped (Word is running)";

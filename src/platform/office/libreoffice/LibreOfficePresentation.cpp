@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -253,7 +254,7 @@ private:
         }
     }
 
-    static inline int ExportCount = 0;
+    static inline std::atomic<int> ExportCount = 0;
 
     std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;
