@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -51,8 +52,8 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     // Messages and results come out in the order of the sources, whichever worker
     // finishes first.
     SourceOrderedOutput Output(Out, Err, *Context.Progress, ShowingFile, Options.Yes);
-    // Each worker converts one file at a time with an office of its own, made when
-    // it first needs one, kept for the run and ended with it.
+    // Each worker converts one file at a time with an office of its own, started
+    // with its first document, kept for the run and ended with it.
     const int Jobs = Options.Jobs > 0 ? Options.Jobs : DefaultJobs(Command.UsesOffice());
     const int Workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Jobs), Options.Sources.size()));
     if (!MakeOffice) MakeOffice = [] { return MakeOfficeBridge(); };
@@ -65,12 +66,13 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     std::map<std::string, std::string> Made;
     struct Entry {
         std::string Source, Target, Place;
-        bool Running = false;
     };
     std::vector<Entry> Entries;
+    // The targets being written now; one at a time for each.
+    std::set<std::string> Writing;
     const auto Settle = [&](std::size_t Number, const ConversionOutcome& Outcome) {
-        Entry& Done = Entries[Number];
-        Done.Running = false;
+        const Entry& Done = Entries[Number];
+        Writing.erase(Done.Place);
         switch (Outcome.Status) {
         case ConversionStatus::Converted:
             Output.Write(Number, false, ShellQuotedName(Done.Source) + " -> " + ShellQuotedName(Done.Target) + "\n");
@@ -95,11 +97,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
         const std::string Place = SamePlace(Target);
         // Whether an earlier source made this target is known only once it is done.
-        const auto SamePlaceRunning = [&] {
-            return std::any_of(Entries.begin(), Entries.end(),
-                               [&](const Entry& E) { return E.Running && E.Place == Place; });
-        };
-        while (SamePlaceRunning()) SettleOne();
+        while (Writing.count(Place) > 0) SettleOne();
         const std::size_t Number = Output.Open(Source);
         Entries.push_back({Source, Target, Place});
         const auto Earlier = Made.find(Place);
@@ -129,7 +127,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
             Settle(Number, Outcome);
             continue;
         }
-        Entries[Number].Running = true;
+        Writing.insert(Place);
         Pool.Start(Number, std::move(Request), std::move(Checked));
     }
     while (Pool.Unfinished() > 0) SettleOne();
