@@ -8,8 +8,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "cli/ArchiveOption.h"
