@@ -19,6 +19,10 @@ fixtures=$root/tests/fixtures/office
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Working folders of our own: another user of the machine's working folder would make
+# us wait for its lock.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 
 # Copies the first 20 of the given files (round and round) into $work/$1/.
 fill() {

@@ -26,6 +26,12 @@ BatchPool::BatchPool(int Workers, std::string WorkFolder, IOfficeBridge* Office,
     for (auto& Each : Workers_) Each->Thread = std::thread([this, Self = Each.get()] { Work(*Self); });
 }
 
+std::vector<std::string> BatchPool::OtherWorkFolders() const {
+    std::vector<std::string> Folders;
+    for (std::size_t I = 1; I < Workers_.size(); ++I) Folders.push_back(Workers_[I]->WorkFolder);
+    return Folders;
+}
+
 BatchPool::~BatchPool() {
     {
         std::unique_lock Lock(Mutex_);

@@ -53,6 +53,8 @@ public:
     BatchPool& operator=(const BatchPool&) = delete;
 
     int Workers() const { return static_cast<int>(Workers_.size()); }
+    // The working folders of the workers after the first (the first keeps the batch's).
+    std::vector<std::string> OtherWorkFolders() const;
     // The first worker's office, or null: what the checks of the first half ask
     // about the office (its private folder, which no PDF may go into).
     IOfficeBridge* FirstOffice() const { return Workers_.front()->Office; }

@@ -59,6 +59,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     if (!MakeOffice) MakeOffice = [] { return MakeOfficeBridge(); };
     BatchPool Pool(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
     if (!Context.Office) Context.Office = Pool.FirstOffice();
+    Context.OtherWorkFolders = Pool.OtherWorkFolders();
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
     // The PDFs this run made, each with its source: a later source with the same
