@@ -51,8 +51,9 @@ GROUP[package-checks]="
 # pictures and its German data, the locale sources localedef builds a comma-decimal
 # locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
-# validators), xdotool for tools/window-screenshots.sh, and the office over UNO for
-# tools/make-protected-fixture.py.
+# validators), xdotool for tools/window-screenshots.sh, the office over UNO for
+# tools/make-protected-fixture.py, and GNU parallel for the test that shares a batch
+# between workers.
 GROUP[test]="
   googletest libgtest-dev libgmock-dev
   clang-format clang-tidy
@@ -63,7 +64,8 @@ GROUP[test]="
   locales
   python3 ${GROUP[package-checks]}
   xdotool
-  python3-uno"
+  python3-uno
+  parallel"
 
 # Benchmarks and table generators: comparison tools and metric sources.
 GROUP[bench]="

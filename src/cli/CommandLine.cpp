@@ -4,6 +4,7 @@
 #include "cli/ArchiveOption.h"
 #include "cli/FileLoop.h"
 #include "cli/JobsOption.h"
+#include "cli/SourceList.h"
 #include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
 #include "platform/system/FileVersion.h"
@@ -22,11 +23,15 @@ std::string Epilog() {
            "command says what it would replace and leaves it alone.\n"
            "Intermediate files go to a private working folder under $TMPDIR (default /tmp),\n"
            "emptied before and after every conversion.\n"
-           "Exit status: 0 all converted, 1 a file failed or was not replaced, 2 usage error.";
+           "--files-from reads the sources from a list, one path a line, so workers can share\n"
+           "out a batch; --skip-up-to-date lets a stopped one run again, and --report keeps\n"
+           "a line of JSON per source.\n"
+           "Exit status: 0 all converted (or up to date), 1 a file failed or was not\n"
+           "replaced, 2 usage error.";
 }
 
 void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& Options) {
-    Sub.add_option("SOURCE", Options.Sources, Command.SourceDescription() + " to convert")->required();
+    Sub.add_option("SOURCE", Options.Sources, Command.SourceDescription() + " to convert");
     Sub.add_option("-o,--output", Options.Target, "The PDF to write (only with one SOURCE)");
     Sub.add_option("--author", Options.Author,
                    "Author written into the PDF (default \"" + Command.DefaultAuthor() + "\")");
@@ -37,6 +42,27 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
                  "(on a terminal one line is redrawn in place)");
     AddArchiveOption(Sub, Options.PdfArchive);
     AddJobsOption(Sub, Options.Jobs);
+    auto* Lines = Sub.add_option("--files-from", Options.FilesFrom,
+                                 "Also convert the sources listed in FILE, one path a line (- reads standard "
+                                 "input); empty lines are skipped")
+                      ->option_text("FILE");
+    auto* Nuls = Sub.add_option("--files-from0", Options.FilesFrom0,
+                                "The same for a list of NUL-terminated paths, as find -print0 writes them")
+                     ->option_text("FILE");
+    Lines->excludes(Nuls);
+    Sub.add_flag("--skip-up-to-date", Options.SkipUpToDate,
+                 "Leave a SOURCE whose PDF is newer than it, so a stopped batch can be run again");
+    Sub.add_option("--report", Options.Report,
+                   "Add one JSON line per SOURCE to FILE: source, target, status, message, pages, seconds")
+        ->option_text("FILE");
+}
+
+// The sources named on the command line, then those of the list.
+void AddListedSources(const CLI::App& Sub, CommonOptions& Options) {
+    if (Sub.count("--files-from") > 0)
+        for (auto& Path : ReadSourceList(Options.FilesFrom, ListSeparator::Newline)) Options.Sources.push_back(Path);
+    if (Sub.count("--files-from0") > 0)
+        for (auto& Path : ReadSourceList(Options.FilesFrom0, ListSeparator::Nul)) Options.Sources.push_back(Path);
 }
 
 int UsageError(CLI::App& App, const std::string& Message, std::ostream& Err) {
@@ -89,9 +115,25 @@ int RunCommandLine(const std::vector<std::string>& Arguments, std::vector<std::u
 
     for (std::size_t I = 0; I < Subcommands.size(); ++I) {
         if (!Subcommands[I]->parsed()) continue;
-        Options.HasTarget = Subcommands[I]->count("--output") > 0;
+        CLI::App& Sub = *Subcommands[I];
+        const bool Listed = Sub.count("--files-from") > 0 || Sub.count("--files-from0") > 0;
+        if (Options.Sources.empty() && !Listed)
+            return UsageError(Sub, "SOURCE is required (or --files-from FILE)", Err);
+        const std::pair<const char*, const std::string*> Files[] = {{"--files-from", &Options.FilesFrom},
+                                                                    {"--files-from0", &Options.FilesFrom0},
+                                                                    {"--report", &Options.Report}};
+        for (const auto& [Name, Value] : Files)
+            if (Sub.count(Name) > 0 && Value->empty()) return UsageError(Sub, Name + std::string(" needs a file"), Err);
+        Options.HasTarget = Sub.count("--output") > 0;
+        if (Options.HasTarget && Listed) return UsageError(Sub, "-o cannot be given with a list of files", Err);
         if (Options.HasTarget && Options.Sources.size() > 1)
-            return UsageError(*Subcommands[I], "-o can only be given with a single SOURCE", Err);
+            return UsageError(Sub, "-o can only be given with a single SOURCE", Err);
+        try {
+            AddListedSources(Sub, Options);
+        } catch (const ESourceListError& E) {
+            Err << OneLine(E.what()) << "\n";
+            return ExitFailure;
+        }
         ConversionContext Context;
         Context.WorkFolder = DefaultWorkFolder();
         return ConvertFiles(*Commands[I], Options, Context, Out, Err);

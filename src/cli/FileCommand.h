@@ -25,6 +25,12 @@ struct CommonOptions {
     bool Progress = false;  // --progress: progress lines also when stderr is no terminal
     std::string PdfArchive; // --pdfa[=LEVEL], as typed; empty without it
     int Jobs = 0;           // -j/--jobs: files converted at once; 0 chooses DefaultJobs
+
+    // Batches shared out between workers and run again after a stop.
+    std::string FilesFrom;     // --files-from: a list of sources, one a line ("-": standard input)
+    std::string FilesFrom0;    // --files-from0: the same, NUL-terminated
+    bool SkipUpToDate = false; // --skip-up-to-date: leave a source whose PDF is newer
+    std::string Report;        // --report: the file each source's JSON line is added to
 };
 
 // One kind of conversion on the command line (picture, ppt, word), named and

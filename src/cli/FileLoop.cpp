@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -14,10 +15,12 @@
 
 #include "cli/ArchiveOption.h"
 #include "cli/BatchPool.h"
+#include "cli/BatchReport.h"
 #include "cli/JobsOption.h"
 #include "cli/SourceOrderedOutput.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
+#include "cli/UpToDate.h"
 
 namespace vellora::cli {
 
@@ -41,6 +44,14 @@ std::string DefaultTarget(const std::string& Source) {
 
 int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
                  std::ostream& Err, OfficeMaker MakeOffice) {
+    // Before any work: a run whose report cannot be kept is not started.
+    std::unique_ptr<BatchReport> Report;
+    try {
+        if (!Options.Report.empty()) Report = std::make_unique<BatchReport>(Options.Report);
+    } catch (const EReportError& E) {
+        Err << OneLine(E.what()) << "\n";
+        return 1;
+    }
     const bool OnTerminal = &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     TerminalProgress Progress(Err, ChooseProgressStyle(OnTerminal, Options.Progress),
                               OnTerminal ? TerminalColumns(STDERR_FILENO) : 0);
@@ -61,14 +72,26 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     if (!Context.Office) Context.Office = Pool.FirstOffice();
     Context.OtherWorkFolders = Pool.OtherWorkFolders();
 
-    int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0;
+    int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0, UpToDate = 0;
     // The PDFs this run made, each with its source: a later source with the same
     // target (a.jpg and a.png) would replace one, so it is refused.
     std::map<std::string, std::string> Made;
     struct Entry {
         std::string Source, Target, Place;
+        std::chrono::steady_clock::time_point Started;
     };
     std::vector<Entry> Entries;
+    // Each source's line of the report, in the order of the sources.
+    const auto Record = [&](std::size_t Number, const char* Status, const std::string& Message, int Pages = 0) {
+        if (!Report) return;
+        const Entry& Done = Entries[Number];
+        const std::chrono::duration<double> Spent = std::chrono::steady_clock::now() - Done.Started;
+        Output.Then(Number, [&Output, &Report, Number,
+                             Line = ReportEntry{Done.Source, Done.Target, Status, Message, Pages, Spent.count()}] {
+            const std::string Trouble = Report->Add(Line);
+            if (!Trouble.empty()) Output.Write(Number, true, OneLine(Trouble) + "\n");
+        });
+    };
     // The targets being written now; one at a time for each.
     std::set<std::string> Writing;
     const auto Settle = [&](std::size_t Number, const ConversionOutcome& Outcome) {
@@ -78,13 +101,21 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         case ConversionStatus::Converted:
             Output.Write(Number, false, ShellQuotedName(Done.Source) + " -> " + ShellQuotedName(Done.Target) + "\n");
             Made.emplace(Done.Place, Done.Source);
+            Record(Number, "converted", "", Outcome.Pages);
             ++Converted;
             break;
-        case ConversionStatus::Declined: ++Declined; break;
-        case ConversionStatus::WordRunning: ++WordRunning; break;
+        case ConversionStatus::Declined:
+            Record(Number, "declined", "its PDF file exists and was not replaced; --yes replaces it");
+            ++Declined;
+            break;
+        case ConversionStatus::WordRunning:
+            Record(Number, "skipped", "Word is running");
+            ++WordRunning;
+            break;
         case ConversionStatus::Ready:
         case ConversionStatus::Failed:
             Output.Write(Number, true, OneLine(Outcome.Message) + "\n");
+            Record(Number, "failed", Outcome.Message);
             ++Failed;
             break;
         }
@@ -100,14 +131,20 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         // Whether an earlier source made this target is known only once it is done.
         while (Writing.count(Place) > 0) SettleOne();
         const std::size_t Number = Output.Open(Source);
-        Entries.push_back({Source, Target, Place});
+        Entries.push_back({Source, Target, Place, std::chrono::steady_clock::now()});
         const auto Earlier = Made.find(Place);
         if (Earlier != Made.end()) {
-            Output.Write(Number, true,
-                         OneLine(Source + " was not converted: its PDF file " + Target + " was just made from " +
-                                 Earlier->second + "; convert it on its own with -o to choose another name") +
-                             "\n");
+            const std::string Message = Source + " was not converted: its PDF file " + Target + " was just made from " +
+                                        Earlier->second + "; convert it on its own with -o to choose another name";
+            Output.Write(Number, true, OneLine(Message) + "\n");
+            Record(Number, "failed", Message);
             ++Failed;
+            Output.Close(Number);
+            continue;
+        }
+        if (Options.SkipUpToDate && IsUpToDate(Source, Target)) {
+            Record(Number, "skipped", "its PDF file is newer than the source");
+            ++UpToDate;
             Output.Close(Number);
             continue;
         }
@@ -120,6 +157,7 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         Request.Options.PdfArchive = ArchiveChoiceOf(Options.PdfArchive);
         // The questions are asked here, one source after another; the work goes to a worker.
         while (Pool.Unfinished() >= static_cast<std::size_t>(Pool.Workers())) SettleOne();
+        Entries[Number].Started = std::chrono::steady_clock::now();
         ConversionContext Checked = Context;
         Checked.Prompt = &Output.Prompt(Number);
         Checked.Progress = &Output.Progress(Number);
@@ -135,9 +173,11 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     if (Options.Sources.size() > 1) {
         Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)";
         if (WordRunning > 0) Out << ", " << WordRunning << " skipped (Word is running)";
+        if (UpToDate > 0) Out << ", " << UpToDate << " skipped (up to date)";
         Out << "\n";
     }
-    return Converted == static_cast<int>(Options.Sources.size()) ? 0 : 1;
+    const bool Kept = !Report || !Report->Failed();
+    return Kept && Converted + UpToDate == static_cast<int>(Options.Sources.size()) ? 0 : 1;
 }
 
 } // namespace vellora::cli

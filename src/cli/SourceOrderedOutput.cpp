@@ -76,7 +76,7 @@ struct SourceOrderedOutput::Entry {
     Entry(SourceOrderedOutput& Output, std::size_t Number, std::string Name)
         : Source(std::move(Name)), Prompt(Output, Number), Progress(Output, Number) {}
     std::string Source;
-    std::vector<std::pair<bool, std::string>> Waiting; // (to the error stream, text)
+    std::vector<std::function<void()>> Waiting; // what is written or done, in turn
     bool Closed = false;
     EntryPrompt Prompt;
     EntryProgress Progress;
@@ -108,11 +108,15 @@ void SourceOrderedOutput::Emit(bool ToErr, const std::string& Text) {
 }
 
 void SourceOrderedOutput::Write(std::size_t Number, bool ToErr, const std::string& Text) {
+    Then(Number, [this, ToErr, Text] { Emit(ToErr, Text); });
+}
+
+void SourceOrderedOutput::Then(std::size_t Number, std::function<void()> Action) {
     const std::lock_guard Lock(Mutex_);
     if (Number == Head_)
-        Emit(ToErr, Text);
+        Action();
     else
-        Entries_.at(Number)->Waiting.emplace_back(ToErr, Text);
+        Entries_.at(Number)->Waiting.push_back(std::move(Action));
 }
 
 void SourceOrderedOutput::Close(std::size_t Number) {
@@ -128,9 +132,10 @@ void SourceOrderedOutput::Advance() {
         Ended.Showing = false;
         ++Head_;
         if (Head_ == Entries_.size()) break;
-        Entry& Next = *Entries_[Head_];
-        for (const auto& [ToErr, Text] : Next.Waiting) Emit(ToErr, Text);
-        Next.Waiting.clear();
+        // Taken out first: an action may write for its entry, now the oldest.
+        std::vector<std::function<void()>> Waiting = std::move(Entries_[Head_]->Waiting);
+        Entries_[Head_]->Waiting.clear();
+        for (const auto& Action : Waiting) Action();
         ShowHead();
     }
 }

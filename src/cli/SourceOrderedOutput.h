@@ -39,6 +39,10 @@ public:
     std::size_t Open(std::string Source);
     // Text for the entry's standard output (ToErr false) or error stream.
     void Write(std::size_t Entry, bool ToErr, const std::string& Text);
+    // Runs Action in the entry's place among what is written: at once for the
+    // oldest open entry, else once every entry before it is closed (a line of a
+    // report kept in the order of the sources). It may Write for the entry.
+    void Then(std::size_t Entry, std::function<void()> Action);
     // Nothing more is written for the entry.
     void Close(std::size_t Entry);
     // The entry's questions and notices, answered and written as CliPrompt does,

@@ -9,7 +9,7 @@ namespace {
 
 // The length of a well-formed UTF-8 character at Text[At] (a lone ASCII byte is
 // one), or 0 when the bytes there are not one.
-std::size_t CharacterAt(const std::string& Text, std::size_t At) {
+std::size_t CharacterAt(std::string_view Text, std::size_t At) {
     const auto Byte = static_cast<unsigned char>(Text[At]);
     if (Byte < 0x80) return 1;
     std::size_t Length = 0;
@@ -64,6 +64,10 @@ std::string Escaped(const std::string& Text, std::size_t At, std::size_t Length)
 }
 
 } // namespace
+
+std::size_t Utf8CharacterLength(std::string_view Text, std::size_t At) {
+    return CharacterAt(Text, At);
+}
 
 std::string ShellQuotedName(const std::string& Name) {
     bool Plain = true;

@@ -43,6 +43,9 @@ struct ConversionContext {
     std::optional<FileIdentity> AgreedReplacement;
     // Called just before the new PDF is put in place; tests plant files here.
     std::function<void()> BeforeTargetPlaced;
+    // Set by PerformConversion for its run: where the document records the number of
+    // pages of the PDF it puts in place.
+    int* PagesPlaced = nullptr;
     // The desktop's "open" for a finished PDF (ShellOpen's result codes); empty means
     // the system's.
     std::function<int(const std::string& FileName, const std::string& Verb)> Opener;

@@ -133,7 +133,13 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
     RandomStrokeColors Colors;
     IStrokeColorSource* const Given = Context.StrokeColors;
     if (!Given) Context.StrokeColors = &Colors;
-    const ScopeExit Restore([&Context, Given] { Context.StrokeColors = Given; });
+    int Pages = 0;
+    int* const GivenPages = Context.PagesPlaced;
+    Context.PagesPlaced = &Pages;
+    const ScopeExit Restore([&Context, Given, GivenPages] {
+        Context.StrokeColors = Given;
+        Context.PagesPlaced = GivenPages;
+    });
     try {
         // Sources are spared when the folder is emptied: a picture may lie in it.
         const WorkFolderScope Folder(Context.WorkFolder, {Request.Source}, [&Context] {
@@ -163,7 +169,7 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
     } catch (...) {
         return Failed("The conversion of " + Request.Source + " failed for an unknown reason");
     }
-    return {ConversionStatus::Converted, {}};
+    return {ConversionStatus::Converted, {}, Pages};
 }
 
 ConversionOutcome RunConversion(const ConversionRequest& Request, ConversionContext& Context) {

@@ -34,6 +34,7 @@ enum class ConversionStatus {
 struct ConversionOutcome {
     ConversionStatus Status = ConversionStatus::Failed;
     std::string Message;
+    int Pages = 0; // pages of the PDF made, when Converted
 };
 
 // The first half, on the thread that may ask the user: the Word guard (Word

@@ -53,7 +53,11 @@ std::unique_ptr<TPDFDocument> NewConversionDocument(const ConversionContext& Con
     TTargetPlacement Placement;
     Placement.ReplaceAnything = false;
     Placement.Agreed = Context.AgreedReplacement;
-    Placement.BeforePlacing = Context.BeforeTargetPlaced;
+    Placement.BeforePlacing = [Given = Context.BeforeTargetPlaced, Pages = Context.PagesPlaced,
+                               Counted = Document.get()] {
+        if (Pages) *Pages = Counted->Pages().Count();
+        if (Given) Given();
+    };
     Document->SetSinkFactory(
         [Placement](const std::string& Name) { return std::make_unique<InterruptibleFileSink>(Name, Placement); });
     IPrompt* Prompt = Context.Prompt;

@@ -3,7 +3,8 @@
 
 // Runs the built vellora-convert as a user would: an argument list (no shell), its
 // own environment entries, a working folder, and optionally a limit on file sizes
-// (to make writing fail like a full disk) or something to do while it runs.
+// (to make writing fail like a full disk), something to do while it runs, another
+// program that runs it (GNU parallel) or a file for its standard input.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,6 +26,7 @@ struct ConverterRun {
     rlim_t FileSizeLimit = 0;         // bytes; 0 for none
     std::function<void(pid_t)> While; // called once the program started
     std::string Program = ConverterProgram;
+    std::string Input = {}; // a file for standard input; /dev/null when empty
 };
 
 struct ConverterResult {
@@ -44,7 +46,7 @@ inline ConverterResult RunConverter(const ConverterRun& Run) {
         if (::chdir(Run.Folder.c_str()) != 0) ::_exit(126);
         const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int Null = ::open("/dev/null", O_RDONLY);
+        const int Null = ::open(Run.Input.empty() ? "/dev/null" : Run.Input.c_str(), O_RDONLY);
         ::dup2(Null, 0);
         ::dup2(Out, 1);
         ::dup2(Err, 2);
