@@ -51,7 +51,7 @@ GROUP[package-checks]="
 # pictures and its German data, the locale sources localedef builds a comma-decimal
 # locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
-# validators), xdotool for tools/window-screenshots.sh, the office over UNO for
+# validators), xdotool for tools/screenshots.sh, the office over UNO for
 # tools/make-protected-fixture.py, and GNU parallel for the test that shares a batch
 # between workers.
 GROUP[test]="

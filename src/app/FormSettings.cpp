@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -27,6 +29,13 @@ namespace {
 
 constexpr int FontTag = 89;
 constexpr char ItemsProperty[] = "items";
+// A form that can change its width keeps it under its own name; a program that does
+// not know the line finds no control of that name and passes over it.
+constexpr char WidthProperty[] = "Width";
+
+bool ChangesWidth(const QWidget& Form) {
+    return Form.minimumWidth() != Form.maximumWidth();
+}
 
 // The property a control is saved by: its name in the file and in Qt.
 struct SavedProperty {
@@ -154,6 +163,7 @@ QFont FontOf(const TLogFontA& LogFont) {
 TOrvSaveSet::TOrvSaveSet(const QWidget& Form) {
     Records_.Name = Form.objectName().toStdString();
     WalkControls(Form, Records_.Controls);
+    if (ChangesWidth(Form)) Records_.Controls.push_back({Records_.Name, WidthProperty, std::to_string(Form.width())});
     for (const QPushButton* Button : Form.findChildren<QPushButton*>())
         if (HasFontTag(*Button) && IsNamed(*Button))
             Records_.Fonts.emplace_back(Button->objectName().toStdString(),
@@ -168,6 +178,16 @@ TOrvAppSaveSet::TOrvAppSaveSet(const QList<QWidget*>& Forms) {
 }
 
 void TOrvGetSet::ApplyControl(const ControlLine& Line) {
+    if (Line.Control == Form_.objectName().toStdString()) {
+        if (!SameName(Line.Property, WidthProperty) || !ChangesWidth(Form_)) return;
+        const auto Width = ParseInteger(Line.Value);
+        if (!Width) throw ESettingsError("\"" + Line.Value + "\" is not a whole number, as " + Line.Control + " needs");
+        // A file from a wider screen does not push the window past this one's edge.
+        int Widest = Form_.maximumWidth();
+        if (const QScreen* Screen = Form_.screen()) Widest = std::min(Widest, Screen->availableGeometry().width());
+        Form_.resize(std::clamp(*Width, Form_.minimumWidth(), std::max(Widest, Form_.minimumWidth())), Form_.height());
+        return;
+    }
     QWidget* Control = Form_.findChild<QWidget*>(QString::fromStdString(Line.Control));
     if (!Control || Control->isWindow()) return;
     const auto Saved = SavedPropertyOf(*Control);

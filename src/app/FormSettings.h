@@ -22,7 +22,9 @@ class IUserDialogs;
 //   radio group "itemindex" its ItemIndex
 //   check box   "checked"   "True" or "False"
 //   spin box    "Value"     its value
-// Other controls (labels, buttons, the quality slider) are not saved. Buttons whose
+// Other controls (labels, buttons, the quality slider) are not saved. A form whose
+// width can change adds a last line "<form>,Width,<pixels>"; restoring it resizes the
+// form within its limits, and a file without it leaves the designed width. Buttons whose
 // "Tag" property is 89 keep their font. Restoring sets the same properties through
 // Qt's property system, so their change signals fire as a user's change would.
 

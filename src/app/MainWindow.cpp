@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppInfo.h"
+#include "app/BannerStrip.h"
 #include "app/FormSettings.h"
 #include "app/OfficeWorker.h"
 #include "app/RadioGroup.h"
@@ -52,7 +54,9 @@ namespace vellora {
 
 namespace {
 
+// The convert panel is never narrower than designed, and the window never smaller.
 constexpr int ConvertPanelWidth = 165;
+constexpr QSize SmallestWindow(564, 364);
 
 QString FromStd(const std::string& Text) {
     return QString::fromStdString(Text);
@@ -89,7 +93,23 @@ TFrmwordtopdf::TFrmwordtopdf(TFrmSetWaterMark& WaterMark, WindowServices Service
     BuildStatusBar();
     WordMethod_ = 1;
     PageControl1_->setCurrentIndex(WordPage);
-    setFixedSize(sizeHint().expandedTo(QSize(505, 324)));
+    // Long paths need room: the window grows in width, its edits with it, while its
+    // height stays what the pages need. The panel is measured on every page it can be
+    // moved to, so that no page's captions are cut at the smallest width.
+    ensurePolished();
+    QSize Designed = SmallestWindow;
+    for (const ConvertPage& Page : ConvertPages_) {
+        MovePanelTo(Page.Kind->WindowPage);
+        PageControl1_->updateGeometry(); // the window keeps the sizes it measured last
+        Designed = Designed.expandedTo(sizeHint());
+    }
+    MovePanelTo(WordPage);
+    setMinimumSize(Designed);
+    setMaximumHeight(Designed.height());
+    resize(Designed);
+    for (QLineEdit* Edit : PageControl1_->findChildren<QLineEdit*>())
+        connect(Edit, &QLineEdit::returnPressed, btnConvert_, &QAbstractButton::click);
+    ChainTabOrder();
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->availableGeometry().center() - rect().center());
 }
@@ -101,6 +121,7 @@ TFrmwordtopdf::~TFrmwordtopdf() {
 
 void TFrmwordtopdf::BuildToolBar() {
     auto* ToolBar1 = new QToolBar(this);
+    ToolBar1_ = ToolBar1;
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
@@ -118,6 +139,9 @@ void TFrmwordtopdf::BuildToolBar() {
         auto* Button = new QToolButton(ToolBar1);
         Button->setObjectName(Name);
         Button->setToolTip(Hint);
+        Button->setAccessibleName(Hint);
+        // Reached by Tab like the page's controls; a click leaves the focus where it was.
+        Button->setFocusPolicy(Qt::TabFocus);
         Button->setIcon(ToolIcon(Picture));
         Button->setAutoRaise(true);
         Button->setProperty("Tag", Tag);
@@ -204,6 +228,9 @@ QGroupBox* TFrmwordtopdf::FileGroup(QWidget* Page, const QString& Title, const Q
     Edit->setObjectName(EditName);
     Button = new QPushButton("Browse", Group);
     Button->setObjectName(ButtonName);
+    // A screen reader names the edit and its button by the group's caption.
+    Edit->setAccessibleName(Title.trimmed());
+    Button->setAccessibleDescription(Title.trimmed());
     Row->addWidget(Edit, 1);
     Row->addWidget(Button);
     qobject_cast<QVBoxLayout*>(PageLayouts_[PageControl1_->indexOf(Page)]->itemAt(0)->layout())->addWidget(Group);
@@ -216,6 +243,8 @@ void TFrmwordtopdf::BuildPages() {
     // The tabs are hidden: only the tool bar changes pages.
     PageControl1_->tabBar()->hide();
     PageControl1_->setDocumentMode(true);
+    // Its focus would go to the hidden tab bar, where Tab stopped for good.
+    PageControl1_->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(PageControl1_);
     BuildMainPage();
     BuildWordPage();
@@ -223,7 +252,6 @@ void TFrmwordtopdf::BuildPages() {
     BuildPicturePage();
     for (const SourceKind* Kind : PlainKinds()) BuildPlainPage(*Kind);
     BuildConvertPanel();
-    PageLayouts_[WordPage]->addWidget(GBRight_);
 }
 
 QWidget* TFrmwordtopdf::BuildMainPage() {
@@ -272,6 +300,7 @@ QWidget* TFrmwordtopdf::BuildWordPage() {
     TrackBar1_->setValue(100);
     TrackBar1_->setTickPosition(QSlider::TicksBelow);
     TrackBar1_->setTickInterval(10);
+    TrackBar1_->setAccessibleName("Export PDF Quality");
     QualityRow->addWidget(TrackBar1_);
     connect(TrackBar1_, &QSlider::valueChanged, this, &TFrmwordtopdf::TrackBar1Change);
     Column->addWidget(GroupBox3_);
@@ -320,10 +349,11 @@ QWidget* TFrmwordtopdf::BuildPresentationPage() {
     cbpptnum_->setObjectName("cbpptnum");
     cbpptnum_->addItems({"1", "2", "3", "4", "6", "9"});
     cbpptnum_->setCurrentIndex(0);
+    cbpptnum_->setAccessibleName(Group->title().trimmed());
     Row->addWidget(cbpptnum_);
     Row->addStretch();
     Column->addWidget(Group);
-    ckbhiddenslides_ = new QCheckBox("include hidden slides", Page);
+    ckbhiddenslides_ = new QCheckBox("include &hidden slides", Page);
     ckbhiddenslides_->setObjectName("ckbhiddenslides");
     Column->addWidget(ckbhiddenslides_);
     AddConvertPage(SourceKindOf(ConversionKind::Presentation, Kinds_), *Button8, *Button9,
@@ -351,12 +381,14 @@ QWidget* TFrmwordtopdf::BuildPicturePage() {
     Column->addWidget(rgpage_);
     // Recognition of the picture's words, in the languages typed as --ocr-lang takes them.
     auto* RecognitionRow = new QHBoxLayout;
-    ckbocr_ = new QCheckBox("Recognise text", Page);
+    ckbocr_ = new QCheckBox("&Recognise text", Page);
     ckbocr_->setObjectName("ckbocr");
     ckbocr_->setToolTip("Lay the words found in the picture invisibly over it, so the PDF can be searched");
     RecognitionRow->addWidget(ckbocr_);
-    RecognitionRow->addWidget(new QLabel("Languages:", Page));
+    auto* LanguagesLabel = new QLabel("Lan&guages:", Page);
+    RecognitionRow->addWidget(LanguagesLabel);
     edtocrlang_ = new QLineEdit(QString::fromStdString(DefaultRecognitionLanguages()), Page);
+    LanguagesLabel->setBuddy(edtocrlang_);
     edtocrlang_->setObjectName("edtocrlang");
     QStringList Installed;
     for (const std::string& Language : InstalledRecognitionLanguages()) Installed << QString::fromStdString(Language);
@@ -431,12 +463,9 @@ bool TFrmwordtopdf::UsesOffice(int Index) const {
 void TFrmwordtopdf::BuildConvertPanel() {
     GBRight_ = new QGroupBox(PageControl1_->widget(WordPage));
     GBRight_->setObjectName("GBRight");
-    // As narrow as its contents allow, and never narrower than designed.
-    GBRight_->setMinimumWidth(ConvertPanelWidth);
-    GBRight_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* Column = new QVBoxLayout(GBRight_);
     Column->setContentsMargins(6, 6, 6, 6);
-    auto* Image1 = new QLabel(GBRight_);
+    auto* Image1 = new TBannerStrip(GBRight_);
     Image1->setObjectName("Image1");
     Column->addWidget(Image1);
     lblFileName_ = new QLabel("FileName", GBRight_);
@@ -452,33 +481,45 @@ void TFrmwordtopdf::BuildConvertPanel() {
         Column->addWidget(Label);
     }
     auto* AuthorRow = new QHBoxLayout;
-    auto* AuthorButton = new QPushButton("Author", GBRight_);
+    // A caption that takes the user to its edit, by a click or by Alt+A.
+    auto* AuthorButton = new QPushButton("&Author", GBRight_);
     AuthorButton->setObjectName("SpeedButton1");
     AuthorButton->setFlat(true);
+    AuthorButton->setFocusPolicy(Qt::NoFocus);
     edtUser_ = new QLineEdit(GBRight_);
     edtUser_->setObjectName("edtUser");
+    edtUser_->setAccessibleName("Author");
+    connect(AuthorButton, &QPushButton::clicked, edtUser_, [this] { edtUser_->setFocus(Qt::ShortcutFocusReason); });
     AuthorRow->addWidget(AuthorButton);
     AuthorRow->addWidget(edtUser_, 1);
     Column->addLayout(AuthorRow);
-    ckbopen_ = new QCheckBox("open after the conversion", GBRight_);
+    ckbopen_ = new QCheckBox("&open after the conversion", GBRight_);
     ckbopen_->setObjectName("ckbopen");
     ckbopen_->setChecked(true);
     Column->addWidget(ckbopen_);
-    ckbtextlayer_ = new QCheckBox("searchable text on Word pages and slides", GBRight_);
+    // The options of Word documents and presentations; the picture page disables them.
+    ckbtextlayer_ = new QCheckBox("searchable &text", GBRight_);
     ckbtextlayer_->setObjectName("ckbtextlayer");
+    ckbtextlayer_->setToolTip("Lay the words of Word pages and slides invisibly over them, so the PDF can be searched");
     ckbtextlayer_->setChecked(true);
     Column->addWidget(ckbtextlayer_);
+    ckblinks_ = new QCheckBox("&links and bookmarks", GBRight_);
+    ckblinks_->setObjectName("ckblinks");
+    ckblinks_->setToolTip("Keep the document's links and bookmarks");
+    ckblinks_->setChecked(true);
+    Column->addWidget(ckblinks_);
     // Word pages and slides as the office's own vector pages instead of pictures.
-    rgpages_ = new TRadioGroup("Pages:", {"pictures", "vector (sharp, small files)"}, 1, GBRight_);
+    rgpages_ = new TRadioGroup("Pages:", {"pictures", "vector"}, 2, GBRight_);
     rgpages_->setObjectName("rgpages");
+    rgpages_->setToolTip("Vector pages are sharp at every zoom and make small files");
     rgpages_->SetItemIndex(0);
     Column->addWidget(rgpages_);
-    ckbpdfa_ = new QCheckBox("PDF/A (archive)", GBRight_);
+    ckbpdfa_ = new QCheckBox("P&DF/A (archive)", GBRight_);
     ckbpdfa_->setObjectName("ckbpdfa");
     ckbpdfa_->setToolTip("Write an archive file (PDF/A-2b): every font embedded, XMP metadata, an sRGB profile");
     Column->addWidget(ckbpdfa_);
     Column->addStretch();
-    btnConvert_ = new QPushButton("Convert", GBRight_);
+    btnConvert_ = new QPushButton("&Convert", GBRight_);
     btnConvert_->setObjectName("btnConvert");
     QFont Big = btnConvert_->font();
     Big.setBold(true);
@@ -487,9 +528,25 @@ void TFrmwordtopdf::BuildConvertPanel() {
     btnConvert_->setMinimumHeight(44);
     connect(btnConvert_, &QPushButton::clicked, this, &TFrmwordtopdf::btnexpClick);
     Column->addWidget(btnConvert_);
-    // The strip spans the panel, whose width its other contents decide.
-    const QMargins Margins = Column->contentsMargins();
-    Image1->setPixmap(PanelStrip(GBRight_->sizeHint().width() - Margins.left() - Margins.right(), 40));
+    // One width on every page, wide enough for every caption: the pages' columns give
+    // way, never the panel.
+    GBRight_->setFixedWidth(std::max(ConvertPanelWidth, GBRight_->sizeHint().width()));
+}
+
+void TFrmwordtopdf::ChainTabOrder() {
+    // Reading order: the tool bar, then the page shown top to bottom, then the panel.
+    QList<QWidget*> Order;
+    auto AddFocusable = [&Order](QWidget& Root, const QWidget* Skip) {
+        for (QWidget* Child : Root.findChildren<QWidget*>()) {
+            // A combo box's list is a window of its own.
+            if (Child == Skip || (Skip && Skip->isAncestorOf(Child)) || Child->window() != Root.window()) continue;
+            if (Child->focusPolicy() & Qt::TabFocus) Order << Child;
+        }
+    };
+    AddFocusable(*ToolBar1_, nullptr);
+    if (QWidget* Page = PageControl1_->currentWidget()) AddFocusable(*Page, GBRight_);
+    AddFocusable(*GBRight_, nullptr);
+    for (qsizetype I = 1; I < Order.size(); ++I) setTabOrder(Order[I - 1], Order[I]);
 }
 
 void TFrmwordtopdf::BuildStatusBar() {
@@ -552,11 +609,18 @@ void TFrmwordtopdf::closeEvent(QCloseEvent* Event) {
     Event->accept();
 }
 
-void TFrmwordtopdf::tbWordToPDFClick(int Tag) {
-    PageControl1_->setCurrentIndex(Tag);
+void TFrmwordtopdf::MovePanelTo(int Tag) {
     for (const auto& [Index, Layout] : PageLayouts_) Layout->removeWidget(GBRight_);
     PageLayouts_[Tag]->addWidget(GBRight_);
     GBRight_->show();
+}
+
+void TFrmwordtopdf::tbWordToPDFClick(int Tag) {
+    PageControl1_->setCurrentIndex(Tag);
+    MovePanelTo(Tag);
+    for (QWidget* OfficeOption : std::initializer_list<QWidget*>{ckbtextlayer_, ckblinks_, rgpages_})
+        OfficeOption->setEnabled(UsesOffice(Tag));
+    ChainTabOrder();
     if (UsesOffice(Tag)) Worker_->WarmUp();
 }
 
@@ -617,6 +681,8 @@ bool TFrmwordtopdf::ShowFileInfo(const QString& Path) {
     }
     lblFileSize_->setText(QString("FileSize : %1KB").arg(File.size() / 1024));
     lblFileName_->setText("FileName:" + FromStd(ExtractFileName(Path.toStdString())));
+    // The panel may cut a long name; the whole path is a hover away.
+    lblFileName_->setToolTip(Path);
     LbLFileType_->setText(FromStd(FileTypeText(Path.toStdString(), Kinds_)));
     return true;
 }
@@ -639,6 +705,7 @@ ConversionRequest TFrmwordtopdf::RequestForPage() const {
     Request.Target = Page->Target->text().toStdString();
     Request.Options.TextLayer = ckbtextlayer_->isChecked();
     Request.Options.Pages = rgpages_->ItemIndex() == 1 ? PageKind::Vector : PageKind::Picture;
+    Request.Options.Links = ckblinks_->isChecked();
     Request.Options.PdfArchive = ckbpdfa_->isChecked() ? ArchiveChoice::A2b : ArchiveChoice::None;
     Request.Options.OpenAfterConversion = ckbopen_->isChecked();
     Request.Options.WatermarkSource = WaterMark_.Source();

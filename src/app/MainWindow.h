@@ -24,6 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 
 namespace vellora {
@@ -98,6 +99,10 @@ private:
     QWidget* BuildPlainPage(const SourceKind& Kind);
     void BuildConvertPanel();
     void BuildStatusBar();
+    // Puts the one convert panel onto the page of Tag, at the right of its column.
+    void MovePanelTo(int Tag);
+    // Tab runs through the tool bar, the page shown and the convert panel, in that order.
+    void ChainTabOrder();
     QWidget* NewPage(int Index, const QString& Header);
     QGroupBox* FileGroup(QWidget* Page, const QString& Title, const QString& EditName, const QString& ButtonName,
                          QLineEdit*& Edit, QPushButton*& Button);
@@ -142,6 +147,7 @@ private:
     bool Shown_ = false;
     bool Converting_ = false;
 
+    QToolBar* ToolBar1_ = nullptr;
     QTabWidget* PageControl1_ = nullptr;
     std::map<int, QHBoxLayout*> PageLayouts_;
     QLabel* lbltime_ = nullptr;
@@ -165,6 +171,7 @@ private:
     QLineEdit* edtUser_ = nullptr;
     QCheckBox* ckbopen_ = nullptr;
     QCheckBox* ckbtextlayer_ = nullptr;
+    QCheckBox* ckblinks_ = nullptr;
     QCheckBox* ckbhiddenslides_ = nullptr;
     TRadioGroup* rgpages_ = nullptr;
     QCheckBox* ckbpdfa_ = nullptr;

@@ -6,11 +6,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace vellora {
 
 namespace {
 
-constexpr int Size = 72; // drawn at twice the tool bar's 36 pixels
+constexpr int Size = 72; // the pictures' own coordinates: twice the tool bar's 36 pixels
 
 // A sheet of paper with a folded corner.
 void DrawPage(QPainter& P, const QRectF& R, const QColor& Fill) {
@@ -53,11 +55,24 @@ void DrawRoundSign(QPainter& P, const QColor& Color, const QString& Sign) {
     P.drawText(QRectF(8, 8, Size - 16, Size - 16), Qt::AlignCenter, Sign);
 }
 
-QPixmap Draw(ToolPicture Picture) {
-    QPixmap Pixmap(Size, Size);
-    Pixmap.fill(Qt::transparent);
-    QPainter P(&Pixmap);
-    P.setRenderHint(QPainter::Antialiasing);
+// One icon with a picture for each of the sizes it is shown at (the tool bar's 36
+// pixels at scale factors 1, 2 and 4), each drawn anew rather than stretched.
+QIcon DrawnIcon(const std::function<void(QPainter&)>& Paint) {
+    QIcon Icon;
+    for (const int Pixels : {Size / 2, Size, Size * 2}) {
+        QPixmap Pixmap(Pixels, Pixels);
+        Pixmap.fill(Qt::transparent);
+        QPainter P(&Pixmap);
+        P.setRenderHint(QPainter::Antialiasing);
+        P.scale(static_cast<qreal>(Pixels) / Size, static_cast<qreal>(Pixels) / Size);
+        Paint(P);
+        P.end();
+        Icon.addPixmap(Pixmap);
+    }
+    return Icon;
+}
+
+void Draw(QPainter& P, ToolPicture Picture) {
     switch (Picture) {
     case ToolPicture::Home: {
         P.setPen(QPen(QColor(60, 60, 70), 2.5));
@@ -95,7 +110,8 @@ QPixmap Draw(ToolPicture Picture) {
         P.rotate(-45);
         QFont Font("DejaVu Sans");
         Font.setBold(true);
-        Font.setPixelSize(16);
+        // Small enough that the word stays within the sheet.
+        Font.setPixelSize(13);
         P.setFont(Font);
         P.setPen(QColor(150, 150, 160));
         P.drawText(QRectF(-30, -10, 60, 20), Qt::AlignCenter, "DRAFT");
@@ -105,49 +121,45 @@ QPixmap Draw(ToolPicture Picture) {
     case ToolPicture::About: DrawRoundSign(P, QColor(40, 120, 200), "i"); break;
     case ToolPicture::Help: DrawRoundSign(P, QColor(60, 160, 90), "?"); break;
     }
-    return Pixmap;
 }
 
 } // namespace
 
 QIcon ToolIcon(ToolPicture Picture) {
-    return QIcon(Draw(Picture));
+    return DrawnIcon([Picture](QPainter& P) { Draw(P, Picture); });
 }
 
 QIcon ApplicationIcon() {
-    QPixmap Pixmap(Size, Size);
-    Pixmap.fill(Qt::transparent);
-    QPainter P(&Pixmap);
-    P.setRenderHint(QPainter::Antialiasing);
-    DrawPage(P, QRectF(12, 4, 48, 64), Qt::white);
-    P.setPen(Qt::NoPen);
-    P.setBrush(QColor(200, 40, 40));
-    P.drawRoundedRect(QRectF(6, 38, 50, 22), 4, 4);
-    QFont Font("DejaVu Sans");
-    Font.setBold(true);
-    Font.setPixelSize(17);
-    P.setFont(Font);
-    P.setPen(Qt::white);
-    P.drawText(QRectF(6, 38, 50, 22), Qt::AlignCenter, "PDF");
-    return QIcon(Pixmap);
+    return DrawnIcon([](QPainter& P) {
+        DrawPage(P, QRectF(12, 4, 48, 64), Qt::white);
+        P.setPen(Qt::NoPen);
+        P.setBrush(QColor(200, 40, 40));
+        P.drawRoundedRect(QRectF(6, 38, 50, 22), 4, 4);
+        QFont Font("DejaVu Sans");
+        Font.setBold(true);
+        Font.setPixelSize(17);
+        P.setFont(Font);
+        P.setPen(Qt::white);
+        P.drawText(QRectF(6, 38, 50, 22), Qt::AlignCenter, "PDF");
+    });
 }
 
-QPixmap PanelStrip(int Width, int Height) {
-    QPixmap Pixmap(Width, Height);
-    QPainter P(&Pixmap);
-    QLinearGradient Fill(0, 0, Width, 0);
+void PaintPanelStrip(QPainter& P, const QRect& Area) {
+    const int Height = Area.height();
+    QLinearGradient Fill(Area.left(), 0, Area.right(), 0);
     Fill.setColorAt(0, QColor(30, 60, 110));
     Fill.setColorAt(1, QColor(70, 130, 190));
-    P.fillRect(Pixmap.rect(), Fill);
+    P.fillRect(Area, Fill);
     P.setRenderHint(QPainter::Antialiasing);
-    ApplicationIcon().paint(&P, QRect(4, 2, Height - 4, Height - 4));
+    // The icon's engine picks its picture for the painter's device pixel ratio.
+    ApplicationIcon().paint(&P, QRect(Area.left() + 4, Area.top() + 2, Height - 4, Height - 4));
     QFont Font("DejaVu Sans");
     Font.setBold(true);
     Font.setPixelSize(Height / 3);
     P.setFont(Font);
     P.setPen(Qt::white);
-    P.drawText(QRect(Height + 2, 0, Width - Height - 4, Height), Qt::AlignVCenter | Qt::AlignLeft, "to PDF");
-    return Pixmap;
+    P.drawText(QRect(Area.left() + Height + 2, Area.top(), Area.width() - Height - 4, Height),
+               Qt::AlignVCenter | Qt::AlignLeft, "to PDF");
 }
 
 } // namespace vellora

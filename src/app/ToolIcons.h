@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QIcon>
-#include <QPixmap>
+
+class QPainter;
+class QRect;
 
 namespace vellora {
 
@@ -13,7 +15,8 @@ enum class ToolPicture { Home, Word, Presentation, Picture, Watermark, About, He
 QIcon ToolIcon(ToolPicture Picture);
 // The program's icon: a page with a red PDF band (the desktop's copy is vellora.svg).
 QIcon ApplicationIcon();
-// The strip at the top of the convert panel.
-QPixmap PanelStrip(int Width, int Height);
+// Paints the strip at the top of the convert panel over Area, in vectors: sharp at
+// whatever device pixel ratio P's device has.
+void PaintPanelStrip(QPainter& P, const QRect& Area);
 
 } // namespace vellora

@@ -121,6 +121,30 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
     }
 }
 
+// "links and bookmarks" decides whether the deck's links and its slides' bookmarks
+// reach the PDF.
+TEST_F(OfficeWindowTest, TheLinksCheckBoxKeepsOrLeavesOutLinksAndBookmarks) {
+    AppWindows App(Dialogs_, Services_);
+    TFrmwordtopdf& W = *App.Window;
+    W.show();
+    Find<QAbstractButton>(W, "tbPPtTOPDF").click();
+    Find<QCheckBox>(W, "ckbopen").setChecked(false);
+    Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides-links.fodp"));
+    for (const bool Links : {true, false}) {
+        SCOPED_TRACE(Links ? "links kept" : "links left out");
+        const std::string Pdf = Dir_.File(Links ? "linked.pdf" : "plain.pdf");
+        Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Pdf));
+        Find<QCheckBox>(W, "ckblinks").setChecked(Links);
+        Find<QPushButton>(W, "btnConvert").click();
+        WaitUntil([&] { return !W.Converting(); });
+        ASSERT_TRUE(Dialogs_.Shown.empty()) << Dialogs_.Shown.front().Text.toStdString();
+        EXPECT_EQ(QpdfProblems(Dir_, Pdf), "");
+        const std::string Bytes = ReadFile(Pdf);
+        EXPECT_EQ(Bytes.find("/Subtype /Link") != std::string::npos, Links);
+        EXPECT_EQ(Bytes.find("/Outlines") != std::string::npos, Links);
+    }
+}
+
 TEST_F(OfficeWindowTest, TheOfficeEndsWithTheWindow) {
     {
         AppWindows App(Dialogs_, Services_);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -63,6 +64,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     Main<TRadioGroup>("RadioGroup1").SetItemIndex(0);
     Main<QCheckBox>("ckbopen").setChecked(false);
     Main<QCheckBox>("ckbtextlayer").setChecked(false);
+    Main<QCheckBox>("ckblinks").setChecked(false);
     Main<TRadioGroup>("rgpages").SetItemIndex(1);
     Main<QCheckBox>("ckbpdfa").setChecked(true);
     Main<QLineEdit>("edtpptFilename").setText("/talks/deck.ppt");
@@ -89,6 +91,7 @@ TEST_F(SettingsWindowTest, EverySavedControlComesBackAfterARestartButTheSlider) 
     EXPECT_EQ(App_->Window->WordMethod(), 0); // restoring the group sets the method
     EXPECT_FALSE(Main<QCheckBox>("ckbopen").isChecked());
     EXPECT_FALSE(Main<QCheckBox>("ckbtextlayer").isChecked());
+    EXPECT_FALSE(Main<QCheckBox>("ckblinks").isChecked());
     EXPECT_EQ(Main<TRadioGroup>("rgpages").ItemIndex(), 1);
     EXPECT_TRUE(Main<QCheckBox>("ckbpdfa").isChecked());
     EXPECT_EQ(Main<QLineEdit>("edtpptFilename").text(), "/talks/deck.ppt");
@@ -148,6 +151,9 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
     Start();
     Main<QLineEdit>("edtUser").setText("HOST");
     Main<QLineEdit>("edtpic").setText("p,q");
+    // The two forms' widths, which the fonts decide.
+    const std::string Width = "Frmwordtopdf,Width," + std::to_string(App_->Window->width());
+    const std::string MarkWidth = "FrmSetWaterMark,Width," + std::to_string(App_->WaterMark->width());
     Stop();
     std::string Expected;
     // The languages' field starts with the locale's language.
@@ -161,6 +167,7 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                             "edtUser,Text,HOST",
                                             "ckbopen,checked,True",
                                             "ckbtextlayer,checked,True",
+                                            "ckblinks,checked,True",
                                             "rgpages,itemindex,0",
                                             "ckbpdfa,checked,False",
                                             "edtpptFilename,Text,",
@@ -172,6 +179,7 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                             "rgpage,itemindex,0",
                                             "ckbocr,checked,False",
                                             Languages,
+                                            Width,
                                             "------------------",
                                             "------------------",
                                             "****************************",
@@ -180,6 +188,7 @@ TEST_F(SettingsWindowTest, TheBytesOfTheFileForKnownValuesAreExactlyThese) {
                                             "RadioGroup1,itemindex,1",
                                             "Seoffset,Value,0",
                                             "SeAngle,Value,0",
+                                            MarkWidth,
                                             "------------------",
                                             "BitBtn1"})
         Expected += Encoded(Record);
@@ -225,6 +234,49 @@ TEST_F(SettingsWindowTest, AFileNamingAMissingFormRestoresNothingAndSaysNothing)
     EXPECT_TRUE(Dialogs_.Shown.empty());
     EXPECT_EQ(Main<QLineEdit>("edtpic").text(), "");
     EXPECT_EQ(Mark<QLineEdit>("edtText").text(), "");
+}
+
+// The window's width is kept; a file written before it was (no width line) opens the
+// window at its designed width, and a width out of its limits (the designed width and
+// the screen's) is brought into them.
+TEST_F(SettingsWindowTest, TheWindowsWidthComesBackWithinItsLimits) {
+    Start();
+    const QSize Designed = App_->Window->size();
+    const int Widest = std::max(Designed.width(), App_->Window->screen()->availableGeometry().width());
+    const int Grown = 150;
+    ASSERT_LT(Designed.width() + Grown, Widest);
+    App_->Window->resize(Designed.width() + Grown, Designed.height());
+    Stop();
+    Start();
+    EXPECT_EQ(App_->Window->size(), QSize(Designed.width() + Grown, Designed.height()));
+    Stop();
+
+    const struct {
+        const char* Value;
+        int Expected; // relative to the designed width
+    } Cases[] = {{nullptr, 0}, {"10", 0}, {"-5", 0}, {"100000", Widest - Designed.width()}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Value ? C.Value : "no width line");
+        std::vector<ControlLine> Lines = {{"edtpic", "Text", "/old.jpg"}};
+        if (C.Value) Lines.push_back({"Frmwordtopdf", "Width", C.Value});
+        TOrvWriteStream Out;
+        WriteSettingsDocument(Out, {{"Frmwordtopdf", Lines, {}}});
+        WriteFile(Services_.SettingsFile, Out.Bytes());
+        Start();
+        EXPECT_TRUE(Dialogs_.Shown.empty());
+        EXPECT_EQ(Main<QLineEdit>("edtpic").text(), "/old.jpg");
+        EXPECT_EQ(App_->Window->size(), QSize(Designed.width() + C.Expected, Designed.height()));
+        Stop();
+    }
+    // A width that is no number is a damaged file, reported as any other value.
+    TOrvWriteStream Out;
+    WriteSettingsDocument(Out, {{"Frmwordtopdf", {{"Frmwordtopdf", "Width", "wide"}}, {}}});
+    WriteFile(Services_.SettingsFile, Out.Bytes());
+    Start();
+    ASSERT_EQ(Dialogs_.Texts("error").size(), 1u);
+    EXPECT_TRUE(Dialogs_.Texts("error")[0].contains("\"wide\" is not a whole number"))
+        << Dialogs_.Texts("error")[0].toStdString();
+    EXPECT_EQ(App_->Window->size(), Designed);
 }
 
 TEST_F(SettingsWindowTest, AValueItsControlCannotTakeStopsTheReadingWithAnErrorBox) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real window (build/src/app/vellora) under Xvfb and takes screenshots of
-# its three pages and of the watermark dialog into docs/screenshots/. Each page is
-# reached as a file manager's "Open with" reaches it: by naming a file of its kind.
-# Usage: tools/window-screenshots.sh [BUILD_FOLDER]
+# its three pages, at scale factor 1 and 2 (NAME-page.png, NAME-page@2x.png), and of
+# the watermark dialog into docs/screenshots/. Each page is reached as a file
+# manager's "Open with" reaches it: by naming a file of its kind.
+# Usage: tools/screenshots.sh [BUILD_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,7 +13,7 @@ out=$PWD/docs/screenshots
 [ -x "$program" ] || { echo "Build the window first: cmake --build $build --target vellora" >&2; exit 1; }
 
 if [ -z "${VELLORA_SCREENSHOT_DISPLAY:-}" ]; then
-  exec env VELLORA_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
+  exec env VELLORA_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 2048x1536x24 -dpi 96" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -34,11 +35,14 @@ stop() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   pid=
 }
-# Starts the window with the given arguments and prints its X window id.
-start() {
-  "$program" "$@" >"$work/vellora.log" 2>&1 &
+# Starts the window at scale factor SCALE with the given arguments and sets id to its
+# X window id (not in a subshell, so that stop knows the pid).
+start() { # scale arguments...
+  local scale=$1
+  shift
+  QT_SCALE_FACTOR=$scale "$program" "$@" >"$work/vellora.log" 2>&1 &
   pid=$!
-  xdotool search --sync --onlyvisible --name '^Vellora Converter  V2\.0' | head -n1
+  id=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Vellora Converter  V2\.0' | head -n1)
 }
 shot() { # window file
   sleep 1.5
@@ -48,15 +52,19 @@ shot() { # window file
   echo "wrote docs/screenshots/$2"
 }
 
-for page in "word:Annual report.doc" "presentation:Quarterly talk.ppt" "picture:Harbour photo.jpg"; do
-  name=${page%%:*}
-  id=$(start "$work/documents/${page#*:}")
-  shot "$id" "$name-page.png"
-  stop
+for scale in 1 2; do
+  suffix=
+  [ "$scale" = 1 ] || suffix=@${scale}x
+  for page in "word:Annual report.doc" "presentation:Quarterly talk.ppt" "picture:Harbour photo.jpg"; do
+    name=${page%%:*}
+    start "$scale" "$work/documents/${page#*:}"
+    shot "$id" "$name-page$suffix.png"
+    stop
+  done
 done
 
 # The watermark dialog, opened by its tool-bar button (the fifth), with a text typed in.
-id=$(start "$work/documents/Quarterly talk.ppt")
+start 1 "$work/documents/Quarterly talk.ppt"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 xdotool mousemove $((X + 229)) $((Y + 25)) click 1
 dialog=$(xdotool search --sync --onlyvisible --name '^Set WaterMak' | head -n1)
