@@ -429,9 +429,10 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
 }
 
 // Killing the program takes its office with it; the next run sweeps what the
-// killed one left in its private folder.
+// killed one left in its private folder. (One office: a second one killed while its
+// folder is still being built leaves that to the sweeps a minute later.)
 TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
-    std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9"};
+    std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9", "--jobs", "1"};
     for (int I = 0; I < 10; ++I) {
         const std::string Copy = Tmp_ + "deck" + std::to_string(I) + ".ppt";
         fs::copy_file(OfficeFixtures + "slides20.ppt", Copy);
