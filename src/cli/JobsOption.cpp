@@ -16,8 +16,8 @@ void AddJobsOption(CLI::App& Subcommand, int& Jobs) {
     Subcommand
         .add_option("-j,--jobs", Jobs,
                     "Convert up to N files at once, each Word document or presentation in an office of its own "
-                    "(default: one per processor, for Word documents and presentations at most as many offices "
-                    "as fit into the memory at their memory limit)")
+                    "(default: one per processor, at most as many as fit into the memory, an office taking its "
+                    "memory limit)")
         ->option_text("N")
         ->check(CLI::Validator(
             [](std::string& Value) {
@@ -31,10 +31,9 @@ void AddJobsOption(CLI::App& Subcommand, int& Jobs) {
             "", "number of jobs"));
 }
 
-int JobsFor(unsigned Processors, std::uint64_t MemoryBytes, std::uint64_t OfficeLimitBytes, bool UsesOffice) {
+int JobsFor(unsigned Processors, std::uint64_t MemoryBytes, std::uint64_t PerJobBytes) {
     std::uint64_t Jobs = std::max(Processors, 1u);
-    if (UsesOffice && OfficeLimitBytes > 0)
-        Jobs = std::min(Jobs, std::max<std::uint64_t>(MemoryBytes / OfficeLimitBytes, 1));
+    if (PerJobBytes > 0) Jobs = std::min(Jobs, std::max<std::uint64_t>(MemoryBytes / PerJobBytes, 1));
     return static_cast<int>(std::min<std::uint64_t>(Jobs, MostJobs));
 }
 
@@ -48,16 +47,16 @@ int DefaultJobs(bool UsesOffice) {
     const long Pages = ::sysconf(_SC_PHYS_PAGES), PageSize = ::sysconf(_SC_PAGESIZE);
     const std::uint64_t Memory =
         Pages > 0 && PageSize > 0 ? static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize) : 0;
-    std::uint64_t Limit = 0;
+    std::uint64_t PerJob = PictureJobBytes;
     if (UsesOffice) {
         try {
-            Limit = OfficeMemoryLimit(OfficeOptionsFromEnvironment());
+            PerJob = OfficeMemoryLimit(OfficeOptionsFromEnvironment());
         } catch (const OfficeError&) {
             // A wrong VELLORA_OFFICE_MEMORY: the office says so when it starts; one is enough for that.
             return 1;
         }
     }
-    return JobsFor(Processors, Memory, Limit, UsesOffice);
+    return JobsFor(Processors, Memory, PerJob);
 }
 
 } // namespace vellora::cli

@@ -13,13 +13,17 @@ constexpr int MostJobs = 256;
 void AddJobsOption(CLI::App& Subcommand, int& Jobs);
 
 // How many conversions a batch runs at once without --jobs: one per processor the
-// program may run on, and where each needs an office, no more offices than fit into
-// the physical memory when each takes its whole memory limit. At least one.
-int JobsFor(unsigned Processors, std::uint64_t MemoryBytes, std::uint64_t OfficeLimitBytes, bool UsesOffice);
+// program may run on, and no more than fit into the physical memory when each takes
+// PerJobBytes. At least one.
+int JobsFor(unsigned Processors, std::uint64_t MemoryBytes, std::uint64_t PerJobBytes);
+
+// The most a picture's conversion takes: pictures are read row by row, and those
+// decoded whole are refused above 160 MB of working memory.
+constexpr std::uint64_t PictureJobBytes = std::uint64_t{256} << 20;
 
 // JobsFor this machine: the processors of this process's affinity mask, the
-// physical memory, and the office's memory limit (VELLORA_OFFICE_MEMORY or its
-// default).
+// physical memory, and per job the office's memory limit (VELLORA_OFFICE_MEMORY or
+// its default) where the conversions need an office, PictureJobBytes where not.
 int DefaultJobs(bool UsesOffice);
 
 } // namespace vellora::cli

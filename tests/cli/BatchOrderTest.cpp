@@ -86,24 +86,23 @@ TEST(SourceOrderedOutput, QuestionsAreAnsweredFromYesAndSaidInTheirPlace) {
     }
 }
 
-TEST(Jobs, OnePerProcessorAndForOfficesNoMoreThanTheMemoryHolds) {
+TEST(Jobs, OnePerProcessorAndNoMoreThanTheMemoryHolds) {
     constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
     struct Case {
         unsigned Processors;
-        std::uint64_t Memory, OfficeLimit;
-        bool UsesOffice;
+        std::uint64_t Memory, PerJob;
         int Jobs;
     } const Cases[] = {
-        {8, 2 * GiB, 4 * GiB, false, 8},    // pictures need no office
-        {8, 32 * GiB, 4 * GiB, true, 8},    // room for more offices than processors
-        {8, 16 * GiB, 4 * GiB, true, 4},    // four offices at their limit fill the memory
-        {8, 6 * GiB, 3 * GiB + 1, true, 1}, // a second one does not fit
-        {8, 2 * GiB, 4 * GiB, true, 1},     // never none
-        {0, 16 * GiB, 4 * GiB, false, 1},   // the processors unknown
-        {4096, 1024 * GiB, GiB, false, cli::MostJobs},
+        {8, 32 * GiB, 4 * GiB, 8},         // room for more offices than processors
+        {8, 16 * GiB, 4 * GiB, 4},         // four offices at their limit fill the memory
+        {8, 6 * GiB, 3 * GiB + 1, 1},      // a second one does not fit
+        {8, 2 * GiB, 4 * GiB, 1},          // never none
+        {8, GiB, cli::PictureJobBytes, 4}, // pictures on a small machine
+        {0, 16 * GiB, 4 * GiB, 1},         // the processors unknown
+        {4096, 1024 * GiB, GiB, cli::MostJobs},
     };
     for (const Case& C : Cases)
-        EXPECT_EQ(cli::JobsFor(C.Processors, C.Memory, C.OfficeLimit, C.UsesOffice), C.Jobs)
+        EXPECT_EQ(cli::JobsFor(C.Processors, C.Memory, C.PerJob), C.Jobs)
             << C.Processors << " processors, " << C.Memory / GiB << " GiB";
     EXPECT_GE(cli::DefaultJobs(true), 1);
     EXPECT_GE(cli::DefaultJobs(false), cli::DefaultJobs(true));
