@@ -1,16 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the small pictures the fuzz targets start from into fuzz/seeds/<target>/:
-// every format in its main variants (gray, transparent, interlaced, turned), made
-// by the same fixture writers as the tests.
+// Writes the small files the fuzz targets start from into fuzz/seeds/<target>/:
+// every picture format in its main variants (gray, transparent, interlaced, turned),
+// made by the same fixture writers as the tests, and small PDF files with what a
+// page of another program's PDF holds (fonts, pictures, forms, shared and inherited
+// resources, split content, links, a turn).
 //
 //   make-fuzz-seeds FUZZ_SEEDS_FOLDER
 #include "support/PictureFormatFixtures.h"
+#include "support/SmallPdf.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace fs = std::filesystem;
 using namespace vellora::fixtures;
+using vellora::test::SmallPdf;
+using vellora::test::StreamObject;
+using vellora::test::Zlib;
+
+namespace {
+
+void WritePdfSeeds(const fs::path& Folder) {
+    fs::create_directories(Folder);
+    auto Write = [&](const char* Name, const std::string& Pdf) {
+        std::ofstream(Folder / Name, std::ios::binary) << Pdf;
+    };
+    const std::string Catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const std::string Font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    Write("text.pdf",
+          SmallPdf({Catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R"
+                    " /Resources << /Font << /F1 5 0 R >> >> >>",
+                    StreamObject(Zlib("BT /F1 12 Tf 20 40 Td (Copied) Tj ET"), "/Filter /FlateDecode"), Font}));
+    // Two pages: resources inherited from the tree, a font and a picture both use,
+    // content over two streams, a form within a form with its own group.
+    Write("shared.pdf",
+          SmallPdf({Catalog,
+                    "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 200]"
+                    " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R /Fx 9 0 R >>"
+                    " /ExtGState << /G 10 0 R >> >> >>",
+                    "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>",
+                    "<< /Type /Page /Parent 2 0 R /CropBox [10 10 290 190] /Contents [7 0 R 8 0 R]"
+                    " /Group << /S /Transparency /CS /DeviceRGB >> >>",
+                    Font,
+                    StreamObject(Zlib(std::string(16, '\x80')),
+                                 "/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceGray"
+                                 " /BitsPerComponent 8 /Filter /FlateDecode"),
+                    StreamObject("q 40 0 0 40 10 10 cm /Im1 Do Q BT /F1 10 Tf 60 20 Td (A) Tj ET"),
+                    StreamObject("/G gs /Fx Do"),
+                    StreamObject("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]"
+                                                            " /Group << /S /Transparency >>"
+                                                            " /Resources << /XObject << /Im 6 0 R >> >>"),
+                    "<< /Type /ExtGState /ca 0.5 /BM /Multiply /SMask /None >>"}));
+    // A turned page with a web link, a link to itself and a note.
+    Write("turned-links.pdf",
+          SmallPdf({Catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] /Rotate 90 /Contents 4 0 R"
+                    " /Annots [5 0 R 6 0 R << /Type /Annot /Subtype /Text /Rect [0 0 5 5] /Contents (n) >>] >>",
+                    StreamObject("0 0 0 RG 10 10 m 90 190 l S"),
+                    "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30]"
+                    " /A << /S /URI /URI (https://example.org/) >> >>",
+                    "<< /Type /Annot /Subtype /Link /Rect [10 50 60 70] /Dest [3 0 R /XYZ 0 200 0] >>"}));
+    // Resources nested deeper than any writer nests them, and objects that refer to
+    // each other in a ring.
+    const std::string Empty = StreamObject("");
+    Write("deep-and-cyclic.pdf",
+          SmallPdf({Catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources 5 0 R >>", Empty,
+                    "<< /Deep " + std::string(500, '[') + std::string(500, ']') + " /Ring 6 0 R >>",
+                    "<< /Back 5 0 R /Self 6 0 R >>"}));
+}
+
+} // namespace
 
 int main(int Argc, char** Argv) {
     if (Argc != 2) {
@@ -54,5 +116,6 @@ int main(int Argc, char** Argv) {
         const auto Exif = TiffExif(Orientation);
         WriteBytes(In("fuzz_exif_orientation", "orientation-" + std::to_string(Orientation)), Exif);
     }
+    WritePdfSeeds(Root / "fuzz_pdf_objects");
     return 0;
 }

@@ -14,7 +14,7 @@ build=${1:-build-fuzz}
 seconds=${2:-180}
 shift $(( $# > 2 ? 2 : $# ))
 all=(fuzz_jpeg_info fuzz_exif_orientation fuzz_font_subset fuzz_picture_jpeg fuzz_picture_png fuzz_picture_bmp
-     fuzz_picture_tiff fuzz_picture_gif fuzz_picture_webp fuzz_picture_heif fuzz_settings_file)
+     fuzz_picture_tiff fuzz_picture_gif fuzz_picture_webp fuzz_picture_heif fuzz_settings_file fuzz_pdf_objects)
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
 

@@ -29,14 +29,15 @@ GROUP[run]="
 
 # What builds the programs and their manual pages. The libraries' run-time packages come
 # with their development packages; qpdf's reads the office's own PDF export as objects
-# (vector pages, links, bookmarks), tesseract's recognises text in pictures.
+# (vector pages, links, bookmarks), tesseract's recognises text in pictures, libxcb's
+# lets the window see the window manager's close messages.
 GROUP[build]="
   cmake g++ make pkg-config scdoc
   zlib1g-dev libjpeg-dev libfreetype-dev libfontconfig-dev libpng-dev libexif-dev libcli11-dev
   libtiff-dev libgif-dev libwebp-dev libheif-dev
   libharfbuzz-dev libfribidi-dev
   libtesseract-dev
-  qt6-base-dev
+  qt6-base-dev libxcb1-dev
   libreoffice-dev libpoppler-cpp-dev
   libqpdf-dev"
 
@@ -51,7 +52,8 @@ GROUP[package-checks]="
 # pictures and its German data, the locale sources localedef builds a comma-decimal
 # locale from, the tests of what is installed (manual pages against --help,
 # the bash completion in a real bash, the desktop entry and AppStream file through their
-# validators), xdotool for tools/screenshots.sh, the office over UNO for
+# validators), xdotool for tools/screenshots.sh, a window manager (openbox) for the
+# test that closes the window as a desktop does, the office over UNO for
 # tools/make-protected-fixture.py, and GNU parallel for the test that shares a batch
 # between workers.
 GROUP[test]="
@@ -63,7 +65,7 @@ GROUP[test]="
   imagemagick tesseract-ocr-deu
   locales
   python3 ${GROUP[package-checks]}
-  xdotool
+  xdotool openbox
   python3-uno
   parallel"
 

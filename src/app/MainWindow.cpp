@@ -34,6 +34,7 @@
 #include "app/AboutBox.h"
 #include "app/AppInfo.h"
 #include "app/BannerStrip.h"
+#include "app/CloseMessageGuard.h"
 #include "app/FormSettings.h"
 #include "app/OfficeWorker.h"
 #include "app/RadioGroup.h"
@@ -88,6 +89,8 @@ TFrmwordtopdf::TFrmwordtopdf(TFrmSetWaterMark& WaterMark, WindowServices Service
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
+    // A close message from the window manager always closes the window.
+    new TCloseMessageGuard(*this);
     BuildToolBar();
     BuildPages();
     BuildStatusBar();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/ConvertErrors.h"
+#include "convert/InputChecks.h"
 #include "convert/SourceKindTable.h"
 #include "convert/Watermark.h"
 #include "convert/WordGuard.h"
@@ -58,6 +59,16 @@ std::string Lowered(std::string Sentence) {
     if (!Sentence.empty() && Sentence[0] >= 'A' && Sentence[0] <= 'Z')
         Sentence[0] = static_cast<char>(Sentence[0] - 'A' + 'a');
     return Sentence;
+}
+
+// The kind's own sentence for a target the finished PDF could not replace.
+std::string CannotRemove(const ConversionRequest& Request, int SystemError) {
+    switch (Request.Kind) {
+    case ConversionKind::WordDocument: return WordCannotRemove(Request.Target, SystemError);
+    case ConversionKind::Presentation: return PPTCannotRemove(Request.Target, SystemError);
+    case ConversionKind::Picture: break;
+    }
+    return PictureCannotRemove(Request.Target, SystemError);
 }
 
 ConversionOutcome Failed(std::string Message) {
@@ -159,6 +170,10 @@ ConversionOutcome PerformConversion(const ConversionRequest& Request, Conversion
             Plain.Options.PdfArchive = ArchiveChoice::None;
             RunDriver(Plain, Context);
         }
+    } catch (const ETargetNotReplaced& E) {
+        // The old target stays as it was, and the new PDF is gone with its temporary
+        // file: said as the check says it when it sees this coming.
+        return Failed(CannotRemove(Request, E.SystemError()));
     } catch (const EPdfArchiveError& E) {
         // The writer's sentence is about the document; say which one.
         return Failed(Request.Source + " was not converted, as " + Lowered(E.what()));

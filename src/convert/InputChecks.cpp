@@ -3,9 +3,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
+
+#include "platform/system/ScopeExit.h"
 
 namespace vellora {
 
@@ -62,10 +69,41 @@ std::string FolderOf(const std::string& Path) {
     return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-// Whether a new file could take Target's place: a file can be created in its folder
-// (tried, and removed at once), and a folder that only lets owners replace their
-// files (like /tmp) holds a file of ours.
-bool CanReplace(const std::string& Target, const struct stat& TargetInfo) {
+// The sentence, then the reason. The picture page's sentence ends with its own "!",
+// after which the reason stands in brackets.
+std::string CannotRemove(const char* Template, const std::string& Target, int SystemError) {
+    std::string Text = Format(Template, Target);
+    const std::string Reason = ::strerror(SystemError);
+    if (!Text.empty() && (Text.back() == '!' || Text.back() == '.')) return Text + " (" + Reason + ")";
+    return Text + ": " + Reason;
+}
+
+// The inode flags that forbid removing or replacing a file (or, on a folder,
+// removing the names in it), as an errno: EPERM when set.
+int RemovalFlags(const std::string& Path, bool Folder) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (Folder ? O_DIRECTORY : 0));
+    if (Fd < 0) return 0; // not readable: the rename will tell
+    const ScopeExit CloseFile([Fd] { ::close(Fd); });
+    int Flags = 0;
+    if (::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) != 0) return 0; // a filesystem without such flags
+    return (Flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0 ? EPERM : 0;
+}
+
+// The mount a name (not what a link names) lies on; a file mounted over another
+// name cannot be replaced.
+std::optional<unsigned long long> MountOf(const std::string& Path) {
+    struct statx Info {};
+    if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &Info) != 0 ||
+        !(Info.stx_mask & STATX_MNT_ID))
+        return std::nullopt;
+    return Info.stx_mnt_id;
+}
+
+// Why a new file could not take Target's place, as an errno, or 0 when it can: a
+// file can be created in its folder (tried, and removed at once), neither the file
+// nor its folder forbids removal, the file is not a mount point of its own, and a
+// folder that only lets owners replace their files (like /tmp) holds a file of ours.
+int ReplaceObstacle(const std::string& Target, const struct stat& TargetInfo) {
     const std::string Folder = FolderOf(Target);
     // A file without a name where the filesystem allows it, so that nothing can be
     // left behind; otherwise one with a name, removed at once.
@@ -73,18 +111,26 @@ bool CanReplace(const std::string& Target, const struct stat& TargetInfo) {
     if (Unnamed >= 0) {
         ::close(Unnamed);
     } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
-        return false;
+        return errno;
     } else {
         std::string Probe = Folder + "/.vellora-probe-XXXXXX";
         const int Fd = ::mkostemp(Probe.data(), O_CLOEXEC);
-        if (Fd < 0) return false;
+        if (Fd < 0) return errno;
         ::close(Fd);
         ::unlink(Probe.c_str());
     }
+    // A link is replaced itself, whatever the file it points to forbids.
+    struct stat NameInfo {};
+    const bool Link = ::lstat(Target.c_str(), &NameInfo) == 0 && S_ISLNK(NameInfo.st_mode);
+    if (const int Flags = Link ? 0 : RemovalFlags(Target, false)) return Flags;
+    if (const int Flags = RemovalFlags(Folder, true)) return Flags;
+    const auto TargetMount = MountOf(Target), FolderMount = MountOf(Folder);
+    if (TargetMount && FolderMount && *TargetMount != *FolderMount) return EBUSY;
     struct stat FolderInfo {};
-    if (::stat(Folder.c_str(), &FolderInfo) != 0) return false;
+    if (::stat(Folder.c_str(), &FolderInfo) != 0) return errno;
     const bool Sticky = (FolderInfo.st_mode & S_ISVTX) != 0;
-    return !Sticky || TargetInfo.st_uid == ::geteuid() || FolderInfo.st_uid == ::geteuid() || ::geteuid() == 0;
+    const bool Owner = TargetInfo.st_uid == ::geteuid() || FolderInfo.st_uid == ::geteuid() || ::geteuid() == 0;
+    return !Sticky || Owner ? 0 : EPERM;
 }
 
 bool Validate(const CheckMessages& Messages, const std::string& Source, const std::string& Target, IPrompt& Prompt) {
@@ -112,7 +158,8 @@ bool Validate(const CheckMessages& Messages, const std::string& Source, const st
     if (!Prompt.ConfirmBox(Question, Question)) return false;
     // The old file goes only when the new one takes its place; here it is only made
     // sure that it can.
-    if (!CanReplace(Target, TargetInfo)) throw EInputError(Format(Messages.CannotRemove, Target));
+    if (const int Obstacle = ReplaceObstacle(Target, TargetInfo))
+        throw EInputError(CannotRemove(Messages.CannotRemove, Target, Obstacle));
     return true;
 }
 
@@ -128,6 +175,18 @@ bool ValidatePPTInput(const std::string& Source, const std::string& Target, IPro
 
 bool ValidatePictureInput(const std::string& Source, const std::string& Target, IPrompt& Prompt) {
     return Validate(PictureMessages, Source, Target, Prompt);
+}
+
+std::string WordCannotRemove(const std::string& Target, int SystemError) {
+    return CannotRemove(WordMessages.CannotRemove, Target, SystemError);
+}
+
+std::string PPTCannotRemove(const std::string& Target, int SystemError) {
+    return CannotRemove(PPTMessages.CannotRemove, Target, SystemError);
+}
+
+std::string PictureCannotRemove(const std::string& Target, int SystemError) {
+    return CannotRemove(PictureMessages.CannotRemove, Target, SystemError);
 }
 
 } // namespace vellora

@@ -23,4 +23,11 @@ bool ValidateWordInput(const std::string& Source, const std::string& Target, IPr
 bool ValidatePPTInput(const std::string& Source, const std::string& Target, IPrompt& Prompt);
 bool ValidatePictureInput(const std::string& Source, const std::string& Target, IPrompt& Prompt);
 
+// The kind's sentence for an existing Target that cannot be removed, followed by the
+// system's reason for SystemError (an errno): what the check says, and what the
+// conversion says when the finished PDF could not take the old file's place after all.
+std::string WordCannotRemove(const std::string& Target, int SystemError);
+std::string PPTCannotRemove(const std::string& Target, int SystemError);
+std::string PictureCannotRemove(const std::string& Target, int SystemError);
+
 } // namespace vellora

@@ -7,6 +7,7 @@
 
 #include "convert/ConvertErrors.h"
 #include "convert/DocumentSetup.h"
+#include "convert/LinkLayer.h"
 #include "convert/SlideLayout.h"
 #include "convert/Watermark.h"
 #include "pdf/PdfDocument.h"
@@ -38,6 +39,33 @@ std::unique_ptr<IPdfObjectSource> OpenExport(const std::string& ExportPath, cons
     return OpenPdfObjectSource(ExportPath, "The office's PDF export of " + Source);
 }
 
+// Drawing a form adds its page's web links, so of the export's navigation only the
+// links within the document and the outline are wanted here (placed as on picture
+// pages); kept too, the web links would be there twice. Without links, nothing.
+template <class OfficeDocument>
+DocumentNavigation PlacesToGo(OfficeDocument& Document, const ConversionOptions& Options) {
+    if (!Options.Links) return {};
+    DocumentNavigation Navigation = Document.Navigation();
+    for (std::vector<PageLink>& Links : Navigation.Links)
+        std::erase_if(Links, [](const PageLink& Link) { return !Link.Uri.empty(); });
+    return Navigation;
+}
+
+// Export page Number, drawn whole at Placed on our page PdfPage (0-based).
+void Place(ExportPlacements& Placements, const DocumentNavigation& Navigation, int Number, int PdfPage,
+           const LayerRect& Placed) {
+    const auto Index = static_cast<std::size_t>(Number - 1);
+    if (Index >= Navigation.PageSizes.size()) return;
+    if (Placements.size() <= Index) Placements.resize(Index + 1);
+    const ExportPageSize& Size = Navigation.PageSizes[Index];
+    Placements[Index] = {PdfPage, {0, 0, Size.Width, Size.Height}, Placed};
+}
+
+TPDFForm WithoutLinksUnlessAsked(TPDFForm Form, const ConversionOptions& Options) {
+    if (!Options.Links) Form.Links.clear();
+    return Form;
+}
+
 } // namespace
 
 std::optional<int> ExportPhotoQuality(int Quality) {
@@ -60,9 +88,11 @@ void ConvertWordAsVector(const std::string& Source, const std::string& TargetPat
     ProgressScope Progress(Context.Progress);
     Progress.Start(N);
     PrepareWordDocument(*Document, TargetPath, ArchiveLevelOf(Options.PdfArchive));
+    const DocumentNavigation Navigation = PlacesToGo(*Word, Options);
+    ExportPlacements Placements;
     TPDFPageImporter Importer(*Document, *Pages);
     for (int I = 1; I <= N; ++I) {
-        const TPDFForm Form = Importer.ImportPage(I);
+        const TPDFForm Form = WithoutLinksUnlessAsked(Importer.ImportPage(I), Options);
         TPDFPage& Page = *Document->CurrentPage();
         const long double W = Form.ShownWidth() * Page.Scale();
         const long double H = Form.ShownHeight() * Page.Scale();
@@ -71,10 +101,12 @@ void ConvertWordAsVector(const std::string& Source, const std::string& TargetPat
         Page.SetWidth(RoundToInt(W));
         Page.SetHeight(RoundToInt(H));
         Page.DrawForm(Form, 0, 0, W, H);
+        Place(Placements, Navigation, I, Document->Pages().Count() - 1, {0, 0, W, H});
         StampWatermark(Page, Options, Context);
         Progress.Step(1);
         if (I < N) Document->NewPage();
     }
+    AddNavigation(*Document, Navigation, Placements);
     Document->EndDoc();
     Word->Close();
 }
@@ -89,8 +121,9 @@ void ConvertPresentationAsVector(const std::string& Source, const std::string& T
     // One exported page a slide, hidden ones included: those are left out here
     // unless asked for, as on picture pages.
     std::vector<int> Converted;
+    const int InDeck = Deck->SlideCount();
     for (int I = 1; I <= Slides->PageCount(); ++I)
-        if (Options.HiddenSlides || I > Deck->SlideCount() || !Deck->IsHidden(I)) Converted.push_back(I);
+        if (Options.HiddenSlides || I > InDeck || !Deck->IsHidden(I)) Converted.push_back(I);
     const int Count = static_cast<int>(Converted.size());
 
     const auto Document = NewConversionDocument(Context);
@@ -98,17 +131,23 @@ void ConvertPresentationAsVector(const std::string& Source, const std::string& T
     ProgressScope Progress(Context.Progress);
     Progress.Start(Count);
     PrepareDocument(*Document, TargetPath, Options);
+    // A link to a slide left out, and its bookmark, find no placement and are dropped.
+    const DocumentNavigation Navigation = PlacesToGo(*Deck, Options);
+    ExportPlacements Placements;
     TPDFPageImporter Importer(*Document, *Slides);
     int Slot = 1;
     Document->CurrentPage()->SetOrientation(Landscape);
     for (int I = 1; I <= Count; ++I) {
-        const TPDFForm Form = Importer.ImportPage(Converted[static_cast<std::size_t>(I - 1)]);
+        const int Number = Converted[static_cast<std::size_t>(I - 1)];
+        const TPDFForm Form = WithoutLinksUnlessAsked(Importer.ImportPage(Number), Options);
         TPDFPage& Page = *Document->CurrentPage();
         long double X = 0, Y = 0;
         if (SlideCellOrigin(Page, Slot, N, W, H, X, Y)) {
             const long double Fit = std::min(W / Form.ShownWidth(), H / Form.ShownHeight());
             const long double SlideW = Form.ShownWidth() * Fit, SlideH = Form.ShownHeight() * Fit;
-            Page.DrawForm(Form, X + (W - SlideW) / 2, Y + (H - SlideH) / 2, SlideW, SlideH);
+            const LayerRect Placed{X + (W - SlideW) / 2, Y + (H - SlideH) / 2, SlideW, SlideH};
+            Page.DrawForm(Form, Placed.X, Placed.Y, Placed.Width, Placed.Height);
+            Place(Placements, Navigation, Number, Document->Pages().Count() - 1, Placed);
         }
         ++Slot;
         if (I < Count && Slot > N) {
@@ -120,6 +159,7 @@ void ConvertPresentationAsVector(const std::string& Source, const std::string& T
         Progress.Step(1);
     }
     StampWatermark(*Document->CurrentPage(), Options, Context);
+    AddNavigation(*Document, Navigation, Placements);
     Document->EndDoc();
     Deck->Close();
 }

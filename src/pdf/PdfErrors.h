@@ -33,6 +33,17 @@ public:
     explicit EFileError(const std::string& Message) : EPdfError(Message) {}
 };
 
+// The finished file could not take the place of what was at its name (an immutable
+// file, a folder on a read-only mount); SystemError is the system's errno.
+class ETargetNotReplaced : public EFileError {
+public:
+    ETargetNotReplaced(const std::string& Message, int SystemError) : EFileError(Message), SystemError_(SystemError) {}
+    int SystemError() const { return SystemError_; }
+
+private:
+    int SystemError_;
+};
+
 // A font's data cannot be read or cannot be embedded ("Cannot recieve data from font").
 class EFontDataError : public EPdfError {
 public:

@@ -97,7 +97,8 @@ void TPDFFileSink::Close() {
     if (Error == EEXIST)
         throw EFileError("A file appeared at " + FileName_ +
                          " during the conversion; it was left as it is and the new PDF was not saved");
-    if (Error != 0) throw EFileError("Cannot replace file \"" + FileName_ + "\": " + SystemReason(Error));
+    if (Error != 0)
+        throw ETargetNotReplaced("Cannot replace file \"" + FileName_ + "\": " + SystemReason(Error), Error);
     Committed_ = true;
     // The new name on the disk too; a folder that cannot be synced changes nothing.
     const int FolderFd = ::open(FolderOf(FileName_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -41,8 +41,8 @@ struct TTargetPlacement {
 // fails or is abandoned (the sink destroyed unclosed), whatever was at FileName
 // stays untouched and the temporary file is removed. The temporary files a killed
 // run left beside FileName are removed first. Raises EFileError naming FileName
-// when the file cannot be created (e.g. its folder does not exist), written or put
-// in place.
+// when the file cannot be created (e.g. its folder does not exist) or written, and
+// ETargetNotReplaced when it cannot be put in place.
 class TPDFFileSink final : public IPDFSink {
 public:
     explicit TPDFFileSink(const std::string& FileName, TTargetPlacement Placement = {});

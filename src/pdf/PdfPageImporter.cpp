@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/PdfPageImporter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -15,6 +16,10 @@ namespace {
 
 // Objects of the source's own page tree are never drawn; a resource pointing at
 // one (an annotation's page, say) gets null instead of dragging in every page.
+// The most a page's drawing may unpack to when its parts are joined: far beyond what
+// a page of a document holds, far below what would exhaust memory.
+constexpr std::size_t MaxPageDrawing = std::size_t{256} << 20;
+
 bool IsDocumentStructure(const PdfValue& Value) {
     const PdfValue* Type = Value.Find("Type");
     return Type && (Type->IsName("Page") || Type->IsName("Pages") || Type->IsName("Catalog"));
@@ -82,7 +87,7 @@ TPDFPageImporter::PageContent(const PdfSourcePage& Page) {
     // one stream, so they are joined with a white-space between them.
     std::string Joined;
     for (const PdfObjectId& Id : Page.Contents) {
-        Joined += Source_.DecodedStream(Id);
+        Joined += Source_.DecodedStream(Id, MaxPageDrawing - std::min(Joined.size(), MaxPageDrawing));
         Joined += '\n';
     }
     PdfValue Flate;

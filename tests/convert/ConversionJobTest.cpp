@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion job every front end runs, for each outcome it can have: converted,
 // declined question, failed check, failed driver, Word running and not to be ended.
+#include <linux/fs.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "convert/ConversionJob.h"
+#include "support/ImmutableFile.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/Recorders.h"
@@ -308,6 +312,43 @@ TEST_F(ConversionJobTest, WhatAppearsAtTheTargetDuringTheRunIsNeverReplaced) {
     Context_.BeforeTargetPlaced = [&] { fs::remove(Target); };
     EXPECT_EQ(RunConversion(Picture(Photo_, Target), Context_).Status, ConversionStatus::Converted);
     EXPECT_EQ(QpdfProblems(Dir_, Target), "");
+}
+
+// The check found the old target removable, but by the time the new PDF is to take
+// its place its folder forbids that (marked append-only meanwhile): the kind's own
+// sentence with the system's reason, and the old file as it was. (The new PDF's
+// temporary file cannot be removed from such a folder either; the next run in it
+// sweeps it away.)
+TEST_F(ConversionJobTest, ATargetThatBecameUnremovableIsKeptAndReportedInTheKindsWords) {
+    const std::string Kept = Dir_.File("kept");
+    fs::create_directory(Kept);
+    ConversionRequest Report = Word(RunningWordChoice::Leave);
+    Report.Target = Kept + "/report.pdf";
+    struct Case {
+        ConversionRequest Request;
+        std::string Says; // after the path
+    };
+    const Case Cases[] = {
+        {Picture(Photo_, Kept + "/photo.pdf"),
+         "Document file already exists, cannot be removed! (Operation not permitted)"},
+        {Report, " Document file already exists, cannot be removed: Operation not permitted"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Request.Target);
+        WriteFile(C.Request.Target, "old");
+        std::unique_ptr<RemovalFlagMark> Mark;
+        Context_.BeforeTargetPlaced = [&] { Mark = std::make_unique<RemovalFlagMark>(Kept, FS_APPEND_FL); };
+        const ConversionOutcome Out = RunConversion(C.Request, Context_);
+        ASSERT_TRUE(Mark);
+        if (!Mark->Held()) GTEST_SKIP() << Mark->Reason();
+        Mark->Release();
+        EXPECT_EQ(Out.Status, ConversionStatus::Failed);
+        EXPECT_EQ(Out.Message, C.Request.Target + C.Says);
+        EXPECT_EQ(ReadFile(C.Request.Target), "old");
+        EXPECT_TRUE(WorkFolderGone());
+        for (const auto& Entry : fs::directory_iterator(Kept))
+            if (Entry.path() != C.Request.Target) fs::remove(Entry.path());
+    }
 }
 
 // Names of 243 to 255 bytes are legal, though the temporary name beside them would

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "support/ImmutableFile.h"
+
 namespace fs = std::filesystem;
 using namespace vellora;
+using vellora::test::RemovalFlagMark;
 
 namespace {
 
@@ -143,18 +147,76 @@ TEST_F(InputChecks, OnlyRegularFilesAreConvertedOrReplaced) {
     EXPECT_TRUE(fs::is_directory(Folder));
 }
 
-TEST_F(InputChecks, TargetThatCannotBeReplacedIsReported) {
-    // No one, not even root, may put a file in /proc.
-    const std::string Target = "/proc/version";
-    const std::pair<Check, std::string> Cases[] = {
-        {ValidateWordInput, " Document file already exists, cannot be removed"},
-        {ValidatePPTInput, " Document file already exists, cannot be removed"},
-        {ValidatePictureInput, "Document file already exists, cannot be removed!"},
-    };
-    for (const auto& Case : Cases) {
+// The kind's sentence about a target that cannot be removed, and how the reason
+// follows it.
+struct CannotRemoveWording {
+    Check Run;
+    const char* Sentence; // after the path
+    const char* Before;   // the reason's lead-in
+    const char* After;
+};
+
+const CannotRemoveWording CannotRemoveKinds[] = {
+    {ValidateWordInput, " Document file already exists, cannot be removed", ": ", ""},
+    {ValidatePPTInput, " Document file already exists, cannot be removed", ": ", ""},
+    {ValidatePictureInput, "Document file already exists, cannot be removed!", " (", ")"},
+};
+
+TEST_F(InputChecks, TargetThatCannotBeRemovedIsReportedWithTheReason) {
+    // No one, not even root, may put a file in /proc; the reason is the kernel's.
+    const std::string InProc = "/proc/version";
+    for (const auto& K : CannotRemoveKinds) {
         RecordingPrompt Ok(true);
-        EXPECT_EQ(MessageOf([&] { Case.first(Source_, Target, Ok); }), Target + Case.second);
+        const std::string Said = MessageOf([&] { K.Run(Source_, InProc, Ok); });
+        const std::string Lead = InProc + K.Sentence + K.Before;
+        EXPECT_EQ(Said.substr(0, Lead.size()), Lead);
+        EXPECT_GT(Said.size(), Lead.size() + std::string(K.After).size()) << Said;
         EXPECT_EQ(Ok.Asked, 1);
+    }
+
+    // A file, or the folder holding it, marked so that its names stay.
+    const fs::path Folder = Dir_ / "kept";
+    fs::create_directory(Folder);
+    const std::string InFolder = (Folder / "out.pdf").string();
+    struct Obstacle {
+        const char* Name;
+        std::string Marked, Target;
+        int Flag;
+    };
+    const Obstacle Obstacles[] = {
+        {"an immutable file", Target_, Target_, FS_IMMUTABLE_FL},
+        {"an append-only file", Target_, Target_, FS_APPEND_FL},
+        {"a file in an immutable folder", Folder.string(), InFolder, FS_IMMUTABLE_FL},
+        {"a file in an append-only folder", Folder.string(), InFolder, FS_APPEND_FL},
+    };
+    for (const Obstacle& O : Obstacles) {
+        SCOPED_TRACE(O.Name);
+        std::ofstream(O.Target) << "old";
+        RemovalFlagMark Mark(O.Marked, O.Flag);
+        if (!Mark.Held()) GTEST_SKIP() << Mark.Reason();
+        for (const auto& K : CannotRemoveKinds) {
+            RecordingPrompt Ok(true);
+            EXPECT_EQ(MessageOf([&] { K.Run(Source_, O.Target, Ok); }),
+                      O.Target + K.Sentence + K.Before + "Operation not permitted" + K.After);
+            EXPECT_EQ(Ok.Asked, 1);
+        }
+        Mark.Release();
+        std::ifstream In(O.Target);
+        std::string Kept;
+        In >> Kept;
+        EXPECT_EQ(Kept, "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), fs::exists(InFolder) ? 1 : 0)
+            << "probe left behind";
+    }
+
+    // A link is replaced itself: what the file it points to forbids does not matter.
+    const std::string Link = (Dir_ / "link.pdf").string();
+    fs::create_symlink(Target_, Link);
+    RemovalFlagMark Mark(Target_, FS_IMMUTABLE_FL);
+    ASSERT_TRUE(Mark.Held()) << Mark.Reason();
+    for (const auto& K : CannotRemoveKinds) {
+        RecordingPrompt Ok(true);
+        EXPECT_EQ(MessageOf([&] { K.Run(Source_, Link, Ok); }), "(no error)");
     }
 }
 

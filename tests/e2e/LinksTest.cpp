@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Links and bookmarks end to end: the built command line on documents laid out by
 // the real office, read back by real readers (mutool for links and the outline,
-// pdftotext for the invisible words the links must cover).
+// pdftotext for the words the links must cover), on picture pages and on the
+// office's own vector pages.
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,7 +37,9 @@ struct Word {
     Area Box;
 };
 
-// Every link of the document as mutool's script interface reports it.
+// Every link of the document as mutool's script interface reports it. mutool 1.21
+// may garble what follows "#page=N" of a link within the document (see JumpsOf), so
+// anything unprintable becomes '?' and each link stays on its line.
 std::vector<Link> LinksOf(const TempDir& Dir, const std::string& Pdf) {
     const std::string Script = Dir.File("links.js");
     WriteFile(Script, "var doc = new Document(scriptArgs[0]);\n"
@@ -42,7 +47,8 @@ std::vector<Link> LinksOf(const TempDir& Dir, const std::string& Pdf) {
                       "  var links = doc.loadPage(i).getLinks();\n"
                       "  for (var j = 0; j < links.length; ++j) {\n"
                       "    var b = links[j].bounds;\n"
-                      "    print((i + 1) + ' ' + b[0] + ' ' + b[1] + ' ' + b[2] + ' ' + b[3] + ' ' + links[j].uri);\n"
+                      "    var uri = links[j].uri.replace(/[^!-~]/g, '?');\n"
+                      "    print((i + 1) + ' ' + b[0] + ' ' + b[1] + ' ' + b[2] + ' ' + b[3] + ' ' + uri);\n"
                       "  }\n"
                       "}\n");
     const std::string Out = Dir.File("links.txt");
@@ -143,8 +149,60 @@ protected:
         return Target;
     }
 
+    // The office's own export of Fixture, as the converter reads it.
+    std::string OfficeExport(const std::string& Fixture) {
+        const std::string Root = Dir_.File("office");
+        fs::create_directories(Root);
+        auto Office = StartTestOffice(Root);
+        auto Document = Office->OpenTextDocument(OfficeFixtures + Fixture);
+        const std::string Copy = Dir_.File("office-export.pdf");
+        fs::copy_file(Document->PdfExport(std::nullopt), Copy, fs::copy_options::overwrite_existing);
+        Document->Close();
+        Office->Shutdown();
+        return Copy;
+    }
+
     TempDir Dir_;
 };
+
+// A link within the document: the page it lies on, the page it opens and the top of
+// the window there, in points from that page's top.
+struct Jump {
+    int From = 0, To = 0;
+    double Top = 0;
+};
+
+// Every link within the document, from our objects as mutool reads them (its listing
+// of links garbles the view such a link opens). Our page tree is flat.
+std::vector<Jump> JumpsOf(const TempDir& Dir, const std::string& Pdf) {
+    auto Show = [&](const std::string& Path) {
+        const std::string Out = Dir.File("show.txt");
+        EXPECT_EQ(RunProgram({"mutool", "show", Pdf, Path}, Out), 0) << Path;
+        return ReadFile(Out);
+    };
+    static const std::regex PageLine(R"(page (\d+) = (\d+) 0 R)"), Ref(R"((\d+) 0 R)"),
+        Box(R"(\[ [-0-9.]+ ([-0-9.]+) [-0-9.]+ ([-0-9.]+) \])"), Place(R"(\[ (\d+) 0 R /XYZ null ([-0-9.]+))");
+    std::map<std::string, std::pair<int, double>> Pages; // object number: page, height
+    const std::string Listing = Show("pages");
+    for (auto It = std::sregex_iterator(Listing.begin(), Listing.end(), PageLine); It != std::sregex_iterator(); ++It) {
+        std::smatch M;
+        const std::string MediaBox = Show((*It)[2].str() + "/MediaBox");
+        const double Height = std::regex_search(MediaBox, M, Box) ? std::stod(M[2].str()) - std::stod(M[1].str()) : 0;
+        Pages[(*It)[2].str()] = {std::stoi((*It)[1].str()), Height};
+    }
+    std::vector<Jump> Jumps;
+    for (std::size_t P = 1; P <= Pages.size(); ++P) {
+        const std::string Annots = Show("Root/Pages/Kids/" + std::to_string(P) + "/Annots");
+        for (auto It = std::sregex_iterator(Annots.begin(), Annots.end(), Ref); It != std::sregex_iterator(); ++It) {
+            const std::string Dest = Show((*It)[1].str() + "/A/D");
+            std::smatch M;
+            if (!std::regex_search(Dest, M, Place) || !Pages.count(M[1].str())) continue;
+            const auto& [To, Height] = Pages[M[1].str()];
+            Jumps.push_back({static_cast<int>(P), To, Height - std::stod(M[2].str())});
+        }
+    }
+    return Jumps;
+}
 
 TEST_F(LinksTest, WordLinksLieOverTheirWordsAndHeadingsBecomeBookmarks) {
     for (const char* Method : {"clipboard", "screen"}) {
@@ -199,6 +257,9 @@ TEST_F(LinksTest, NoLinksLeavesLinksAndBookmarksOut) {
     const std::pair<const char*, std::vector<std::string>> Cases[] = {
         {"word-links.fodt", {"word", "--no-links"}},
         {"slides-links.fodp", {"ppt", "--slides-per-page", "4", "--no-links"}},
+        // The office's own pages bring their web links with them; those go too.
+        {"word-links.fodt", {"word", "--pages", "vector", "--no-links"}},
+        {"slides-links.fodp", {"ppt", "--pages", "vector", "--no-links"}},
     };
     for (const auto& [Fixture, Args] : Cases) {
         SCOPED_TRACE(Fixture);
@@ -207,6 +268,111 @@ TEST_F(LinksTest, NoLinksLeavesLinksAndBookmarksOut) {
         EXPECT_TRUE(OutlineOf(Dir_, Pdf).empty());
         EXPECT_EQ(ReadFile(Pdf).find("/Outlines"), std::string::npos);
     }
+}
+
+// Vector pages keep the export's links within the document and its outline, through
+// the transform that draws each page: a Word page at its own size, the same
+// bookmarks as the office's own export; slides scaled into their cells.
+TEST_F(LinksTest, VectorWordPagesKeepLinksAndTheOfficesOutline) {
+    const std::string Pdf = Convert("word-links.fodt", "vector.pdf", {"word", "--pages", "vector"});
+    const std::vector<Link> Links = LinksOf(Dir_, Pdf);
+    ASSERT_EQ(Links.size(), 3u);
+    const std::vector<Word> Words = WordsOf(Dir_, Pdf, 1);
+    // "#": the one link within the document, whose place JumpsOf reads.
+    for (const auto& [Uri, Phrase] :
+         {std::pair{"https://example.org/page", "Example Site"}, std::pair{"mailto:someone@example.org", "Mail Us"},
+          std::pair{"#", "Details Below"}}) {
+        SCOPED_TRACE(Uri);
+        const Link* L = LinkTo(Links, Uri);
+        ASSERT_NE(L, nullptr);
+        EXPECT_EQ(L->Page, 1);
+        ExpectCovers(*L, PhraseBox(Words, Phrase), 2.5);
+    }
+    // The internal link opens page 2 at its heading, not at the page's top.
+    const std::vector<Jump> Jumps = JumpsOf(Dir_, Pdf);
+    ASSERT_EQ(Jumps.size(), 1u);
+    EXPECT_EQ(Jumps[0].From, 1);
+    EXPECT_EQ(Jumps[0].To, 2);
+    EXPECT_NEAR(Jumps[0].Top, PhraseBox(WordsOf(Dir_, Pdf, 2), "Details Below").Y0, 20);
+    const std::vector<std::string> Outline = OutlineOf(Dir_, Pdf);
+    EXPECT_EQ(Outline, (std::vector<std::string>{"1 Introduction #page=1", "2 Background #page=1",
+                                                 "1 Details Below #page=2", "2 Deeper Point #page=2"}));
+    EXPECT_EQ(Outline, OutlineOf(Dir_, OfficeExport("word-links.fodt")));
+}
+
+TEST_F(LinksTest, VectorSlidesKeepLinksInTheirCellsAndDropThoseToLeftOutSlides) {
+    // The same deck with slide 2, the target of slide 5's link, hidden.
+    std::string Hidden = ReadFile(OfficeFixtures + "slides-links.fodp");
+    const std::string Styles = "<office:automatic-styles>";
+    Hidden.insert(Hidden.find(Styles) + Styles.size(),
+                  R"(<style:style style:name="gone" style:family="drawing-page">)"
+                  R"(<style:drawing-page-properties presentation:visibility="hidden"/></style:style>)");
+    const std::string Second = R"(draw:name="Slide2")";
+    Hidden.insert(Hidden.find(Second) + Second.size(), R"( draw:style-name="gone")");
+    WriteFile(Dir_.File("slides-hidden.fodp"), Hidden);
+
+    const struct {
+        const char* Fixture;
+        const char* PerPage;
+        // What each link opens ("#": a place in the document), its page and words;
+        // the outline; the page the link within the document opens (0: none).
+        std::vector<std::tuple<const char*, int, const char*>> Links;
+        std::vector<std::string> Outline;
+        int JumpTo;
+    } Cases[] = {
+        {"slides-links.fodp",
+         "1",
+         {{"https://example.org/page", 1, "Example Site"},
+          {"mailto:someone@example.org", 1, "Mail Us"},
+          {"#", 5, "Back Two"}},
+         {"1 Overview #page=1", "1 Second Topic #page=2", "1 Slide3 #page=3", "1 Fourth Topic #page=4",
+          "1 Fifth Topic #page=5"},
+         2},
+        {"slides-links.fodp",
+         "4",
+         {{"https://example.org/page", 1, "Example Site"},
+          {"mailto:someone@example.org", 1, "Mail Us"},
+          {"#", 2, "Back Two"}},
+         {"1 Overview #page=1", "1 Second Topic #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1",
+          "1 Fifth Topic #page=2"},
+         1},
+        // Slides 1, 3, 4 and 5 fill the first page; nothing goes to slide 2.
+        {"slides-hidden.fodp",
+         "4",
+         {{"https://example.org/page", 1, "Example Site"}, {"mailto:someone@example.org", 1, "Mail Us"}},
+         {"1 Overview #page=1", "1 Slide3 #page=1", "1 Fourth Topic #page=1", "1 Fifth Topic #page=1"},
+         0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Fixture) + " at " + C.PerPage);
+        const std::string Pdf =
+            Convert(C.Fixture, "deck.pdf", {"ppt", "--slides-per-page", C.PerPage, "--pages", "vector"});
+        const std::vector<Link> Links = LinksOf(Dir_, Pdf);
+        EXPECT_EQ(Links.size(), C.Links.size());
+        for (const auto& [Uri, Page, Phrase] : C.Links) {
+            SCOPED_TRACE(Uri);
+            const Link* L = LinkTo(Links, Uri);
+            ASSERT_NE(L, nullptr);
+            EXPECT_EQ(L->Page, Page);
+            // The office's link starts a little right of the words; whole slides show it more.
+            ExpectCovers(*L, PhraseBox(WordsOf(Dir_, Pdf, Page), Phrase), 4);
+        }
+        EXPECT_EQ(OutlineOf(Dir_, Pdf), C.Outline);
+        // The link to slide 2 opens the page that holds it.
+        const std::vector<Jump> Jumps = JumpsOf(Dir_, Pdf);
+        ASSERT_EQ(Jumps.size(), C.JumpTo ? 1u : 0u);
+        if (C.JumpTo) {
+            EXPECT_EQ(Jumps[0].To, C.JumpTo);
+        }
+    }
+    // At 4 a page, the link to slide 2 opens the top right cell, not the page's top.
+    const std::string Four =
+        Convert("slides-links.fodp", "deck.pdf", {"ppt", "--slides-per-page", "4", "--pages", "vector"});
+    const std::vector<Jump> Jumps = JumpsOf(Dir_, Four);
+    ASSERT_EQ(Jumps.size(), 1u);
+    EXPECT_EQ(Jumps[0].From, 2);
+    EXPECT_EQ(Jumps[0].To, 1);
+    EXPECT_NEAR(Jumps[0].Top, PhraseBox(WordsOf(Dir_, Four, 1), "Second Topic").Y0, 20);
 }
 
 } // namespace

@@ -302,12 +302,18 @@ TEST_F(VectorPagesTest, SlidesFillTheirCellsWithTheirProportionsAndTheWatermarkO
 
 TEST_F(VectorPagesTest, SameDocumentSameBytes) {
     const std::vector<std::string> Pinned{"SOURCE_DATE_EPOCH=1700000000"};
-    for (const char* Command : {"word", "ppt"}) {
-        SCOPED_TRACE(Command);
-        const char* Fixture = std::string(Command) == "word" ? "word-picture.doc" : "slides-wide.ppt";
+    // With pictures, and with links and bookmarks (slides in a grid).
+    const std::pair<const char*, std::vector<std::string>> Cases[] = {
+        {"word-picture.doc", {"word", "--watermark", "DRAFT"}},
+        {"word-links.fodt", {"word", "--watermark", "DRAFT"}},
+        {"slides-wide.ppt", {"ppt", "--watermark", "DRAFT"}},
+        {"slides-links.fodp", {"ppt", "--slides-per-page", "4"}},
+    };
+    for (const auto& [Fixture, Args] : Cases) {
+        SCOPED_TRACE(Fixture);
         // The file's name goes into its identifier, so both runs write the same name.
-        const std::string First = ReadFile(Convert(Fixture, "same.pdf", {Command, "--watermark", "DRAFT"}, Pinned));
-        const std::string Second = ReadFile(Convert(Fixture, "same.pdf", {Command, "--watermark", "DRAFT"}, Pinned));
+        const std::string First = ReadFile(Convert(Fixture, "same.pdf", Args, Pinned));
+        const std::string Second = ReadFile(Convert(Fixture, "same.pdf", Args, Pinned));
         EXPECT_FALSE(First.empty());
         EXPECT_TRUE(First == Second);
     }

@@ -83,4 +83,32 @@ TEST(PdfObjectSourceTest, FilesThatCannotBeCopiedFromSaySoInOneSentence) {
     }
 }
 
+// Decoding is bounded: a few stored bytes may unpack to gigabytes.
+TEST(PdfObjectSourceTest, StreamsDecodeWithinTheirBound) {
+    TempDir Dir;
+    const std::string Zeros(3u << 20, '0');
+    WriteFile(Dir.File("in.pdf"),
+              SmallPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents [4 0 R 5 0 R 6 0 R] >>",
+                        StreamObject(Zlib(Zlib(Zeros)), "/Filter [/FlateDecode /FlateDecode]"),
+                        StreamObject("4254204554>", "/Filter /ASCIIHexDecode"),
+                        StreamObject("not deflated", "/Filter /FlateDecode")}));
+    const auto Source = OpenPdfObjectSource(Dir.File("in.pdf"), "The export");
+    EXPECT_EQ(Source->DecodedStream({5, 0}, 5), "BT ET");
+    EXPECT_EQ(Source->DecodedStream({4, 0}, Zeros.size()), Zeros);
+    const std::pair<PdfObjectId, std::size_t> Refused[] = {{{5, 0}, 4}, {{4, 0}, 1u << 20}};
+    for (const auto& [Id, Bound] : Refused) {
+        SCOPED_TRACE(Bound);
+        try {
+            Source->DecodedStream(Id, Bound);
+            ADD_FAILURE() << "decoded past its bound";
+        } catch (const EPdfSourceError& E) {
+            EXPECT_NE(std::string(E.what()).find("The export holds a page whose drawing unpacks to more than"),
+                      std::string::npos)
+                << E.what();
+        }
+    }
+    EXPECT_THROW(Source->DecodedStream({6, 0}, 1u << 20), EPdfSourceError);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,8 +109,9 @@ public:
     // Throws EPdfSourceError for an object the file does not hold or cannot give.
     virtual PdfSourceObject Object(PdfObjectId Id) = 0;
     // The data of stream Id decoded by its filters; throws EPdfSourceError when a
-    // filter cannot be undone.
-    virtual std::string DecodedStream(PdfObjectId Id) = 0;
+    // filter cannot be undone or the data would grow past MaxSize bytes (a few
+    // stored bytes can unpack to gigabytes).
+    virtual std::string DecodedStream(PdfObjectId Id, std::size_t MaxSize) = 0;
 };
 
 // Opens the PDF file Path, described as What in messages ("the office's export of

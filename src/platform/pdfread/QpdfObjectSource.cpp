@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -18,6 +19,28 @@ namespace {
 // Deeper than any file a writer makes; a hostile one stops here instead of
 // exhausting the stack.
 constexpr int MaxDepth = 100;
+
+// Collects a stream's decoded bytes up to a limit; past it, it keeps nothing more
+// and says so, as the reader turns a writer's exception into a mere warning.
+class BoundedText final : public Pipeline {
+public:
+    explicit BoundedText(std::size_t MaxSize) : Pipeline("bounded text", nullptr), MaxSize_(MaxSize) {}
+    void write(unsigned char const* Data, std::size_t Length) override {
+        if (Overflowed_ || Length > MaxSize_ - Text_.size()) {
+            Overflowed_ = true;
+            return;
+        }
+        Text_.append(reinterpret_cast<const char*>(Data), Length);
+    }
+    void finish() override {}
+    bool Overflowed() const { return Overflowed_; }
+    std::string Take() { return std::move(Text_); }
+
+private:
+    std::size_t MaxSize_;
+    std::string Text_;
+    bool Overflowed_ = false;
+};
 
 class QpdfObjectSource final : public IPdfObjectSource {
 public:
@@ -81,16 +104,20 @@ public:
         return Result;
     }
 
-    std::string DecodedStream(PdfObjectId Id) override {
-        std::string Result;
+    std::string DecodedStream(PdfObjectId Id, std::size_t MaxSize) override {
+        BoundedText Out(MaxSize);
         Guarded([&] {
             QPDFObjectHandle Object = Pdf_.getObject(Id.Number, Id.Generation);
             if (!Object.isStream()) throw Damaged();
-            const std::shared_ptr<Buffer> Data = Object.getStreamData(qpdf_dl_generalized);
-            Result.assign(reinterpret_cast<const char*>(Data->getBuffer()), Data->getSize());
+            bool Filtered = false;
+            const bool Piped = Object.pipeStreamData(&Out, &Filtered, 0, qpdf_dl_generalized, true);
+            if (Out.Overflowed())
+                throw EPdfSourceError(What_ + " holds a page whose drawing unpacks to more than " +
+                                      std::to_string(MaxSize / (1024 * 1024)) + " MB, too large to copy");
+            if (!Piped || !Filtered) throw Damaged();
         });
         CheckWarnings();
-        return Result;
+        return Out.Take();
     }
 
 private:
