@@ -429,8 +429,9 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
 }
 
 // Killing the program takes its office with it; the next run sweeps what the
-// killed one left in its private folder. (One office: a second one killed while its
-// folder is still being built leaves that to the sweeps a minute later.)
+// killed one left in its private folder. (One office, so the kill never falls in the
+// moment a second one's folder is made and not yet locked, which is left to the
+// sweeps a minute later.)
 TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
     std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9", "--jobs", "1"};
     for (int I = 0; I < 10; ++I) {
