@@ -26,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "app/UserDialogs.h"
 #include "app/WatermarkDialog.h"
+#include "platform/office/OfficeBridge.h"
 
 extern char** environ;
 
@@ -101,29 +102,63 @@ int main(int Argc, char** Argv) {
     vellora::WindowServices Services = vellora::DefaultWindowServices();
     Services.Dialogs = &Dialogs;
     Services.SettingsFile = Work + "/dazo.set";
-    std::vector<double> Warm;
-    {
-        vellora::TFrmSetWaterMark WaterMark(Dialogs);
-        vellora::TFrmwordtopdf Window(WaterMark, Services);
+    // The window on the presentation page, ready to convert the deck.
+    const auto Prepare = [&](vellora::TFrmwordtopdf& Window) {
         Window.show();
         Window.findChild<QToolButton*>("tbPPtTOPDF")->click();
         Window.findChild<QLineEdit*>("edtpptFilename")->setText(QString::fromStdString(Deck));
         Window.findChild<QLineEdit*>("edtpptpdf")->setText(QString::fromStdString(Pdf));
         Window.findChild<QComboBox*>("cbpptnum")->setCurrentText("4");
         Window.findChild<QCheckBox*>("ckbopen")->setChecked(false);
-        auto* Convert = Window.findChild<QPushButton*>("btnConvert");
+    };
+    // Convert pressed, then the time until the PDF is there; negative when none came.
+    const auto Convert = [&](vellora::TFrmwordtopdf& Window, Clock::time_point Start) {
+        std::filesystem::remove(Pdf);
+        Window.findChild<QPushButton*>("btnConvert")->click();
+        while (Window.Converting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const auto End = Clock::now();
+        return std::filesystem::exists(Pdf) ? Seconds(End - Start) : -1.0;
+    };
+
+    // The office's start alone, for the first Convert to be measured against.
+    std::vector<double> Starts;
+    for (int Run = 0; Run < Runs; ++Run) {
+        auto Office = vellora::MakeOfficeBridge();
+        const auto Start = Clock::now();
+        Office->Start();
+        Starts.push_back(Seconds(Clock::now() - Start));
+        Office->Shutdown();
+    }
+
+    // A new window each run, Convert pressed as soon as the presentation page shows:
+    // the conversion waits for the office the page started.
+    std::vector<double> First;
+    for (int Run = 0; Run < Runs; ++Run) {
+        vellora::TFrmSetWaterMark WaterMark(Dialogs);
+        vellora::TFrmwordtopdf Window(WaterMark, Services);
+        const auto Start = Clock::now();
+        Prepare(Window);
+        const double Took = Convert(Window, Start);
+        if (Took < 0) {
+            std::fprintf(stderr, "the window wrote no PDF\n");
+            return 1;
+        }
+        First.push_back(Took);
+    }
+
+    std::vector<double> Warm;
+    {
+        vellora::TFrmSetWaterMark WaterMark(Dialogs);
+        vellora::TFrmwordtopdf Window(WaterMark, Services);
+        Prepare(Window);
         // The first conversion waits for the office the window started; it is not timed.
         for (int Run = 0; Run <= Runs; ++Run) {
-            std::filesystem::remove(Pdf);
-            const auto Start = Clock::now();
-            Convert->click();
-            while (Window.Converting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            const auto End = Clock::now();
-            if (!std::filesystem::exists(Pdf)) {
+            const double Took = Convert(Window, Clock::now());
+            if (Took < 0) {
                 std::fprintf(stderr, "the window wrote no PDF\n");
                 return 1;
             }
-            if (Run > 0) Warm.push_back(Seconds(End - Start));
+            if (Run > 0) Warm.push_back(Took);
         }
     }
 
@@ -141,6 +176,8 @@ int main(int Argc, char** Argv) {
     std::printf("20 slides, 4 to a page, %d runs each (seconds)\n\n", Runs);
     std::printf("| %-52s | %6s | %6s | %6s |\n|%s|%s|%s|%s|\n", "run", "median", "min", "max",
                 std::string(54, '-').c_str(), "--------", "--------", "--------");
+    Report("office start alone", Starts);
+    Report("window: page shown, Convert at once, to finished PDF", First);
     Report("window: Convert to finished PDF, office warm", Warm);
     Report("vellora-convert ppt, cold (starts its own office)", Cold);
     std::filesystem::remove_all(Work);

@@ -8,7 +8,9 @@
 # Usage: bench/office-memory.sh [BUILD_DIR [COUNT [DECK...]]]
 #   (defaults build-bench, 200, and the 20-slide fixture plus the shared
 #   PowerPoint 95 sample when it is there, alternating)
+#   OPTIONS (default "--slides-per-page 4") are the conversion's options, split at spaces.
 set -euo pipefail
+read -ra options <<< "${OPTIONS:---slides-per-page 4}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 count=${2:-200}
@@ -37,10 +39,11 @@ done
 csv=${CSV:-$root/office-memory.csv}
 echo "seconds,documents_done,office_pid,rss_kb" > "$csv"
 start=$EPOCHREALTIME
-TMPDIR=$work/tmp "$convert" ppt --slides-per-page 4 --yes "${sources[@]}" > "$work/out.txt" 2> "$work/err.txt" &
+TMPDIR=$work/tmp "$convert" ppt "${options[@]}" --yes "${sources[@]}" > "$work/out.txt" 2> "$work/err.txt" &
 run=$!
 while kill -0 "$run" 2>/dev/null; do
-  done_now=$(grep -c -- ' -> ' "$work/out.txt" || true)
+  # The converter's own output reaches its file only at the end: count the PDFs made.
+  done_now=$(find "$work/in" -name '*.pdf' | wc -l)
   # Our office notes its process id in its private folder under this run's TMPDIR.
   for file in "$work"/tmp/vellora-office-*/run-*/office.pid; do
     pid=$(cat "$file" 2>/dev/null || true)

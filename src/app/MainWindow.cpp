@@ -629,6 +629,7 @@ void TFrmwordtopdf::tbWordToPDFClick(int Tag) {
 
 void TFrmwordtopdf::btnWordtoPDFClick(int Tag) {
     PageControl1_->setCurrentIndex(Tag);
+    if (UsesOffice(Tag)) Worker_->WarmUp();
 }
 
 void TFrmwordtopdf::OpenWebPage(const std::string& Address) {

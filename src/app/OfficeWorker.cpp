@@ -42,7 +42,22 @@ void TOfficeWorker::Run(bool NeedsOffice, std::function<void(IOfficeBridge*)> Ta
             }
         }
         Task(Bridge);
+        if (Bridge) KeepWarm(*Bridge);
     });
+}
+
+void TOfficeWorker::KeepWarm(IOfficeBridge& Bridge) {
+    {
+        // A task waiting next opens its own document (recycling first when due) or
+        // ends the office: a fresh start now would only be in its way.
+        const std::lock_guard Lock(Mutex_);
+        if (Stopping_ || !Tasks_.empty()) return;
+    }
+    try {
+        Bridge.Refresh();
+    } catch (...) {
+        // As for the early start: the next conversion that needs the office reports it.
+    }
 }
 
 void TOfficeWorker::Post(std::function<void()> Task) {

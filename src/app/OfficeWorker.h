@@ -35,12 +35,16 @@ public:
 
     // Runs Task on the worker after what is queued before it, giving it the office
     // (made now if needed) when NeedsOffice, else null. Task handles its own errors.
+    // After a task that had the office, the office is recycled there and then when
+    // it is due (as the command line's is between documents) or started again when
+    // it has ended, unless more is queued, so the next conversion finds it warm.
     void Run(bool NeedsOffice, std::function<void(IOfficeBridge*)> Task);
 
 private:
     void Post(std::function<void()> Task);
     void Loop();
     IOfficeBridge* Office();
+    void KeepWarm(IOfficeBridge& Bridge);
 
     OfficeFactory MakeOffice_;
     std::unique_ptr<IOfficeBridge> Office_; // the worker's alone

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -119,6 +120,79 @@ TEST_F(OfficeWindowTest, APresentationIsConvertedWithTheWatermarkSetInTheDialog)
         EXPECT_NE(ReadFile(Text).find("Shown three"), std::string::npos) << ReadFile(Text);
         EXPECT_EQ(ReadFile(Text).find("Draft salaries") != std::string::npos, Include) << ReadFile(Text);
     }
+}
+
+// An office program that notes each start in a file beside it, then is the real one.
+class CountedOfficeWindowTest : public OfficeWindowTest {
+protected:
+    void SetUp() override {
+        OfficeWindowTest::SetUp();
+        WriteAll(Script_, "#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts\"\nexec " VELLORA_LO_PROGRAM_DIR
+                          "/soffice.bin \"$@\"\n");
+        std::filesystem::permissions(Script_, std::filesystem::perms::owner_all);
+    }
+
+    void UseOffice(int RecycleAfterDocuments) {
+        Services_.MakeOffice = [Root = OfficeRoot_, Program = Script_, RecycleAfterDocuments] {
+            OfficeOptions Options;
+            Options.RootFolder = Root;
+            Options.Program = Program;
+            Options.RecycleAfterDocuments = RecycleAfterDocuments;
+            return MakeLibreOfficeBridge(Options);
+        };
+    }
+
+    int OfficeStarts() const {
+        const std::string Lines = ReadFile(Dir_.File("starts"));
+        return static_cast<int>(std::count(Lines.begin(), Lines.end(), '\n'));
+    }
+
+    // Converts the 4-slide deck from the presentation page into Name; "" or what is wrong.
+    std::string Convert(TFrmwordtopdf& W, const std::string& Name) {
+        const std::string Pdf = Dir_.File(Name);
+        Find<QLineEdit>(W, "edtpptFilename").setText(QString::fromStdString(OfficeFixtures + "slides4.ppt"));
+        Find<QLineEdit>(W, "edtpptpdf").setText(QString::fromStdString(Pdf));
+        Find<QCheckBox>(W, "ckbopen").setChecked(false);
+        Find<QPushButton>(W, "btnConvert").click();
+        WaitUntil([&] { return !W.Converting(); });
+        if (!Dialogs_.Shown.empty()) return Dialogs_.Shown.back().Text.toStdString();
+        if (!std::filesystem::exists(Pdf)) return "no " + Pdf;
+        return QpdfProblems(Dir_, Pdf);
+    }
+
+    const std::string Script_ = Dir_.File("counting-office");
+};
+
+TEST_F(CountedOfficeWindowTest, TheFirstConvertWaitsForTheOfficeThePageStarted) {
+    UseOffice(100);
+    AppWindows App(Dialogs_, Services_);
+    TFrmwordtopdf& W = *App.Window;
+    W.show();
+    // Convert pressed while the office the page asked for is still starting.
+    Find<QAbstractButton>(W, "tbPPtTOPDF").click();
+    EXPECT_EQ(Convert(W, "first.pdf"), "");
+    EXPECT_EQ(Convert(W, "second.pdf"), "");
+    EXPECT_EQ(OfficeStarts(), 1);
+}
+
+// With a limit of one document, every conversion leaves a used office, which the
+// window replaces at once rather than at the next Convert.
+TEST_F(CountedOfficeWindowTest, TheWarmOfficeIsRecycledAsTheCommandLinesIs) {
+    UseOffice(1);
+    {
+        AppWindows App(Dialogs_, Services_);
+        TFrmwordtopdf& W = *App.Window;
+        W.show();
+        Find<QAbstractButton>(W, "tbPPtTOPDF").click();
+        EXPECT_EQ(Convert(W, "first.pdf"), "");
+        WaitUntil([&] { return OfficeStarts() == 2; });
+        // The used office has gone; only its successor runs.
+        WaitUntil([&] { return ProcessesMentioning(OfficeRoot_) == 1; });
+        EXPECT_EQ(Convert(W, "second.pdf"), "");
+        WaitUntil([&] { return OfficeStarts() == 3; });
+    }
+    EXPECT_EQ(OfficeStarts(), 3);
+    EXPECT_EQ(ProcessesMentioning(OfficeRoot_), 0);
 }
 
 // "links and bookmarks" decides whether the deck's links and its slides' bookmarks

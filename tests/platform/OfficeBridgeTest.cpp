@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/OfficePipes.h"
 #include "platform/office/libreoffice/OfficeProcess.h"
+#include "platform/office/libreoffice/UnoConnection.h"
 #include "support/OfficeTestSupport.h"
 
 namespace vellora::test {
@@ -252,6 +254,62 @@ TEST(OfficeProcessTest, TheOfficeIsRecycledBetweenDocuments) {
         EXPECT_EQ(Open->SlideCount(), 1);
     }
     EXPECT_TRUE(NoRunFolders(Scratch + "office/"));
+    fs::remove_all(Scratch);
+}
+
+// The window keeps its office warm between conversions: a used office is replaced
+// at once when it is due, never while a document is open, and one that has gone is
+// started again.
+TEST(OfficeProcessTest, RefreshReplacesOnlyAnIdleOfficeThatIsDue) {
+    const std::string Scratch = FreshFolder("refresh");
+    OfficeOptions Options;
+    Options.RootFolder = Scratch + "office/";
+    Options.RecycleAfterDocuments = 1;
+    LibreOfficeBridge Bridge(Options);
+    Bridge.Refresh();
+    const int Fresh = Bridge.OfficePid();
+    ASSERT_GT(Fresh, 0);
+    Bridge.Refresh();
+    EXPECT_EQ(Bridge.OfficePid(), Fresh) << "an office that has opened nothing is not due";
+
+    auto Open = Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt");
+    Bridge.Refresh();
+    EXPECT_EQ(Bridge.OfficePid(), Fresh) << "an open document keeps its office";
+    EXPECT_EQ(Open->SlideCount(), 1);
+    Open.reset();
+
+    Bridge.Refresh();
+    const int Next = Bridge.OfficePid();
+    EXPECT_TRUE(Next > 0 && Next != Fresh && !ProcessAlive(Fresh)) << Fresh << " " << Next;
+
+    Bridge.Shutdown();
+    Bridge.Refresh();
+    EXPECT_GT(Bridge.OfficePid(), 0);
+    EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt")->SlideCount(), 4);
+    Bridge.Shutdown();
+    EXPECT_TRUE(NoRunFolders(Scratch + "office/"));
+    fs::remove_all(Scratch);
+}
+
+// A long batch must not leave anything of its documents in the office: a closed
+// document takes its hidden window along (Word documents are laid out in one).
+TEST(OfficeProcessTest, ClosedDocumentsLeaveNoWindowsInTheOffice) {
+    const std::string Scratch = FreshFolder("nothing-left");
+    OfficeOptions Options;
+    Options.RootFolder = Scratch + "office/";
+    LibreOfficeBridge Bridge(Options);
+    for (int I = 0; I < 2; ++I) {
+        EXPECT_GT(Bridge.OpenTextDocument(OfficeFixtures + "word-margins.doc")->PageCount(), 0);
+        EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides4.ppt")->SlideCount(), 4);
+    }
+    EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 0);
+    {
+        // While open, the Word document's window is there: the count above means something.
+        auto Open = Bridge.OpenTextDocument(OfficeFixtures + "word-margins.doc");
+        EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 1);
+    }
+    EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 0);
+    Bridge.Shutdown();
     fs::remove_all(Scratch);
 }
 

@@ -129,6 +129,11 @@ public:
     // shows before any document is touched; throws OfficeError when it cannot
     // start. Open... starts it too when needed. Stand-ins have nothing to start.
     virtual void Start() {}
+    // Between documents, for an office kept warm: starts the office anew now when
+    // it is due to be recycled (OfficeOptions), or starts it when none runs, so the
+    // next document finds it ready instead of paying for a start. Throws
+    // OfficeError as Start does. Stand-ins have nothing to do.
+    virtual void Refresh() {}
     // Ends the office process now; the next Open... starts a new one.
     virtual void Shutdown() = 0;
     // The folder under which the office keeps its private files (profiles, page

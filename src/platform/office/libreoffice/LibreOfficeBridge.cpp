@@ -32,18 +32,26 @@ UnoConnection& LibreOfficeBridge::Connection() {
     return *Connection_;
 }
 
-UnoConnection& LibreOfficeBridge::ConnectionForNextDocument() {
+bool LibreOfficeBridge::DueForRecycling() const {
     // Only the bridge holds the connection when no document of it is open.
     const bool Idle = Connection_ && Connection_.use_count() == 1 && Process_ && Process_->IsRunning();
-    if (Idle &&
-        (DocumentsOpened_ >= Options_.RecycleAfterDocuments || Process_->ResidentBytes() > Options_.RecycleAboveBytes))
-        Shutdown();
+    return Idle && (DocumentsOpened_ >= Options_.RecycleAfterDocuments ||
+                    Process_->ResidentBytes() > Options_.RecycleAboveBytes);
+}
+
+UnoConnection& LibreOfficeBridge::ConnectionForNextDocument() {
+    if (DueForRecycling()) Shutdown();
     UnoConnection& Live = Connection();
     ++DocumentsOpened_;
     return Live;
 }
 
 void LibreOfficeBridge::Start() {
+    Connection();
+}
+
+void LibreOfficeBridge::Refresh() {
+    if (DueForRecycling()) Shutdown();
     Connection();
 }
 

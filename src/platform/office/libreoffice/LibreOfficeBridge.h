@@ -27,6 +27,7 @@ public:
     std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override;
     std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) override;
     void Start() override;
+    void Refresh() override;
     void Shutdown() override;
     std::string PrivateFolder() const override;
 
@@ -45,6 +46,8 @@ private:
     // The connection for opening one more document: the running office, or a new
     // one when none runs or the running one is due to be recycled.
     UnoConnection& ConnectionForNextDocument();
+    // Whether the office runs with no document open and has grown too big or old.
+    bool DueForRecycling() const;
 
     OfficeOptions Options_;
     int DocumentsOpened_ = 0;
