@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/JobsOption.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 #include "platform/office/OfficeBridge.h"
+#include "platform/system/ProcessorCores.h"
 
 namespace vellora::cli {
 
@@ -38,12 +37,8 @@ int JobsFor(unsigned Processors, std::uint64_t MemoryBytes, std::uint64_t PerJob
 }
 
 int DefaultJobs(bool UsesOffice) {
-    unsigned Processors = 0;
-    cpu_set_t Allowed;
-    CPU_ZERO(&Allowed);
     // taskset and cgroups narrow what we may use; the machine's count would overcommit.
-    if (::sched_getaffinity(0, sizeof Allowed, &Allowed) == 0) Processors = static_cast<unsigned>(CPU_COUNT(&Allowed));
-    if (Processors == 0) Processors = std::thread::hardware_concurrency();
+    const auto Processors = static_cast<unsigned>(UsableCores());
     const long Pages = ::sysconf(_SC_PHYS_PAGES), PageSize = ::sysconf(_SC_PAGESIZE);
     const std::uint64_t Memory =
         Pages > 0 && PageSize > 0 ? static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize) : 0;

@@ -43,13 +43,22 @@ ExportedSlides TmyPowerPoint::ExportSlides(const std::string& FileName, int W, i
     SlidePictureSize(W, H, Size.Width, Size.Height, PictureW, PictureH);
     Progress_.Start(2 * static_cast<int>(Converted.size()));
     ExportedSlides Exported;
-    if (WithLinks) Exported.Navigation = Presentation_->Navigation();
     for (const int Slide : Converted) {
         Exported.Files.push_back(SlideFilePath(Context_.WorkFolder, static_cast<int>(Exported.Files.size()) + 1));
         Exported.Numbers.push_back(Slide);
         Presentation_->ExportSlide(Slide, Exported.Files.back(), PictureW, PictureH);
-        if (WithWords) Exported.Words.push_back(Presentation_->SlideWords(Slide));
         Progress_.Step(1);
+    }
+    // After the pictures, which set how long the words may take: a deck whose words
+    // would take longer keeps its pictures and goes without them, saying so.
+    try {
+        if (WithLinks) Exported.Navigation = Presentation_->Navigation();
+        if (WithWords)
+            for (const int Slide : Converted) Exported.Words.push_back(Presentation_->SlideWords(Slide));
+    } catch (const OfficeWordsLeftOutError& E) {
+        Exported.Navigation = {};
+        Exported.Words.clear();
+        if (Context_.Prompt) Context_.Prompt->ShowInformation(E.what());
     }
     Presentation_->Close();
     Presentation_.reset();

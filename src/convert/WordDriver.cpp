@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/WordDriver.h"
 
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <utility>
 
 #include "convert/ConvertErrors.h"
@@ -11,6 +11,7 @@
 #include "convert/TextLayer.h"
 #include "convert/Watermark.h"
 #include "convert/WordPageImage.h"
+#include "convert/WordPagePictures.h"
 #include "platform/system/ScopeExit.h"
 
 namespace vellora {
@@ -61,11 +62,6 @@ ITextDocument& TMyWord::Document() {
     return *Document_;
 }
 
-std::string TMyWord::WorkingFile(const std::string& Name) const {
-    if (Context_.WorkFolder.empty()) throw EConvertError("No working folder was set for the conversion");
-    return Context_.WorkFolder + Name;
-}
-
 int TMyWord::PageCount() {
     return Document().PageCount();
 }
@@ -93,6 +89,21 @@ void TMyWord::CopyPageAsPicture(int PageNo, float& PageWidth, float& PageHeight,
 
 void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, int& Height) {
     if (!Clipboard_) throw EConvertError("The clipboard holds no page picture to save as " + FileName);
+    // The PDF page keeps the document's default size (A4), turned as the page is.
+    const TextPageSetup& Setup = Clipboard_->Setup;
+    long double PdfWidth = Setup.Landscape ? 842 : 595, PdfHeight = Setup.Landscape ? 595 : 842;
+    if (WordPDFDocument_ && WordPDFDocument_->CurrentPage()) {
+        PdfWidth = WordPDFDocument_->CurrentPage()->Width();
+        PdfHeight = WordPDFDocument_->CurrentPage()->Height();
+    }
+    const WordPageJob Job = PlanClipboardPicture(PdfWidth, PdfHeight, Width, Height);
+    SaveWordPageImage(Document().AreaPicture(Job.Index, static_cast<double>(Job.Shown.X),
+                                             static_cast<double>(Job.Shown.Y), static_cast<double>(Job.Shown.Width),
+                                             static_cast<double>(Job.Shown.Height), Job.Width, Job.Height),
+                      FileName, Options_.ExportQuality);
+}
+
+WordPageJob TMyWord::PlanClipboardPicture(long double PdfWidth, long double PdfHeight, int& Width, int& Height) {
     const int W = static_cast<int>(Clipboard_->Width * ClipboardScale);
     const int H = static_cast<int>(Clipboard_->Height * ClipboardScale);
     if (W < 1 || H < 1)
@@ -100,25 +111,17 @@ void TMyWord::SaveClipboardPageImage(const std::string& FileName, int& Width, in
     const TextPageSetup& Setup = Clipboard_->Setup;
     const int TW = static_cast<int>(Setup.PageWidth - Setup.LeftMargin - Setup.RightMargin);
     const int DH = static_cast<int>(static_cast<double>(TW) * H / W);
-    // The PDF page keeps the document's default size (A4), turned as the page is.
-    long double PdfWidth = Setup.Landscape ? 842 : 595, PdfHeight = Setup.Landscape ? 595 : 842;
-    if (WordPDFDocument_ && WordPDFDocument_->CurrentPage()) {
-        PdfWidth = WordPDFDocument_->CurrentPage()->Width();
-        PdfHeight = WordPDFDocument_->CurrentPage()->Height();
-    }
     const PagePlacement Placement = ClipboardPagePlacement(Setup, TW, DH, PdfWidth, PdfHeight);
     if (!(Placement.Placed.Width > 0) || !(Placement.Placed.Height > 0))
         throw EConvertError("Page " + std::to_string(Clipboard_->PageNo) + " falls outside its PDF page");
-    int PixelWidth = 0, PixelHeight = 0;
-    PlacementPixels(Placement, TW, DH, W, H, PixelWidth, PixelHeight);
-    const LayerRect& Shown = Placement.Shown;
-    SaveWordPageImage(Document().AreaPicture(Clipboard_->PageNo, static_cast<double>(Shown.X),
-                                             static_cast<double>(Shown.Y), static_cast<double>(Shown.Width),
-                                             static_cast<double>(Shown.Height), PixelWidth, PixelHeight),
-                      FileName, Options_.ExportQuality);
+    WordPageJob Job;
+    Job.Index = Clipboard_->PageNo;
+    Job.Shown = Placement.Shown;
+    PlacementPixels(Placement, TW, DH, W, H, Job.Width, Job.Height);
     Clipboard_->Saved = Placement;
     Width = W;
     Height = H;
+    return Job;
 }
 
 const PagePlacement& TMyWord::SavedPlacement() const {
@@ -139,7 +142,6 @@ void TMyWord::StampWatermark() {
 void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     ConvertListNumbersToText();
     const int N = PageCount();
-    const std::string Picture = WorkingFile("p.jpg");
     WordPDFDocument_ = CreatePDFDocument();
     WordPDFDocument_->SetAutoLaunch(Options_.OpenAfterConversion);
     ProgressScope Progress(Context_.Progress);
@@ -153,26 +155,42 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
     });
     PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
-    ExportPlacements Placements(static_cast<std::size_t>(N));
+    // Every page is planned from the office's layout first, so that the pictures can
+    // be made on other threads while the pages are placed here in order. Each PDF
+    // page starts at the size of the first and is turned as its Word page is.
+    const TPDFPage& First = *WordPDFDocument_->CurrentPage();
+    const int StartWidth = First.Width(), StartHeight = First.Height();
+    std::vector<WordPageJob> Jobs;
+    std::vector<TextPageSetup> Setups;
+    std::vector<PagePlacement> Placed;
     for (int I = 1; I <= N; ++I) {
         float PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
         bool Landscape;
         CopyPageAsPicture(I, PageWidth, PageHeight, LeftMargin, TopMargin, RightMargin, BottomMargin, Landscape);
+        const int Long = std::max(StartWidth, StartHeight), Short = std::min(StartWidth, StartHeight);
+        int W = 0, H = 0;
+        Jobs.push_back(PlanClipboardPicture(Landscape ? Long : Short, Landscape ? Short : Long, W, H));
+        Setups.push_back(Clipboard_->Setup);
+        Placed.push_back(SavedPlacement());
+    }
+    WordPagePictures Pictures(Document(), std::move(Jobs), Options_.ExportQuality, Options_.TextLayer);
+    ExportPlacements Placements(static_cast<std::size_t>(N));
+    for (int I = 1; I <= N; ++I) {
+        const std::size_t At = static_cast<std::size_t>(I - 1);
         TPDFPage& Page = *WordPDFDocument_->CurrentPage();
         // The PDF page keeps A4; Word's page size gives the margins and the text
         // width, which place the page's picture.
-        Page.SetOrientation(Landscape ? 1 : 0);
-        int W = 0, H = 0;
-        SaveClipboardPageImage(Picture, W, H);
-        const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        Page.SetOrientation(Setups[At].Landscape ? 1 : 0);
+        WordPageResult Picture = Pictures.Next();
+        const int Index =
+            WordPDFDocument_->AddImageFromData(std::move(Picture.Jpeg), "the picture of page " + std::to_string(I));
         // The text area stands at (LeftMargin - 20, TopMargin - 20), TW + 40 wide
         // and DH + 40 high with its band (TW the text width truncated, DH the
         // height keeping the picture's proportions); the rest of the page around it.
-        const PagePlacement& Placed = SavedPlacement();
-        Page.DrawImage(Index, Placed.Placed.X, Placed.Placed.Y, Placed.Placed.Width, Placed.Placed.Height, 0);
-        if (Options_.TextLayer) AddTextLayer(Page, Document().Words(I), Placed.Shown, Placed.Placed);
-        Placements[static_cast<std::size_t>(I - 1)] = {WordPDFDocument_->Pages().Count() - 1, Placed.Shown,
-                                                       Placed.Placed};
+        const PagePlacement& Shown = Placed[At];
+        Page.DrawImage(Index, Shown.Placed.X, Shown.Placed.Y, Shown.Placed.Width, Shown.Placed.Height, 0);
+        if (Options_.TextLayer) AddTextLayer(Page, Picture.Words, Shown.Shown, Shown.Placed);
+        Placements[At] = {WordPDFDocument_->Pages().Count() - 1, Shown.Shown, Shown.Placed};
         StampWatermark();
         Progress.Step(1);
         if (I < N) WordPDFDocument_->NewPage();
@@ -198,17 +216,20 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     const ScopeExit Teardown([this] { WordPDFDocument_.reset(); });
     PrepareWordDocument(*WordPDFDocument_, TargetPath, ArchiveLevelOf(Options_.PdfArchive));
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
+    std::vector<WordPageJob> Jobs;
+    for (int Page = 1; Page <= N; ++Page) Jobs.push_back({Page, true, {}, CaptureWidth, CaptureHeight});
+    WordPagePictures Pictures(Document(), std::move(Jobs), Options_.ExportQuality, Options_.TextLayer);
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
-        const std::string Picture = WorkingFile(std::to_string(Page) + ".jpg");
-        SaveWordPageImage(Document().PagePicture(Page, CaptureWidth, CaptureHeight), Picture, Options_.ExportQuality);
-        const int Index = WordPDFDocument_->AddImageFromFile(Picture, icJPEG, -1, false, -1);
+        WordPageResult Picture = Pictures.Next();
+        const int Index =
+            WordPDFDocument_->AddImageFromData(std::move(Picture.Jpeg), "the picture of page " + std::to_string(Page));
         TPDFPage& Current = *WordPDFDocument_->CurrentPage();
         // A landscape page stays landscape: the whole page is pictured, whatever its shape.
         Current.SetOrientation(Document().PageSetup(Page).Landscape ? 1 : 0);
         Current.DrawImage(Index, 20, 10, Current.Width(), Current.Height(), 0);
         if (Options_.TextLayer) {
-            const PageWords Words = Document().Words(Page);
+            const PageWords& Words = Picture.Words;
             const PagePlacement Shown =
                 ScreenPagePlacement(Words.PageWidth, Words.PageHeight, Current.Width(), Current.Height());
             AddTextLayer(Current, Words, Shown.Shown, Shown.Placed);
@@ -222,7 +243,6 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
         StampWatermark();
         Progress.Step(1);
         if (Page < N) WordPDFDocument_->NewPage();
-        std::filesystem::remove(Picture);
     }
     AddNavigation(*WordPDFDocument_, Navigation, Placements);
     WordPDFDocument_->EndDoc();

@@ -8,6 +8,7 @@
 
 #include "convert/ConversionContext.h"
 #include "convert/ConversionOptions.h"
+#include "convert/WordPagePictures.h"
 #include "convert/WordPagePlacement.h"
 #include "pdf/PdfDocument.h"
 #include "platform/office/OfficeBridge.h"
@@ -90,9 +91,11 @@ private:
         PagePlacement Saved; // once saved
     };
 
+    // Plans the picture of the page in Clipboard_ for a PDF page of PdfWidth x
+    // PdfHeight (see SaveClipboardPageImage) and keeps its placement.
+    WordPageJob PlanClipboardPicture(long double PdfWidth, long double PdfHeight, int& Width, int& Height);
     void ConnectWord(bool Visible);
     ITextDocument& Document();
-    std::string WorkingFile(const std::string& Name) const;
     void StampWatermark();
 
     IOfficeBridge& Office_;

@@ -187,6 +187,12 @@ int TPDFDocument::AddImageFromFile(const std::string& FileName, TImageCompressio
     return Images_.Count() - 1;
 }
 
+int TPDFDocument::AddImageFromData(std::vector<std::uint8_t> Data, const std::string& SourceName) {
+    CheckPrinting();
+    Images_.Add(TPDFImage::CreateFromData(std::move(Data), SourceName, icJPEG, *this));
+    return Images_.Count() - 1;
+}
+
 TPDFAction* TPDFDocument::AppendAction(std::unique_ptr<TPDFAction> Action) {
     CheckPrinting();
     TPDFAction* Added = Action.get();

@@ -85,6 +85,8 @@ public:
     // DrawImage. Only icJPEG without mask or transparent colour is supported.
     int AddImageFromFile(const std::string& FileName, TImageCompression Compression = icJPEG, int MaskIndex = -1,
                          bool IsMask = false, int TransparentColor = -1);
+    // The same for JPEG bytes already in memory; SourceName appears in errors.
+    int AddImageFromData(std::vector<std::uint8_t> Data, const std::string& SourceName);
     // Registers an action to be written at the end of the document; the list owns it.
     TPDFAction* AppendAction(std::unique_ptr<TPDFAction> Action);
 

@@ -17,6 +17,8 @@
 #include "convert/SlidesDriver.h"
 #include "convert/Watermark.h"
 #include "platform/image/JpegEncoder.h"
+#include "support/PdfTestSupport.h"
+#include "support/Recorders.h"
 
 namespace vellora {
 namespace {
@@ -32,6 +34,10 @@ struct Export {
 struct DeckShape {
     SlideSize Size;          // 4:3 unless a test says otherwise
     std::vector<int> Hidden; // slide numbers
+    // With Words, each slide has the word "WordN" and asking for it is logged as an
+    // export of slide -N; WordsLeftOut makes the words cost more than the pictures.
+    bool Words = false;
+    bool WordsLeftOut = false;
 };
 
 // Slides as solid JPEG pictures of the asked size; FailOnSlide > 0 makes that
@@ -56,6 +62,16 @@ public:
         ASSERT_NE(Out, nullptr);
         EncodeJpeg(P, 75, Out, Path);
         std::fclose(Out);
+    }
+    PageWords SlideWords(int Index) override {
+        if (!Shape_.Words) return {};
+        Log_.push_back({-Index, 0, 0});
+        if (Shape_.WordsLeftOut) throw OfficeWordsLeftOutError("The words of the deck were left out");
+        return {720, 540, {{"Word" + std::to_string(Index), 100, 100, 200, 40, false}}};
+    }
+    DocumentNavigation Navigation() override {
+        if (Shape_.WordsLeftOut) throw OfficeWordsLeftOutError("The words of the deck were left out");
+        return {};
     }
     void Close() override {
         if (FailOnClose_) throw OfficeError("The office ended unexpectedly while closing the presentation");
@@ -324,6 +340,45 @@ TEST_F(PptSlidesTest, AFailedExportEndsTheProgressAndWritesNoTarget) {
     EXPECT_THROW(Convert(4), OfficeError);
     EXPECT_FALSE(fs::exists(Target_));
     EXPECT_EQ(Progress_.Calls, "start 8;1111;end");
+}
+
+// The words are asked for once every picture is made, which sets what they may cost;
+// words that cost more leave the pictures as they are and say so once.
+TEST_F(PptSlidesTest, WordsCostingMoreThanThePicturesAreLeftOutSayingSo) {
+    for (const bool LeftOut : {false, true}) {
+        SCOPED_TRACE(LeftOut ? "left out" : "kept");
+        Office_.Slides = 3;
+        Office_.Shape.Words = true;
+        Office_.Shape.WordsLeftOut = LeftOut;
+        Office_.Exports.clear();
+        test::RecordingPrompt Prompt;
+        Context_.Prompt = &Prompt;
+        ProgressScope Progress(&Progress_);
+        const ExportedSlides Slides =
+            TmyPowerPoint(Context_, Progress).ExportSlides(Root_ + "deck.ppt", 220, 165, true, true);
+        ASSERT_EQ(Slides.Files.size(), 3u);
+        std::vector<int> Asked;
+        for (const Export& E : Office_.Exports) Asked.push_back(E.Slide);
+        // Given up with the links, the words are not asked for.
+        const std::vector<int> Wanted = LeftOut ? std::vector<int>{1, 2, 3} : std::vector<int>{1, 2, 3, -1, -2, -3};
+        EXPECT_EQ(Asked, Wanted);
+        Options_.SlidesPerPage = 1;
+        BuildSlidesPDF(Target_, Slides, 220, 165, Options_, Context_, Progress);
+        EXPECT_TRUE(test::QpdfAccepts(Target_));
+        EXPECT_EQ(PageContents(Target_).size(), 3u);
+        const std::string TextFile = Root_ + "text.txt";
+        ASSERT_EQ(test::RunProgram({"pdftotext", Target_, TextFile}), 0);
+        const std::string Text = test::FlatText(test::ReadFile(TextFile));
+        if (LeftOut) {
+            EXPECT_EQ(Text, "");
+            EXPECT_EQ(Prompt.Told, std::vector<std::string>{"The words of the deck were left out"});
+        } else {
+            EXPECT_EQ(Text, "Word1 Word2 Word3");
+            EXPECT_TRUE(Prompt.Told.empty());
+        }
+        Context_.Prompt = nullptr;
+        fs::remove(Target_);
+    }
 }
 
 TEST_F(PptSlidesTest, WithoutAnOfficeTheConversionSaysSo) {

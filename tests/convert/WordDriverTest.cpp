@@ -177,8 +177,8 @@ TEST_F(WordDriverTest, ClipboardPlacesEachPageInsideItsMargins) {
     }
     EXPECT_EQ(Progress_.Calls, (std::vector<std::string>{"start 3", "step 1", "step 1", "step 1", "end"}));
     EXPECT_EQ(Office_.Log.Closed, 1);
-    // One working picture, reused for every page and left for the folder's owner.
-    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"p.jpg"});
+    // The pictures go from memory into the PDF: no working file is written.
+    EXPECT_TRUE(WorkFiles().empty());
 }
 
 // The capture rectangle of a 1280 x 1024 screen is 460 x 899; every whole-page
@@ -274,11 +274,13 @@ TEST_F(WordDriverTest, QualityExtremesGiveValidJpegs) {
         Options_.ExportQuality = Quality;
         Open()->ExportByClipboard(Target_);
         EXPECT_EQ(QpdfProblems(Dir_, Target_), "");
-        const std::string Picture = Context_.WorkFolder + "p.jpg";
+        // The page's JPEG as the PDF holds it, unchanged: a baseline picture libjpeg reads.
+        const std::string Prefix = Dir_.File("q" + std::to_string(Quality));
+        ASSERT_EQ(RunProgram({"pdfimages", "-j", Target_, Prefix}), 0);
+        const std::string Picture = Prefix + "-000.jpg";
         EXPECT_EQ(DecodeJpeg(Picture), std::make_pair(583, 849)) << "quality " << Quality;
         Pictures[Quality] = ReadFile(Picture);
-        // The JPEG goes into the PDF unchanged.
-        EXPECT_NE(ReadFile(Target_).find(Pictures[Quality]), std::string::npos);
+        EXPECT_FALSE(Pictures[Quality].empty());
         fs::remove(Target_);
     }
     EXPECT_NE(Pictures[1], Pictures[100]);
@@ -337,6 +339,48 @@ TEST_F(WordDriverTest, FailureLeavesNoTarget) {
         }
         Word.reset();
         EXPECT_EQ(Office_.Log.Closed, 1);
+    }
+}
+
+// Pages pictured on worker threads, finishing out of order, give the very bytes
+// one thread gives, by both methods and with the text layer; a page that fails
+// there fails the conversion with its own message and leaves no target.
+TEST_F(WordDriverTest, WorkerThreadsGiveTheBytesOfOneThread) {
+    std::vector<TextPageSetup> Pages;
+    for (int I = 0; I < 24; ++I) Pages.push_back(I % 3 == 1 ? Landscape() : Portrait(72 + 3 * I));
+    Office_.Documents[Source_] = Pages;
+    Office_.Words = {A4W, A4H, {{"Inside", 72, 72, 100, 20}, {"Header", 72, 24, 80, 12}}};
+    // The stamps' colours, random by default, stay the same from run to run.
+    static class OneColour final : public IStrokeColorSource {
+        int NextComponent() override { return 128; }
+    } Colours;
+    Context_.StrokeColors = &Colours;
+    for (const bool Screen : {false, true}) {
+        SCOPED_TRACE(Screen ? "screen" : "clipboard");
+        const auto Convert = [&](bool Threaded) {
+            Office_.Threaded = Threaded;
+            auto Word = Open();
+            Screen ? Word->ExportByScreen(Target_) : Word->ExportByClipboard(Target_);
+            const std::string Pdf = ReadFile(Target_);
+            fs::remove(Target_);
+            return Pdf;
+        };
+        const std::string OneThread = Convert(false);
+        ASSERT_EQ(Count(OneThread, "/Subtype /Image"), 24);
+        EXPECT_TRUE(Convert(true) == OneThread) << "the bytes differ";
+
+        Office_.FailOnPicture = 17;
+        Office_.Threaded = true;
+        auto Word = Open();
+        try {
+            Screen ? Word->ExportByScreen(Target_) : Word->ExportByClipboard(Target_);
+            ADD_FAILURE() << "page 17 failed and the conversion went on";
+        } catch (const OfficeError& E) {
+            EXPECT_STREQ(E.what(), "The stand-in office failed on page 17");
+        }
+        EXPECT_FALSE(fs::exists(Target_));
+        EXPECT_TRUE(WorkFiles().empty());
+        Office_.FailOnPicture = 0;
     }
 }
 

@@ -69,17 +69,17 @@ std::vector<std::string> Placements(const std::string& Pdf) {
     return Matches(ReadFile(Pdf), "(1 0 0 1 [-0-9.]+ [-0-9.]+ cm\r\n[0-9.]+ 0 0 [0-9.]+ 0 0 cm)");
 }
 
-// Sends the office a kill when the conversion has made its first step: the office
-// failing in the middle of a document, as it may on a file it cannot cope with.
+// Sends the office a kill when the conversion starts on the pages of the open
+// document: the office failing in the middle of a document, as it may on a file it
+// cannot cope with.
 class KillingProgress final : public IProgress {
 public:
     explicit KillingProgress(LibreOfficeBridge& Office) : Office_(Office) {}
-    void ProgressStart(int) override {}
-    bool ProgressStep(int) override {
+    void ProgressStart(int) override {
         if (!Killed_ && Office_.OfficePid() > 0) ::kill(Office_.OfficePid(), SIGKILL);
         Killed_ = true;
-        return false;
     }
+    bool ProgressStep(int) override { return false; }
     void ProgressEnd() override {}
 
 private:

@@ -142,6 +142,50 @@ TEST_F(OfficeBridgeTest, GivesEachSlidesWordsWhereTheSlideHasThem) {
     ExpectOfficeError([&] { Presentation->SlideWords(1); }, "already closed");
 }
 
+// One slide with a shadowed, gradient-filled, half-transparent ellipse bearing two
+// words: the kind of shape the office's PDF export is slow over.
+void WriteShadedDeck(const std::string& Path) {
+    std::ofstream(Path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:styles>
+  <draw:gradient draw:name="warm" draw:style="radial" draw:cx="50%" draw:cy="50%" draw:start-color="#ffcc00" draw:end-color="#cc2200" draw:border="0%"/>
+  <draw:opacity draw:name="fade" draw:style="linear" draw:start="100%" draw:end="10%" draw:angle="30deg" draw:border="0%"/>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:margin-top="0cm" fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm" fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout>
+  <style:style style:name="heavy" style:family="graphic"><style:graphic-properties draw:fill="gradient" draw:fill-gradient-name="warm" draw:opacity-name="fade" draw:stroke="none" draw:shadow="visible" draw:shadow-offset-x="0.3cm" draw:shadow-offset-y="0.3cm" draw:shadow-color="#000000" draw:shadow-opacity="50%" loext:shadow-blur="0.4cm" loext:softedge-radius="0.2cm"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="Slide1" draw:master-page-name="Default">
+  <draw:custom-shape draw:style-name="heavy" svg:x="4cm" svg:y="3cm" svg:width="16cm" svg:height="9cm"><text:p>Shaded words</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="ellipse"/></draw:custom-shape>
+ </draw:page></office:presentation></office:body>
+</office:document>
+)";
+}
+
+// The words are read from the deck with its shapes' effects taken off; every
+// picture and export made after them is of the deck as its file has it.
+TEST_F(OfficeBridgeTest, PicturesAfterTheWordsShowTheDeckAsItIs) {
+    const std::string Source = Scratch + "shaded.fodp";
+    WriteShadedDeck(Source);
+    const std::string Before = ReadAll(Source);
+    auto Presentation = Bridge->OpenPresentation(Source);
+    const std::string First = Scratch + "first.jpg", Again = Scratch + "again.jpg";
+    Presentation->ExportSlide(1, First, 280, 210);
+    const PageWords Words = Presentation->SlideWords(1);
+    std::vector<std::string> Texts;
+    for (const TextWord& W : Words.Words) Texts.push_back(W.Text);
+    EXPECT_EQ(Texts, (std::vector<std::string>{"Shaded", "words"}));
+    Presentation->ExportSlide(1, Again, 280, 210);
+    EXPECT_EQ(ReadAll(Again), ReadAll(First)) << "the picture after the words lost the shape's look";
+    // The office's own export still has the shading: far larger than a plain one.
+    const std::string Own = Presentation->PdfExport(std::nullopt);
+    EXPECT_GT(fs::file_size(Own), 20000u);
+    EXPECT_EQ(Presentation->Navigation().Outline.size(), 1u);
+    Presentation->Close();
+    EXPECT_EQ(ReadAll(Source), Before);
+}
+
 // Whatever presentation format the office detects opens: the twins of slides7.ppt
 // made from its flat source by the office's export filters, and that source.
 TEST_F(OfficeBridgeTest, OpensEveryPresentationFormat) {
@@ -310,6 +354,33 @@ TEST(OfficeProcessTest, ClosedDocumentsLeaveNoWindowsInTheOffice) {
     }
     EXPECT_EQ(Bridge.Connection().Desktop()->getFrames()->getCount(), 0);
     Bridge.Shutdown();
+    fs::remove_all(Scratch);
+}
+
+// Words that would take the office longer than the pictures did are given up with
+// one sentence, the office is stopped, and the next document opens in a new one.
+TEST(OfficeProcessTest, WordsOutlastingThePicturesAreLeftOut) {
+    const std::string Scratch = FreshFolder("words-budget");
+    OfficeOptions Options;
+    Options.RootFolder = Scratch + "office/";
+    Options.WordsTimeShare = 0;
+    Options.WordsTimeFloor = 1ms;
+    LibreOfficeBridge Bridge(Options);
+    const std::string Deck = OfficeFixtures + "slides-text-layer.ppt";
+    {
+        auto Presentation = Bridge.OpenPresentation(Deck);
+        Presentation->ExportSlide(1, Scratch + "slide.jpg", 280, 210);
+        EXPECT_EQ(JpegSize(Scratch + "slide.jpg"), std::make_pair(280, 210));
+        const std::string Says = "The searchable text and links of " + Deck + " were left out";
+        EXPECT_THROW(Presentation->SlideWords(1), OfficeWordsLeftOutError);
+        ExpectOfficeError([&] { Presentation->SlideWords(2); }, Says);
+        ExpectOfficeError([&] { Presentation->Navigation(); }, Says);
+        Presentation->Close();
+    }
+    // Asked for before any picture, the words have the usual time.
+    auto Next = Bridge.OpenPresentation(Deck);
+    EXPECT_EQ(Next->SlideWords(9).Words.size(), 2u);
+    Next->Close();
     fs::remove_all(Scratch);
 }
 

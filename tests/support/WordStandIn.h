@@ -3,10 +3,13 @@
 
 // A stand-in office for the Word driver's tests: text documents whose page set-ups
 // the test chooses and whose pictures are plain grey bitmaps of the asked size.
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/office/OfficeBridge.h"
@@ -39,8 +42,10 @@ struct StandInLog {
 
 class StandInTextDocument final : public ITextDocument {
 public:
-    StandInTextDocument(std::vector<TextPageSetup> Pages, StandInLog& Log, int FailOnPicture, PageWords Words = {})
-        : Pages_(std::move(Pages)), Log_(Log), FailOnPicture_(FailOnPicture), Words_(std::move(Words)) {}
+    StandInTextDocument(std::vector<TextPageSetup> Pages, StandInLog& Log, int FailOnPicture, PageWords Words = {},
+                        bool Threaded = false)
+        : Pages_(std::move(Pages)), Log_(Log), FailOnPicture_(FailOnPicture), Words_(std::move(Words)),
+          Threaded_(Threaded) {}
     ~StandInTextDocument() override { Close(); }
     int PageCount() override { return static_cast<int>(Pages_.size()); }
     TextPageSetup PageSetup(int Index) override { return Pages_.at(static_cast<std::size_t>(Index - 1)); }
@@ -57,14 +62,42 @@ public:
         return P;
     }
     PageWords Words(int /*Index*/) override { return Words_; }
+    // Threaded documents give renderers for worker threads, which picture the pages
+    // as the document does, each page after a pause of its own length, so that
+    // pages finish out of order.
+    std::unique_ptr<ITextPageRenderer> PageRenderer() override {
+        if (!Threaded_) return nullptr;
+        return std::make_unique<Renderer>(*this);
+    }
     void Close() override {
         if (!Closed_) ++Log_.Closed;
         Closed_ = true;
     }
 
 private:
+    class Renderer final : public ITextPageRenderer {
+    public:
+        explicit Renderer(StandInTextDocument& Document) : Document_(Document) {}
+        Picture PagePicture(int Index, int Width, int Height) override {
+            Pause(Index);
+            return Document_.Paint(Index, Width, Height, true);
+        }
+        Picture AreaPicture(int Index, double, double, double, double, int Width, int Height) override {
+            Pause(Index);
+            return Document_.Paint(Index, Width, Height, false);
+        }
+        PageWords Words(int) override { return Document_.Words_; }
+
+    private:
+        static void Pause(int Index) { std::this_thread::sleep_for(std::chrono::milliseconds((Index * 7) % 5)); }
+        StandInTextDocument& Document_;
+    };
+
     Picture Paint(int Index, int Width, int Height, bool WholePage) {
-        Log_.Pictures.push_back({Index, Width, Height, WholePage});
+        {
+            const std::lock_guard Lock(LogMutex_);
+            Log_.Pictures.push_back({Index, Width, Height, WholePage});
+        }
         if (Index == FailOnPicture_) throw OfficeError("The stand-in office failed on page " + std::to_string(Index));
         Picture B;
         B.Width = Width;
@@ -77,6 +110,8 @@ private:
     StandInLog& Log_;
     int FailOnPicture_;
     PageWords Words_;
+    bool Threaded_;
+    std::mutex LogMutex_;
     bool Closed_ = false;
 };
 
@@ -85,6 +120,8 @@ public:
     // Documents by path; any other path is refused as the real office refuses it.
     std::map<std::string, std::vector<TextPageSetup>> Documents;
     int FailOnPicture = 0;
+    // Whether documents give renderers for worker threads.
+    bool Threaded = false;
     // The words every page of every document gives.
     PageWords Words;
     StandInLog Log;
@@ -96,7 +133,7 @@ public:
         const auto Found = Documents.find(Path);
         if (Found == Documents.end()) throw OfficeError(Path + " is not a Word document");
         ++Log.Opened;
-        return std::make_unique<StandInTextDocument>(Found->second, Log, FailOnPicture, Words);
+        return std::make_unique<StandInTextDocument>(Found->second, Log, FailOnPicture, Words, Threaded);
     }
     void Shutdown() override {}
 };

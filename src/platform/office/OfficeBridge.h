@@ -28,6 +28,14 @@ public:
     using OfficeError::OfficeError;
 };
 
+// A presentation's words (and the links that come with them) would have cost the
+// office more time than its slide pictures did, so they were given up; the
+// pictures are unharmed. The message is the one sentence that tells the user.
+class OfficeWordsLeftOutError : public OfficeError {
+public:
+    using OfficeError::OfficeError;
+};
+
 // How our own office process is found, started and watched.
 struct OfficeOptions {
     // The office program to start; empty means $VELLORA_OFFICE_PROGRAM, else the
@@ -55,6 +63,11 @@ struct OfficeOptions {
     // RecycleAfterDocuments documents. Never while a document is open.
     std::size_t RecycleAboveBytes = std::size_t{1} << 30;
     int RecycleAfterDocuments = 100;
+    // A presentation's words may take the office WordsTimeShare times as long as
+    // its slide pictures took, and never less than WordsTimeFloor; past that they
+    // are given up (OfficeWordsLeftOutError) and the office is started anew.
+    double WordsTimeShare = 1.0;
+    std::chrono::milliseconds WordsTimeFloor{2000};
     // The most address space the office process may take, enforced by the system;
     // a document that needs more fails and the office is started anew for the next.
     // 0 means the default: half of the physical memory, at most 4 GiB.
@@ -89,7 +102,9 @@ public:
     virtual void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) = 0;
     // The words of slide Index (1-based) with their boxes on the slide, the page
     // size being the slide's in points; the whole slide is what ExportSlide
-    // pictures. Stand-ins that lay out no text give none.
+    // pictures. Stand-ins that lay out no text give none. Asked for after the
+    // pictures, the words may take about as long as those did: OfficeWordsLeftOutError
+    // when they would take longer (then also for Navigation).
     virtual PageWords SlideWords(int /*Index*/) { return {}; }
     // The links of every slide (page N of the navigation is slide N) and one
     // bookmark per slide, named by the slide's title where it has one, else as the

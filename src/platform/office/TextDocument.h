@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,19 @@ struct TextPageSetup {
     float RightMargin = 0;
     float BottomMargin = 0;
     bool Landscape = false;
+};
+
+// The pictures and words of an open text document's pages, for a thread of work
+// beside the one that holds the document: each renderer reads the office's export
+// on its own, so several can render at once, each used by one thread at a time.
+// A renderer must not outlive its document. Calls are as ITextDocument's.
+class ITextPageRenderer {
+public:
+    virtual ~ITextPageRenderer() = default;
+    virtual Picture PagePicture(int Index, int Width, int Height) = 0;
+    virtual Picture AreaPicture(int Index, double X, double Y, double AreaWidth, double AreaHeight, int Width,
+                                int Height) = 0;
+    virtual PageWords Words(int Index) = 0;
 };
 
 // One open text document (a Word document), laid out by the office. The source
@@ -58,6 +72,10 @@ public:
     // size being that of the page the pictures show. Stand-ins that lay out no
     // text give none.
     virtual PageWords Words(int /*Index*/) { return {}; }
+    // A renderer for another thread (see ITextPageRenderer); none when the pages
+    // can be pictured only through the document itself, one at a time, as with
+    // stand-ins.
+    virtual std::unique_ptr<ITextPageRenderer> PageRenderer() { return nullptr; }
     // The links of every page and the outline the office makes of the headings, with
     // boxes and places on the pages as laid out. Stand-ins give none.
     virtual DocumentNavigation Navigation() { return {}; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "platform/office/libreoffice/PdfExport.h"
 #include "platform/office/libreoffice/PdfNavigation.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
+#include "platform/office/libreoffice/PlainSlides.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
 namespace vellora {
@@ -64,10 +67,7 @@ public:
     LibreOfficePresentation(std::shared_ptr<UnoConnection> Connection, std::string Path,
                             Reference<css::lang::XComponent> Document)
         : Connection_(std::move(Connection)), Path_(std::move(Path)), Document_(std::move(Document)) {
-        Slides_ = Connection_->Guarded("reading the slides of " + Path_, [&] {
-            Reference<css::drawing::XDrawPagesSupplier> Supplier(Document_, UNO_QUERY_THROW);
-            return Reference<css::container::XIndexAccess>(Supplier->getDrawPages(), UNO_QUERY_THROW);
-        });
+        ReadSlides();
     }
     ~LibreOfficePresentation() override { Close(); }
 
@@ -106,6 +106,9 @@ public:
     // poppler takes longer over a slide than the office takes to export it.
     void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
         if (Width <= 0 || Height <= 0) throw OfficeError("Slide pictures need a positive size");
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        if (Plain_) Reopen();
+        const auto Started = std::chrono::steady_clock::now();
         const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
         // Written in the office's own folder, the only one it may see, then moved.
         const std::string Exported = Connection_->Process().PrivateFolder() + "slide.jpg";
@@ -135,6 +138,7 @@ public:
             P[2].Value <<= Data;
             if (!Filter->filter(Descriptor)) throw OfficeError("The office refused " + What);
         });
+        PicturesTime_ += std::chrono::steady_clock::now() - Started;
         std::error_code Ec;
         if (std::filesystem::file_size(Exported, Ec) == 0 || Ec)
             throw OfficeError("The office wrote no picture while " + What);
@@ -151,11 +155,11 @@ public:
 
     PageWords SlideWords(int Index) override {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        if (!Renderer_) ExportDeck();
-        if (Index < 1 || Index > Renderer_->PageCount())
+        if (!Words_) ExportWords();
+        if (Index < 1 || Index > Words_->PageCount())
             throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
         try {
-            return Renderer_->Words(Index);
+            return Words_->Words(Index);
         } catch (const PdfRenderError& E) {
             throw OfficeError(std::string("Cannot read the words of slide ") + std::to_string(Index) + " of " + Path_ +
                               ": " + E.what());
@@ -164,17 +168,17 @@ public:
 
     DocumentNavigation Navigation() override {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        if (!Renderer_) ExportDeck();
+        if (!Words_) ExportWords();
         DocumentNavigation Out;
         try {
-            Out = ReadPdfNavigation(PdfPath_);
+            Out = ReadPdfNavigation(WordsPdf_);
         } catch (const PdfRenderError& E) {
             throw OfficeError("Cannot read the links of " + Path_ + ": " + E.what());
         }
         // One bookmark per slide, whatever the export's outline holds.
         std::vector<OutlineEntry> Exported = std::move(Out.Outline);
         Out.Outline.clear();
-        const int Slides = Renderer_->PageCount();
+        const int Slides = Words_->PageCount();
         for (int I = 1; I <= Slides; ++I) {
             OutlineEntry Entry;
             Entry.Target.Page = I;
@@ -195,10 +199,11 @@ public:
 
     void Close() override {
         Renderer_.reset();
-        if (!PdfPath_.empty()) {
+        Words_.reset();
+        for (std::string* Pdf : {&PdfPath_, &WordsPdf_}) {
             std::error_code Ignored;
-            std::filesystem::remove(PdfPath_, Ignored);
-            PdfPath_.clear();
+            if (!Pdf->empty()) std::filesystem::remove(*Pdf, Ignored);
+            Pdf->clear();
         }
         Slides_.clear();
         if (Document_.is()) Connection_->CloseQuietly(Document_);
@@ -231,11 +236,78 @@ private:
         });
     }
 
-    // The words come from one PDF export of the whole deck, made on first need:
-    // one page per slide, hidden slides included, as the slide pictures have them.
+    void ReadSlides() {
+        Slides_ = Connection_->Guarded("reading the slides of " + Path_, [&] {
+            Reference<css::drawing::XDrawPagesSupplier> Supplier(Document_, UNO_QUERY_THROW);
+            return Reference<css::container::XIndexAccess>(Supplier->getDrawPages(), UNO_QUERY_THROW);
+        });
+    }
+
+    // The deck as its file has it again, after its shapes were made plain for the words.
+    void Reopen() {
+        Slides_.clear();
+        Connection_->CloseQuietly(Document_);
+        Document_.clear();
+        Document_ = OpenDocument(*Connection_, Path_, DocumentFamily::Presentation);
+        Plain_ = false;
+        ReadSlides();
+    }
+
+    // The words and links come from one PDF export of the whole deck, made on first
+    // need: one page per slide, hidden slides included, as the slide pictures have
+    // them. The shapes' effects are taken off first (the words stand where they
+    // were), which makes the export cheap beside the pictures; should it still take
+    // longer than they did, it is given up rather than holding the pictures back.
+    void ExportWords() {
+        if (!WordsLeftOut_.empty()) throw OfficeWordsLeftOutError(WordsLeftOut_);
+        const auto Started = std::chrono::steady_clock::now();
+        const OfficeOptions& Options = Connection_->Process().Options();
+        std::optional<std::chrono::milliseconds> Budget;
+        if (PicturesTime_.count() > 0)
+            Budget =
+                std::max(Options.WordsTimeFloor,
+                         std::chrono::duration_cast<std::chrono::milliseconds>(PicturesTime_ * Options.WordsTimeShare));
+        const int Slides = SlideCount();
+        if (!WordsPdf_.empty()) {
+            std::error_code Ignored;
+            std::filesystem::remove(WordsPdf_, Ignored);
+        }
+        WordsPdf_ = NewExportPath();
+        try {
+            // Plain from the first change on, however far the changes get.
+            Plain_ = true;
+            TakeOffShapeEffects(*Connection_, Document_, Path_);
+            std::optional<std::chrono::milliseconds> Left;
+            if (Budget)
+                Left = std::max(std::chrono::milliseconds(1),
+                                *Budget - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - Started));
+            Words_ = ExportPdf(*Connection_, Document_, WordsPdf_, "impress_pdf_Export",
+                               {{"ExportHiddenSlides", true}, {"IsSkipEmptyPages", false}, {"ExportNotesPages", false}},
+                               "the words of " + Path_, std::nullopt, Left);
+        } catch (const OfficeTimeoutError&) {
+            std::error_code Ignored;
+            std::filesystem::remove(WordsPdf_, Ignored);
+            if (!Budget) throw;
+            WordsLeftOut_ = "The searchable text and links of " + Path_ +
+                            " were left out: the office took longer over them than over its slide pictures";
+            throw OfficeWordsLeftOutError(WordsLeftOut_);
+        }
+        if (const int Pages = Words_->PageCount(); Pages != Slides) {
+            Words_.reset();
+            throw OfficeError("The office exported " + std::to_string(Pages) + " pages of " + Path_ + " but it has " +
+                              std::to_string(Slides) + " slides");
+        }
+    }
+
+    std::string NewExportPath() {
+        return Connection_->Process().PrivateFolder() + "slides-" + std::to_string(++ExportCount) + ".pdf";
+    }
+
+    // The office's own export of the deck as its file has it.
     void ExportDeck(std::optional<int> PhotoQuality = std::nullopt) {
-        const std::string Target =
-            Connection_->Process().PrivateFolder() + "slides-" + std::to_string(++ExportCount) + ".pdf";
+        if (Plain_) Reopen();
+        const std::string Target = NewExportPath();
         const std::string Previous = std::exchange(PdfPath_, Target);
         if (!Previous.empty()) {
             Renderer_.reset();
@@ -263,6 +335,14 @@ private:
     std::string PdfPath_;
     std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
+    // Whether the shapes' effects are off in the office's copy of the deck.
+    bool Plain_ = false;
+    // The export the words and links are read from, and why there is none.
+    std::string WordsPdf_;
+    std::unique_ptr<PdfPageRenderer> Words_;
+    std::string WordsLeftOut_;
+    // How long the office took over the slide pictures so far.
+    std::chrono::steady_clock::duration PicturesTime_{};
 };
 
 } // namespace

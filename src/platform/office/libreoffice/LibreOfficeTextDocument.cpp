@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -60,6 +61,69 @@ sal_Int32 GetOr0(const Reference<css::beans::XPropertySet>& Properties, const ch
     return Get<sal_Int32>(Properties, Name);
 }
 
+// The office's failures to picture a page or read its words, in the user's terms.
+Picture RenderPage(const PdfPageRenderer& Renderer, const std::string& Path, int Index, const PageArea& Area, int Width,
+                   int Height) {
+    try {
+        return Renderer.Render(Index, Area, Width, Height);
+    } catch (const PdfRenderError& E) {
+        throw OfficeError(std::string("Cannot picture page ") + std::to_string(Index) + " of " + Path + ": " +
+                          E.what());
+    }
+}
+
+PageWords ReadWords(const PdfPageRenderer& Renderer, const std::string& Path, int Index) {
+    try {
+        return Renderer.Words(Index);
+    } catch (const PdfRenderError& E) {
+        throw OfficeError(std::string("Cannot read the words of page ") + std::to_string(Index) + " of " + Path + ": " +
+                          E.what());
+    }
+}
+
+void CheckPage(int Index, int Count, const std::string& Path) {
+    if (Index < 1 || Index > Count)
+        throw OfficeError("Page " + std::to_string(Index) + " does not exist in " + Path + " (" +
+                          std::to_string(Count) + " pages)");
+}
+
+// A reading of the export of its own, for a worker thread.
+class ExportPageRenderer final : public ITextPageRenderer {
+public:
+    ExportPageRenderer(const std::string& PdfPath, std::string Path, int Count)
+        : Path_(std::move(Path)), Count_(Count), Renderer_(Open(PdfPath, Path_)) {}
+
+    Picture PagePicture(int Index, int Width, int Height) override {
+        CheckPage(Index, Count_, Path_);
+        const PageSizePoints Size = Renderer_->PageSize(Index);
+        return RenderPage(*Renderer_, Path_, Index, PageArea{0, 0, Size.Width, Size.Height}, Width, Height);
+    }
+
+    Picture AreaPicture(int Index, double X, double Y, double AreaWidth, double AreaHeight, int Width,
+                        int Height) override {
+        CheckPage(Index, Count_, Path_);
+        return RenderPage(*Renderer_, Path_, Index, PageArea{X, Y, AreaWidth, AreaHeight}, Width, Height);
+    }
+
+    PageWords Words(int Index) override {
+        CheckPage(Index, Count_, Path_);
+        return ReadWords(*Renderer_, Path_, Index);
+    }
+
+private:
+    static std::unique_ptr<PdfPageRenderer> Open(const std::string& PdfPath, const std::string& Path) {
+        try {
+            return std::make_unique<PdfPageRenderer>(PdfPath);
+        } catch (const PdfRenderError& E) {
+            throw OfficeError("Cannot read the pages of " + Path + ": " + E.what());
+        }
+    }
+
+    std::string Path_;
+    int Count_;
+    std::unique_ptr<PdfPageRenderer> Renderer_;
+};
+
 class LibreOfficeTextDocument final : public ITextDocument {
 public:
     LibreOfficeTextDocument(std::shared_ptr<UnoConnection> Connection, std::string Path,
@@ -111,12 +175,12 @@ public:
 
     PageWords Words(int Index) override {
         CheckIndex(Index);
-        try {
-            return Renderer_->Words(Index);
-        } catch (const PdfRenderError& E) {
-            throw OfficeError(std::string("Cannot read the words of page ") + std::to_string(Index) + " of " + Path_ +
-                              ": " + E.what());
-        }
+        return ReadWords(*Renderer_, Path_, Index);
+    }
+
+    std::unique_ptr<ITextPageRenderer> PageRenderer() override {
+        CheckIndex(1);
+        return std::make_unique<ExportPageRenderer>(PdfPath_, Path_, PageCount());
     }
 
     DocumentNavigation Navigation() override {
@@ -144,6 +208,7 @@ public:
             PdfPath_.clear();
         }
         PageStyles_.clear();
+        StyleSetups_.clear();
         if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
     }
@@ -160,10 +225,7 @@ private:
 
     void CheckIndex(int Index) const {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        const int Count = static_cast<int>(Pages_.size());
-        if (Index < 1 || Index > Count)
-            throw OfficeError("Page " + std::to_string(Index) + " does not exist in " + Path_ + " (" +
-                              std::to_string(Count) + " pages)");
+        CheckPage(Index, static_cast<int>(Pages_.size()), Path_);
     }
 
     void ReadLayout() {
@@ -229,7 +291,17 @@ private:
     }
 
     // Page Index's size and margins as its page style gives them, in Word's terms.
+    // A style's figures are read from the office once per side (left or right page):
+    // each is a round trip to the office, and a long document has few styles.
     TextPageSetup StyleSetup(const rtl::OUString& StyleName, int LayoutNumber) {
+        const auto Key = std::make_pair(StyleName, LayoutNumber % 2);
+        if (const auto Found = StyleSetups_.find(Key); Found != StyleSetups_.end()) return Found->second;
+        const TextPageSetup Setup = ReadStyleSetup(StyleName, LayoutNumber);
+        StyleSetups_.emplace(Key, Setup);
+        return Setup;
+    }
+
+    TextPageSetup ReadStyleSetup(const rtl::OUString& StyleName, int LayoutNumber) {
         Reference<css::beans::XPropertySet> Style(PageStyles_->getByName(StyleName), UNO_QUERY_THROW);
         sal_Int32 Left = Get<sal_Int32>(Style, "LeftMargin");
         sal_Int32 Right = Get<sal_Int32>(Style, "RightMargin");
@@ -291,12 +363,7 @@ private:
     }
 
     Picture Render(int Index, const PageArea& Area, int Width, int Height) {
-        try {
-            return Renderer_->Render(Index, Area, Width, Height);
-        } catch (const PdfRenderError& E) {
-            throw OfficeError(std::string("Cannot picture page ") + std::to_string(Index) + " of " + Path_ + ": " +
-                              E.what());
-        }
+        return RenderPage(*Renderer_, Path_, Index, Area, Width, Height);
     }
 
     static inline std::atomic<int> ExportCount = 0;
@@ -305,6 +372,7 @@ private:
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XNameAccess> PageStyles_;
+    std::map<std::pair<rtl::OUString, int>, TextPageSetup> StyleSetups_;
     std::vector<LaidOutPage> Layout_; // the pages as the view cursor reaches them
     std::vector<LaidOutPage> Pages_;  // the exported pages
     std::string PdfPath_;

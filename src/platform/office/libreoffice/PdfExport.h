@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -20,11 +21,14 @@ class UnoConnection;
 // filter Filter with the boolean FilterData Settings, and opens the result for
 // rendering. With PhotoQuality, photographs are JPEG at that quality (1..100), else
 // at the filter's default. What names the pages in messages ("the slides of
-// deck.ppt"). Throws OfficeError when the office fails or writes something unreadable.
+// deck.ppt"). With TimeLimit, the export has that long whatever progress the office
+// reports, and running out of it throws OfficeTimeoutError. Throws OfficeError when the office fails or writes
+// something unreadable.
 std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
                                            const css::uno::Reference<css::lang::XComponent>& Document,
                                            const std::string& Target, const char* Filter,
                                            std::initializer_list<std::pair<const char*, bool>> Settings,
-                                           const std::string& What, std::optional<int> PhotoQuality = std::nullopt);
+                                           const std::string& What, std::optional<int> PhotoQuality = std::nullopt,
+                                           std::optional<std::chrono::milliseconds> TimeLimit = std::nullopt);
 
 } // namespace vellora

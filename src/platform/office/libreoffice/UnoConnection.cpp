@@ -105,23 +105,23 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
         Pid_ = Process_->Pid();
         Process_->RecordPipes();
     } catch (const css::uno::Exception& E) {
-        throw Failure("starting", E.Message, Watch.TimedOut());
+        ThrowFailure("starting", E.Message, Watch.TimedOut() ? std::optional(Limit) : std::nullopt);
     }
 }
 
-OfficeError UnoConnection::Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut) {
-    if (TimedOut) {
+void UnoConnection::ThrowFailure(const std::string& What, const rtl::OUString& Message,
+                                 std::optional<std::chrono::milliseconds> TimedOutAfter) {
+    if (TimedOutAfter) {
         // Killed by the watchdog; reaped before we report, so nothing is left running.
         Process_->WaitForExit(std::chrono::seconds(5));
-        return OfficeError("The office did not answer within " + Seconds(Process_->Options().CallTimeout) +
-                           " seconds while " + What +
-                           "; it was stopped (set VELLORA_OFFICE_TIMEOUT=seconds to allow more)");
+        throw OfficeTimeoutError("The office did not answer within " + Seconds(*TimedOutAfter) + " seconds while " +
+                                 What + "; it was stopped (set VELLORA_OFFICE_TIMEOUT=seconds to allow more)");
     }
-    if (std::string Memory = OutOfMemory(What); !Memory.empty()) return OfficeError(Memory);
-    if (std::string Full = Process_->FullDiskWhile(What); !Full.empty()) return OfficeError(Full);
-    if (!Alive()) return OfficeError("The office ended unexpectedly while " + What);
+    if (std::string Memory = OutOfMemory(What); !Memory.empty()) throw OfficeError(Memory);
+    if (std::string Full = Process_->FullDiskWhile(What); !Full.empty()) throw OfficeError(Full);
+    if (!Alive()) throw OfficeError("The office ended unexpectedly while " + What);
     std::string Text = ToUtf8(Message);
-    return OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
+    throw OfficeError("The office failed while " + What + (Text.empty() ? "" : ": " + Text));
 }
 
 std::string UnoConnection::OutOfMemory(const std::string& What) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,12 @@
 #include "platform/office/libreoffice/OfficeProcess.h"
 
 namespace vellora {
+
+// The office did not finish a step within its time limit and was stopped.
+class OfficeTimeoutError : public OfficeError {
+public:
+    using OfficeError::OfficeError;
+};
 
 // Our UNO connection to one running OfficeProcess. Every call into the office goes
 // through Guarded, which puts it under the time limit and turns every failure into
@@ -38,17 +45,24 @@ public:
     // ("opening /x/y.ppt"). An OfficeError thrown by Call passes unchanged.
     template <class F>
     auto Guarded(const std::string& What, F&& Call) -> decltype(Call()) {
-        OfficeProcess::Deadline Limit(*Process_, Process_->Options().CallTimeout);
+        return GuardedFor(What, Process_->Options().CallTimeout, std::forward<F>(Call));
+    }
+
+    // Guarded with Limit in place of the call time limit; running out of it throws
+    // OfficeTimeoutError, the office having been stopped.
+    template <class F>
+    auto GuardedFor(const std::string& What, std::chrono::milliseconds Limit, F&& Call) -> decltype(Call()) {
+        OfficeProcess::Deadline Watch(*Process_, Limit);
         try {
             return Call();
         } catch (const css::lang::DisposedException& E) {
             // The office went away under the call: give its end a moment to show.
             if (Alive()) Process_->WaitForExit(std::chrono::seconds(2));
-            throw Failure(What, {}, Limit.TimedOut());
+            ThrowFailure(What, {}, Watch.TimedOut() ? std::optional(Limit) : std::nullopt);
         } catch (const css::uno::Exception&) {
             // The office's own text is for its developers (source locations,
             // error codes), not for our users.
-            throw Failure(What, {}, Limit.TimedOut());
+            ThrowFailure(What, {}, Watch.TimedOut() ? std::optional(Limit) : std::nullopt);
         }
     }
 
@@ -72,7 +86,10 @@ public:
     static std::string ToUtf8(const rtl::OUString& Text);
 
 private:
-    OfficeError Failure(const std::string& What, const rtl::OUString& Message, bool TimedOut);
+    // Throws the error for a failed step; TimedOutAfter is the limit the watchdog
+    // stopped the office at, when it did.
+    [[noreturn]] void ThrowFailure(const std::string& What, const rtl::OUString& Message,
+                                   std::optional<std::chrono::milliseconds> TimedOutAfter);
 
     std::shared_ptr<OfficeProcess> Process_;
     pid_t Pid_ = -1; // the office connected to
