@@ -634,25 +634,25 @@ TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     const std::string StalePipe = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_vellora_run-stale";
     WriteAll(StalePipe, "");
     fs::create_directories(Root + "unrelated");
-    // Half-built folders: one of a run that has ended goes at once; one of a live
-    // run (this one: its other office may be starting) stays while young.
-    const pid_t Ended = ::fork();
-    if (Ended == 0) ::_exit(0);
-    ASSERT_GT(Ended, 0);
-    ::waitpid(Ended, nullptr, 0);
-    const std::string DeadBuild = Root + "new-run-" + std::to_string(Ended) + "-0-abc";
-    const std::string LiveBuild = Root + "new-run-" + std::to_string(::getpid()) + "-0-abc";
-    fs::create_directories(DeadBuild + "/profile");
-    fs::create_directories(LiveBuild + "/profile");
+    // Folders still being built: by a run killed after locking it, by a living run,
+    // and one too young to have its lock yet.
+    fs::create_directories(Root + "new-run-killed/profile");
+    WriteAll(Root + "new-run-killed/lock", "");
+    fs::create_directories(Root + "new-run-building");
+    const int Building = ::open((Root + "new-run-building/lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(Building, LOCK_EX), 0);
+    fs::create_directories(Root + "new-run-young");
 
     OfficeProcess::SweepLeftovers(Root);
-    EXPECT_FALSE(fs::exists(DeadBuild));
-    EXPECT_TRUE(fs::exists(LiveBuild));
     EXPECT_FALSE(fs::exists(Root + "run-stale"));
     EXPECT_FALSE(fs::exists(StalePipe));
     EXPECT_TRUE(fs::exists(Root + "run-live"));
     EXPECT_TRUE(fs::exists(Root + "unrelated"));
+    EXPECT_FALSE(fs::exists(Root + "new-run-killed"));
+    EXPECT_TRUE(fs::exists(Root + "new-run-building"));
+    EXPECT_TRUE(fs::exists(Root + "new-run-young"));
     ::close(Held);
+    ::close(Building);
     fs::remove_all(Root);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -327,7 +328,7 @@ private:
         }
     }
 
-    static inline int ExportCount = 0;
+    static inline std::atomic<int> ExportCount = 0;
 
     std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;

@@ -140,32 +140,19 @@ std::string OfficeProcess::CopyIn(const std::string& Path) {
     return Copy;
 }
 
-namespace {
-
-// Whether the run that named a half-built folder "new-run-<pid>-..." has ended.
-bool BuilderIsGone(const std::string& Leaf) {
-    const std::string Prefix = "new-run-";
-    if (!Leaf.starts_with(Prefix)) return false;
-    const std::size_t End = Leaf.find('-', Prefix.size());
-    if (End == std::string::npos || End == Prefix.size() || End - Prefix.size() > 9) return false;
-    const std::string Digits = Leaf.substr(Prefix.size(), End - Prefix.size());
-    if (Digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    const pid_t Pid = static_cast<pid_t>(std::stol(Digits));
-    return Pid > 1 && Pid != ::getpid() && ::kill(Pid, 0) != 0 && errno == ESRCH;
-}
-
-} // namespace
-
 void OfficeProcess::SweepLeftovers(const std::string& Root) {
     std::error_code Ec;
     for (const auto& Entry : fs::directory_iterator(Root, Ec)) {
         const std::string Leaf = Entry.path().filename().string();
         const std::string Folder = Entry.path().string() + "/";
         if (Leaf.starts_with("new-")) {
-            // Half-built by a run killed while starting; one being built now is young,
-            // or its run (the number its name starts with) still lives.
+            // Half-built by a run killed while starting. Its lock, once named, is held
+            // by the run building it while that lives; before that it is young.
+            const int Fd = ::open((Folder + "lock").c_str(), O_RDWR | O_CLOEXEC);
+            const bool Abandoned = Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
             auto Age = fs::file_time_type::clock::now() - fs::last_write_time(Entry.path(), Ec);
-            if ((!Ec && Age > std::chrono::minutes(1)) || BuilderIsGone(Leaf)) fs::remove_all(Entry.path(), Ec);
+            if (Abandoned || (!Ec && Age > std::chrono::minutes(1))) fs::remove_all(Entry.path(), Ec);
+            if (Fd >= 0) ::close(Fd);
             continue;
         }
         if (!Leaf.starts_with("run-")) continue;
