@@ -16,7 +16,7 @@ namespace vellora {
 struct SharedSlideExport::Shared {
     std::mutex Lock;
     std::condition_variable Changed;
-    // The pictures to make, set when the second office is to help.
+    // The pictures to make, set before the second office's thread starts.
     const std::vector<int>* Slides = nullptr;
     const std::vector<std::string>* Files = nullptr;
     int Width = 0, Height = 0;
@@ -31,9 +31,7 @@ struct SharedSlideExport::Shared {
 };
 
 SharedSlideExport::SharedSlideExport(IOfficeBridge* Second, std::string Source)
-    : Source_(std::move(Source)), Work_(std::make_unique<Shared>()) {
-    if (Second) Work_->Second = std::thread([this, Second] { RunSecondOffice(*Second); });
-}
+    : Source_(std::move(Source)), SecondOffice_(Second), Work_(std::make_unique<Shared>()) {}
 
 SharedSlideExport::~SharedSlideExport() {
     if (!Work_->Second.joinable()) return;
@@ -53,9 +51,8 @@ void SharedSlideExport::RunSecondOffice(IOfficeBridge& Office) {
     try {
         Office.Start();
         {
-            std::unique_lock Held(Work.Lock);
-            Work.Changed.wait(Held, [&Work] { return Work.Stop || Work.Slides; });
             // Nothing left to take over once the first office has claimed every slide.
+            std::lock_guard Hold(Work.Lock);
             if (Work.Stop || Work.Front >= Work.Back) return;
         }
         Deck = Office.OpenPresentation(Source_);
@@ -97,12 +94,7 @@ void SharedSlideExport::Export(IPresentation& First, const std::vector<int>& Sli
                                const std::vector<std::string>& Files, int Width, int Height,
                                const std::function<void()>& Step) {
     Shared& Work = *Work_;
-    if (!Work.Second.joinable() || static_cast<int>(Slides.size()) <= SharedDeckMinSlides) {
-        {
-            std::lock_guard Hold(Work.Lock);
-            Work.Stop = true;
-        }
-        Work.Changed.notify_all();
+    if (!SecondOffice_ || static_cast<int>(Slides.size()) <= SharedDeckMinSlides) {
         for (std::size_t I = 0; I < Slides.size(); ++I) {
             First.ExportSlide(Slides[I], Files[I], Width, Height);
             Step();
@@ -117,7 +109,7 @@ void SharedSlideExport::Export(IPresentation& First, const std::vector<int>& Sli
         Work.Height = Height;
         Work.Back = Slides.size();
     }
-    Work.Changed.notify_all();
+    Work.Second = std::thread([this] { RunSecondOffice(*SecondOffice_); });
     // However this ends, the second office lets go of Slides and Files before they
     // go: it claims nothing more and finishes the picture it is making.
     const ScopeExit LetGo([&Work] {

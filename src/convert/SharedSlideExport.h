@@ -12,7 +12,7 @@ namespace vellora {
 
 // Decks with more slides than this share their pictures between two offices when a
 // second one is given; below it, loading the deck in the second office costs more
-// than the half of the pictures it would take over.
+// than the half of the pictures it would take over. Smaller decks never start it.
 constexpr int SharedDeckMinSlides = 30;
 
 // The slide pictures of one deck, made by its office and, for a long deck, by a
@@ -20,8 +20,8 @@ constexpr int SharedDeckMinSlides = 30;
 // own, so each office is used by one thread only.
 class SharedSlideExport {
 public:
-    // With Second set, starts it at once on its thread, so that its start overlaps
-    // the first office's loading of Source.
+    // Second, when set, is used for a long deck only: started (unless it runs) and
+    // loading Source while the first office makes the first pictures.
     SharedSlideExport(IOfficeBridge* Second, std::string Source);
     // Stops the second office's work after its current picture and waits for it.
     ~SharedSlideExport();
@@ -45,6 +45,7 @@ private:
     void RunSecondOffice(IOfficeBridge& Office);
 
     std::string Source_;
+    IOfficeBridge* SecondOffice_;
     std::unique_ptr<Shared> Work_;
 };
 
