@@ -11,9 +11,11 @@
 namespace vellora {
 
 // Decks with more slides than this share their pictures between two offices when a
-// second one is given; below it, loading the deck in the second office costs more
-// than the half of the pictures it would take over. Smaller decks never start it.
-constexpr int SharedDeckMinSlides = 30;
+// second one is given; below it, starting the second office and loading the deck
+// there costs more than the half of the pictures it would take over (measured: a
+// 42-slide deck's pictures are made before a second office has started). Smaller
+// decks never start it.
+constexpr int SharedDeckMinSlides = 100;
 
 // The slide pictures of one deck, made by its office and, for a long deck, by a
 // second office at the same time. The second office is driven by a thread of its

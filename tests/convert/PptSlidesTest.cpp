@@ -402,7 +402,7 @@ TEST_F(PptSlidesTest, WordsCostingMoreThanThePicturesAreLeftOutSayingSo) {
 // the words, once every picture is made.
 class SharedDeckTest : public PptSlidesTest {
 protected:
-    static constexpr int Slides = 40;
+    static constexpr int Slides = SharedDeckMinSlides + 10;
     void SetUp() override {
         PptSlidesTest::SetUp();
         static_assert(Slides > SharedDeckMinSlides);
@@ -462,7 +462,7 @@ TEST_F(SharedDeckTest, TwoOfficesMakeTheBytesOfOne) {
     Expected.clear();
     for (int I = Slides; I > static_cast<int>(Pictures); --I) Expected.push_back(I);
     EXPECT_EQ(Second, Expected) << "the second office works from the back and is not asked for words";
-    EXPECT_EQ(Progress_.Calls, "start 80;" + std::string(80, '1') + ";end");
+    EXPECT_EQ(Progress_.Calls, "start " + std::to_string(2 * Slides) + ";" + std::string(2 * Slides, '1') + ";end");
 }
 
 // A failure in either office's share fails the conversion with that office's own
@@ -479,7 +479,8 @@ TEST_F(SharedDeckTest, FailuresAndShortDecks) {
         int SecondOpened;
     };
     const Case Cases[] = {
-        {"second fails on one slide", 0, 35, false, Slides, "The office ended unexpectedly while exporting slide", 1},
+        {"second fails on one slide", 0, Slides - 5, false, Slides,
+         "The office ended unexpectedly while exporting slide", 1},
         {"first fails on one slide", 2, 0, false, Slides, "The office ended unexpectedly while exporting slide", 1},
         {"second cannot open the deck", 0, 0, true, Slides, "", 1},
         {"a deck at the threshold", 0, 0, false, SharedDeckMinSlides, "", 0},
@@ -496,7 +497,7 @@ TEST_F(SharedDeckTest, FailuresAndShortDecks) {
         SecondBegun_ = 0;
         Progress_.Calls.clear();
         Context_.SecondOffice = &Second_;
-        // The second reaches slide 35 as its sixth; the first fails only once the second works.
+        // The second reaches slide Slides - 5 as its sixth; the first fails only once the second works.
         HoldFirstUntilSecondBegan(C.FirstFails ? C.FirstFails : 1, C.SecondFails ? 6 : 1);
         if (C.Slides == SharedDeckMinSlides) Office_.BeforeExport = {};
         if (*C.Error) {
