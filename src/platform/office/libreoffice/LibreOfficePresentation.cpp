@@ -14,7 +14,7 @@
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include "platform/office/libreoffice/DocumentLoader.h"
@@ -59,6 +59,17 @@ const OutlineEntry* EntryFor(const std::vector<OutlineEntry>& Entries, int Page)
         if (const OutlineEntry* Found = EntryFor(Entry.Children, Page)) return Found;
     }
     return nullptr;
+}
+
+// Whether Shape is a slide's title placeholder. The kind a shape names itself by
+// costs one call to the office; asking for its services costs two, and a deck's
+// outline asks this of every shape before each slide's title.
+bool IsTitlePlaceholder(const Reference<css::drawing::XShape>& Shape) {
+    if (!Shape.is()) return false;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return Shape->getShapeType() == "com.sun.star.presentation.TitleTextShape";
+#pragma GCC diagnostic pop
 }
 
 class LibreOfficePresentation final : public IPresentation {
@@ -167,21 +178,26 @@ public:
 
     DocumentNavigation Navigation() override {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        if (!Words_) ExportWords();
+        // The deck's own export, when made, has the links and pages the words'
+        // export would have: reading it saves the office a second export.
+        const bool FromDeck = Renderer_ != nullptr;
+        if (!FromDeck && !Words_) ExportWords();
+        const std::string& Pdf = FromDeck ? PdfPath_ : WordsPdf_;
+        const int Slides = (FromDeck ? Renderer_ : Words_)->PageCount();
         DocumentNavigation Out;
         try {
-            Out = ReadPdfNavigation(WordsPdf_);
+            Out = ReadPdfNavigation(Pdf);
         } catch (const PdfRenderError& E) {
             throw OfficeError("Cannot read the links of " + Path_ + ": " + E.what());
         }
         // One bookmark per slide, whatever the export's outline holds.
         std::vector<OutlineEntry> Exported = std::move(Out.Outline);
         Out.Outline.clear();
-        const int Slides = Words_->PageCount();
+        const std::vector<std::string> Titles = SlideTitles(Slides);
         for (int I = 1; I <= Slides; ++I) {
             OutlineEntry Entry;
             Entry.Target.Page = I;
-            Entry.Title = SlideTitle(I);
+            Entry.Title = Titles[static_cast<std::size_t>(I - 1)];
             if (Entry.Title.empty())
                 if (const OutlineEntry* Named = EntryFor(Exported, I)) Entry.Title = Named->Title;
             if (Entry.Title.empty()) Entry.Title = SlideName(I);
@@ -210,20 +226,44 @@ public:
     }
 
 private:
-    // The text of slide Index's title placeholder, on one line; empty without one.
-    std::string SlideTitle(int Index) {
-        return Connection_->Guarded("reading the title of slide " + std::to_string(Index) + " of " + Path_, [&] {
-            Reference<css::container::XIndexAccess> Shapes(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
-            for (sal_Int32 I = 0; I < Shapes->getCount(); ++I) {
-                Reference<css::lang::XServiceInfo> Shape(Shapes->getByIndex(I), UNO_QUERY);
-                if (!Shape.is() || !Shape->supportsService("com.sun.star.presentation.TitleTextShape")) continue;
-                Reference<css::text::XTextRange> Text(Shape, UNO_QUERY);
-                if (!Text.is()) continue;
-                const std::string Title = OneLine(Utf8(Text->getString()));
-                if (!Title.empty()) return Title;
-            }
-            return std::string();
-        });
+    // The text of each of the first Slides slides' title placeholder, on one line;
+    // empty without one. Every call goes to the office and back, so a slide costs
+    // as few as can be: a slide is its own list of shapes and a shape names its
+    // kind, with no interface to ask for on the way; only a title's text takes two
+    // more.
+    std::vector<std::string> SlideTitles(int Slides) {
+        std::vector<std::string> Titles(static_cast<std::size_t>(Slides));
+        const sal_Int32 InDeck = SlideCount();
+        const sal_Int32 Last = std::min<sal_Int32>(Slides, InDeck);
+        // A block of slides at a time under the call time limit: arming it for
+        // each slide would wake the watchdog twice a slide.
+        constexpr sal_Int32 Block = 100;
+        for (sal_Int32 First = 0; First < Last; First += Block) {
+            const sal_Int32 End = std::min(Last, First + Block);
+            Connection_->Guarded("reading the titles of slides " + std::to_string(First + 1) + " to " +
+                                     std::to_string(End) + " of " + Path_,
+                                 [&] {
+                                     for (sal_Int32 Index = First; Index < End; ++Index)
+                                         Titles[static_cast<std::size_t>(Index)] = TitleOf(Index);
+                                 });
+        }
+        return Titles;
+    }
+
+    // The title of slide Index (0-based), inside a guarded call.
+    std::string TitleOf(sal_Int32 Index) {
+        Reference<css::drawing::XDrawPage> Slide;
+        if (!(Slides_->getByIndex(Index) >>= Slide) || !Slide.is()) return std::string();
+        const sal_Int32 Count = Slide->getCount();
+        for (sal_Int32 I = 0; I < Count; ++I) {
+            Reference<css::drawing::XShape> Shape;
+            if (!(Slide->getByIndex(I) >>= Shape) || !IsTitlePlaceholder(Shape)) continue;
+            Reference<css::text::XTextRange> Text(Shape, UNO_QUERY);
+            if (!Text.is()) continue;
+            std::string Title = OneLine(Utf8(Text->getString()));
+            if (!Title.empty()) return Title;
+        }
+        return std::string();
     }
 
     // The slide's name as the office gives it ("Slide 3" unless the author named it).
