@@ -220,7 +220,8 @@ void WriteTitledDeck(const std::string& Path) {
 
 // One bookmark a slide, in order, to its slide: its title on one line, else the
 // slide's name; the same whether the links come from the words' export or from
-// the deck's own export.
+// the deck's own export. Hidden slides are told apart, and nothing is read of a
+// closed deck.
 TEST_F(OfficeBridgeTest, BookmarksNameEachSlideByItsTitleElseItsName) {
     const std::string Source = Scratch + "titled.fodp";
     WriteTitledDeck(Source);
@@ -243,6 +244,15 @@ TEST_F(OfficeBridgeTest, BookmarksNameEachSlideByItsTitleElseItsName) {
         EXPECT_EQ(Titles, Wanted);
         EXPECT_EQ(Navigation.PageSizes.size(), Wanted.size());
         EXPECT_EQ(Navigation.Links.size(), Wanted.size());
+        std::vector<int> Hidden;
+        for (int I = 1; I <= 5; ++I)
+            if (Presentation->IsHidden(I)) Hidden.push_back(I);
+        EXPECT_EQ(Hidden, std::vector<int>{5});
+        ExpectOfficeError([&] { Presentation->IsHidden(6); }, "Slide 6 does not exist");
+        ExpectOfficeError([&] { Presentation->IsHidden(0); }, "Slide 0 does not exist");
+        Presentation->Close();
+        ExpectOfficeError([&] { Presentation->IsHidden(1); }, "already closed");
+        ExpectOfficeError([&] { Presentation->SlideCount(); }, "already closed");
     }
     ASSERT_EQ(Read.size(), 2u);
     for (std::size_t I = 0; I < Read[0].PageSizes.size() && I < Read[1].PageSizes.size(); ++I) {

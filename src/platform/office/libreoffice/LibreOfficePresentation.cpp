@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -82,6 +83,7 @@ public:
     ~LibreOfficePresentation() override { Close(); }
 
     int SlideCount() override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
         return Connection_->Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
     }
 
@@ -100,14 +102,11 @@ public:
     }
 
     bool IsHidden(int Index) override {
-        return Connection_->Guarded("reading slide " + std::to_string(Index) + " of " + Path_, [&] {
-            if (Index < 1 || Index > Slides_->getCount())
-                throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
-            Reference<css::beans::XPropertySet> Slide(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
-            bool Visible = true;
-            Slide->getPropertyValue("Visible") >>= Visible;
-            return !Visible;
-        });
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        if (Hidden_.empty()) ReadHidden();
+        if (Index < 1 || static_cast<std::size_t>(Index) > Hidden_.size())
+            throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
+        return Hidden_[static_cast<std::size_t>(Index - 1)] != 0;
     }
 
     // Slide pictures come from the office's own picture export, one call a slide. Rendering
@@ -220,6 +219,7 @@ public:
             if (!Pdf->empty()) std::filesystem::remove(*Pdf, Ignored);
             Pdf->clear();
         }
+        Pages_.clear();
         Slides_.clear();
         if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
@@ -235,11 +235,9 @@ private:
         std::vector<std::string> Titles(static_cast<std::size_t>(Slides));
         const sal_Int32 InDeck = SlideCount();
         const sal_Int32 Last = std::min<sal_Int32>(Slides, InDeck);
-        // A block of slides at a time under the call time limit: arming it for
-        // each slide would wake the watchdog twice a slide.
-        constexpr sal_Int32 Block = 100;
-        for (sal_Int32 First = 0; First < Last; First += Block) {
-            const sal_Int32 End = std::min(Last, First + Block);
+        // A block of slides at a time under the call time limit, as for ReadHidden.
+        for (sal_Int32 First = 0; First < Last; First += SlideBlock) {
+            const sal_Int32 End = std::min(Last, First + SlideBlock);
             Connection_->Guarded("reading the titles of slides " + std::to_string(First + 1) + " to " +
                                      std::to_string(End) + " of " + Path_,
                                  [&] {
@@ -252,8 +250,8 @@ private:
 
     // The title of slide Index (0-based), inside a guarded call.
     std::string TitleOf(sal_Int32 Index) {
-        Reference<css::drawing::XDrawPage> Slide;
-        if (!(Slides_->getByIndex(Index) >>= Slide) || !Slide.is()) return std::string();
+        const Reference<css::drawing::XDrawPage>& Slide = Page(Index);
+        if (!Slide.is()) return std::string();
         const sal_Int32 Count = Slide->getCount();
         for (sal_Int32 I = 0; I < Count; ++I) {
             Reference<css::drawing::XShape> Shape;
@@ -264,6 +262,37 @@ private:
             if (!Title.empty()) return Title;
         }
         return std::string();
+    }
+
+    // Slide Index (0-based), inside a guarded call; each is asked of the office once.
+    const Reference<css::drawing::XDrawPage>& Page(sal_Int32 Index) {
+        if (Pages_.empty()) Pages_.resize(static_cast<std::size_t>(std::max<sal_Int32>(0, Slides_->getCount())));
+        if (Index < 0 || static_cast<std::size_t>(Index) >= Pages_.size())
+            throw OfficeError("Slide " + std::to_string(Index + 1) + " does not exist in " + Path_);
+        Reference<css::drawing::XDrawPage>& Slide = Pages_[static_cast<std::size_t>(Index)];
+        if (!Slide.is()) Slides_->getByIndex(Index) >>= Slide;
+        return Slide;
+    }
+
+    // Which slides are hidden, all read at the first question, a block of slides
+    // at a time under the call time limit (arming it for each slide would wake the
+    // watchdog twice a slide).
+    void ReadHidden() {
+        const sal_Int32 Slides = SlideCount();
+        std::vector<char> Hidden(static_cast<std::size_t>(std::max<sal_Int32>(0, Slides)));
+        for (sal_Int32 First = 0; First < Slides; First += SlideBlock) {
+            const sal_Int32 End = std::min(Slides, First + SlideBlock);
+            Connection_->Guarded(
+                "reading slides " + std::to_string(First + 1) + " to " + std::to_string(End) + " of " + Path_, [&] {
+                    for (sal_Int32 Index = First; Index < End; ++Index) {
+                        Reference<css::beans::XPropertySet> Slide(Page(Index), UNO_QUERY_THROW);
+                        bool Visible = true;
+                        Slide->getPropertyValue("Visible") >>= Visible;
+                        Hidden[static_cast<std::size_t>(Index)] = Visible ? 0 : 1;
+                    }
+                });
+        }
+        Hidden_ = std::move(Hidden);
     }
 
     // The slide's name as the office gives it ("Slide 3" unless the author named it).
@@ -284,6 +313,7 @@ private:
 
     // The deck as its file has it again, after its shapes were made plain for the words.
     void Reopen() {
+        Pages_.clear();
         Slides_.clear();
         Connection_->CloseQuietly(Document_);
         Document_.clear();
@@ -366,11 +396,16 @@ private:
     }
 
     static inline int ExportCount = 0;
+    // How many slides are read under one call time limit.
+    static constexpr sal_Int32 SlideBlock = 100;
 
     std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XIndexAccess> Slides_;
+    // The slides as asked for so far, and whether each is hidden (empty: not read).
+    std::vector<Reference<css::drawing::XDrawPage>> Pages_;
+    std::vector<char> Hidden_;
     std::string PdfPath_;
     std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
