@@ -24,5 +24,5 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$work/results.md" \
   --prepare "rm -rf $work/profile" \
   "soffice -env:UserInstallation=file://$work/profile --headless --norestore --convert-to pdf --outdir $work/lo $work/deck.ppt" \
   -n "vellora-convert ppt, batch of ten" \
-  "$convert ppt --slides-per-page 4 --yes ${batch[*]}"
+  "$convert ppt --slides-per-page 4 --yes --jobs 1 ${batch[*]}"
 cat "$work/results.md"

@@ -27,5 +27,5 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$work/results.md" \
   --prepare "rm -rf $work/profile" \
   "soffice -env:UserInstallation=file://$work/profile --headless --norestore --convert-to pdf --outdir $work/lo $work/doc.doc" \
   -n "vellora-convert word, batch of ten" \
-  "$convert word --yes ${batch[*]}"
+  "$convert word --yes --jobs 1 ${batch[*]}"
 cat "$work/results.md"

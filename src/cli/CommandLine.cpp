@@ -3,6 +3,7 @@
 
 #include "cli/ArchiveOption.h"
 #include "cli/FileLoop.h"
+#include "cli/JobsOption.h"
 #include "cli/SourceList.h"
 #include "cli/TerminalText.h"
 #include "convert/WorkFolderScope.h"
@@ -40,6 +41,7 @@ void AddCommonOptions(CLI::App& Sub, const FileCommand& Command, CommonOptions& 
                  "Print \"SOURCE: N%\" lines on stderr also when it is not a terminal "
                  "(on a terminal one line is redrawn in place)");
     AddArchiveOption(Sub, Options.PdfArchive);
+    AddJobsOption(Sub, Options.Jobs);
     auto* Lines = Sub.add_option("--files-from", Options.FilesFrom,
                                  "Also convert the sources listed in FILE, one path a line (- reads standard "
                                  "input); empty lines are skipped")

@@ -24,6 +24,7 @@ struct CommonOptions {
     bool Yes = false;       // --yes: answers OK to "replace the existing target?"
     bool Progress = false;  // --progress: progress lines also when stderr is no terminal
     std::string PdfArchive; // --pdfa[=LEVEL], as typed; empty without it
+    int Jobs = 0;           // -j/--jobs: files converted at once; 0 chooses DefaultJobs
 
     // Batches shared out between workers and run again after a stop.
     std::string FilesFrom;     // --files-from: a list of sources, one a line ("-": standard input)

@@ -3,15 +3,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "cli/ArchiveOption.h"
+#include "cli/BatchPool.h"
 #include "cli/BatchReport.h"
-#include "cli/CliPrompt.h"
+#include "cli/JobsOption.h"
+#include "cli/SourceOrderedOutput.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TerminalText.h"
 #include "cli/UpToDate.h"
@@ -37,7 +43,7 @@ std::string DefaultTarget(const std::string& Source) {
 }
 
 int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, ConversionContext Context, std::ostream& Out,
-                 std::ostream& Err) {
+                 std::ostream& Err, OfficeMaker MakeOffice) {
     // Before any work: a run whose report cannot be kept is not started.
     std::unique_ptr<BatchReport> Report;
     try {
@@ -46,44 +52,100 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
         Err << OneLine(E.what()) << "\n";
         return 1;
     }
-    CliPrompt Prompt(Options.Yes, Err);
-    Context.Prompt = &Prompt;
     const bool OnTerminal = &Err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     TerminalProgress Progress(Err, ChooseProgressStyle(OnTerminal, Options.Progress),
                               OnTerminal ? TerminalColumns(STDERR_FILENO) : 0);
-    if (!Context.Progress) Context.Progress = &Progress;
-    // One office serves every file of the run and ends with it.
-    std::unique_ptr<IOfficeBridge> Office;
-    if (Command.UsesOffice() && !Context.Office) {
-        Office = MakeOfficeBridge();
-        Context.Office = Office.get();
+    std::function<void(const std::string&)> ShowingFile;
+    if (!Context.Progress) {
+        Context.Progress = &Progress;
+        ShowingFile = [&Progress](const std::string& Source) { Progress.SetFile(Source); };
     }
+    // Messages and results come out in the order of the sources, whichever worker
+    // finishes first.
+    SourceOrderedOutput Output(Out, Err, *Context.Progress, ShowingFile, Options.Yes);
+    // Each worker converts one file at a time with an office of its own, started
+    // with its first document, kept for the run and ended with it.
+    const int Jobs = Options.Jobs > 0 ? Options.Jobs : DefaultJobs(Command.UsesOffice());
+    const int Workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Jobs), Options.Sources.size()));
+    if (!MakeOffice) MakeOffice = [] { return MakeOfficeBridge(); };
+    BatchPool Pool(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
+    if (!Context.Office) Context.Office = Pool.FirstOffice();
+    Context.OtherWorkFolders = Pool.OtherWorkFolders();
 
     int Converted = 0, Failed = 0, Declined = 0, WordRunning = 0, UpToDate = 0;
     // The PDFs this run made, each with its source: a later source with the same
     // target (a.jpg and a.png) would replace one, so it is refused.
     std::map<std::string, std::string> Made;
+    struct Entry {
+        std::string Source, Target, Place;
+        std::chrono::steady_clock::time_point Started;
+    };
+    std::vector<Entry> Entries;
+    // Each source's line of the report, in the order of the sources.
+    const auto Record = [&](std::size_t Number, const char* Status, const std::string& Message, int Pages = 0) {
+        if (!Report) return;
+        const Entry& Done = Entries[Number];
+        const std::chrono::duration<double> Spent = std::chrono::steady_clock::now() - Done.Started;
+        Output.Then(Number, [&Output, &Report, Number,
+                             Line = ReportEntry{Done.Source, Done.Target, Status, Message, Pages, Spent.count()}] {
+            const std::string Trouble = Report->Add(Line);
+            if (!Trouble.empty()) Output.Write(Number, true, OneLine(Trouble) + "\n");
+        });
+    };
+    // The targets being written now; one at a time for each.
+    std::set<std::string> Writing;
+    const auto Settle = [&](std::size_t Number, const ConversionOutcome& Outcome) {
+        const Entry& Done = Entries[Number];
+        Writing.erase(Done.Place);
+        switch (Outcome.Status) {
+        case ConversionStatus::Converted:
+            Output.Write(Number, false, ShellQuotedName(Done.Source) + " -> " + ShellQuotedName(Done.Target) + "\n");
+            Made.emplace(Done.Place, Done.Source);
+            Record(Number, "converted", "", Outcome.Pages);
+            ++Converted;
+            break;
+        case ConversionStatus::Declined:
+            Record(Number, "declined", "its PDF file exists and was not replaced; --yes replaces it");
+            ++Declined;
+            break;
+        case ConversionStatus::WordRunning:
+            Record(Number, "skipped", "Word is running");
+            ++WordRunning;
+            break;
+        case ConversionStatus::Ready:
+        case ConversionStatus::Failed:
+            Output.Write(Number, true, OneLine(Outcome.Message) + "\n");
+            Record(Number, "failed", Outcome.Message);
+            ++Failed;
+            break;
+        }
+        Output.Close(Number);
+    };
+    const auto SettleOne = [&] {
+        const auto [Number, Outcome] = Pool.WaitForAny();
+        Settle(Number, Outcome);
+    };
     for (const auto& Source : Options.Sources) {
         const std::string Target = Options.HasTarget ? Options.Target : DefaultTarget(Source);
-        const auto Started = std::chrono::steady_clock::now();
-        const auto Record = [&](const char* Status, const std::string& Message, int Pages = 0) {
-            if (!Report) return;
-            const std::chrono::duration<double> Spent = std::chrono::steady_clock::now() - Started;
-            const std::string Trouble = Report->Add({Source, Target, Status, Message, Pages, Spent.count()});
-            if (!Trouble.empty()) Err << OneLine(Trouble) << "\n";
-        };
-        const auto Earlier = Made.find(SamePlace(Target));
+        const std::string Place = SamePlace(Target);
+        // Whether an earlier source made this target is known only once it is done.
+        while (Writing.count(Place) > 0) SettleOne();
+        const std::size_t Number = Output.Open(Source);
+        Entries.push_back({Source, Target, Place, std::chrono::steady_clock::now()});
+        const auto Earlier = Made.find(Place);
         if (Earlier != Made.end()) {
             const std::string Message = Source + " was not converted: its PDF file " + Target + " was just made from " +
                                         Earlier->second + "; convert it on its own with -o to choose another name";
-            Err << OneLine(Message) << "\n";
-            Record("failed", Message);
+            Output.Write(Number, true, OneLine(Message) + "\n");
+            Record(Number, "failed", Message);
             ++Failed;
+            Output.Close(Number);
             continue;
         }
         if (Options.SkipUpToDate && IsUpToDate(Source, Target)) {
-            Record("skipped", "its PDF file is newer than the source");
+            Record(Number, "skipped", "its PDF file is newer than the source");
             ++UpToDate;
+            Output.Close(Number);
             continue;
         }
         ConversionRequest Request = Command.Request(Source, Target);
@@ -93,31 +155,21 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
             Request.Options.WordDocumentAuthor = Options.Author;
         }
         Request.Options.PdfArchive = ArchiveChoiceOf(Options.PdfArchive);
-        Progress.SetFile(Source);
-        const ConversionOutcome Outcome = RunConversion(Request, Context);
-        switch (Outcome.Status) {
-        case ConversionStatus::Converted:
-            Out << ShellQuotedName(Source) << " -> " << ShellQuotedName(Target) << "\n";
-            Made.emplace(SamePlace(Target), Source);
-            Record("converted", "", Outcome.Pages);
-            ++Converted;
-            break;
-        case ConversionStatus::Declined:
-            Record("declined", "its PDF file exists and was not replaced; --yes replaces it");
-            ++Declined;
-            break;
-        case ConversionStatus::WordRunning:
-            Record("skipped", "Word is running");
-            ++WordRunning;
-            break;
-        case ConversionStatus::Ready:
-        case ConversionStatus::Failed:
-            Err << OneLine(Outcome.Message) << "\n";
-            Record("failed", Outcome.Message);
-            ++Failed;
-            break;
+        // The questions are asked here, one source after another; the work goes to a worker.
+        while (Pool.Unfinished() >= static_cast<std::size_t>(Pool.Workers())) SettleOne();
+        Entries[Number].Started = std::chrono::steady_clock::now();
+        ConversionContext Checked = Context;
+        Checked.Prompt = &Output.Prompt(Number);
+        Checked.Progress = &Output.Progress(Number);
+        const ConversionOutcome Outcome = CheckConversion(Request, Checked);
+        if (Outcome.Status != ConversionStatus::Ready) {
+            Settle(Number, Outcome);
+            continue;
         }
+        Writing.insert(Place);
+        Pool.Start(Number, std::move(Request), std::move(Checked));
     }
+    while (Pool.Unfinished() > 0) SettleOne();
     if (Options.Sources.size() > 1) {
         Out << Converted << " converted, " << Failed << " failed, " << Declined << " skipped (target exists)";
         if (WordRunning > 0) Out << ", " << WordRunning << " skipped (Word is running)";

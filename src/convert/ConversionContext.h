@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "convert/Progress.h"
 #include "convert/Prompt.h"
@@ -25,6 +26,9 @@ class IStrokeColorSource;
 struct ConversionContext {
     // Private per-user folder for intermediate pictures; ends with '/'.
     std::string WorkFolder;
+    // The working folders of conversions running beside this one (the other workers
+    // of a batch): emptied as WorkFolder is, so no PDF may go into them either.
+    std::vector<std::string> OtherWorkFolders;
     IProgress* Progress = nullptr;
     IPrompt* Prompt = nullptr;
     // The office suite, started on first use and kept for a whole batch; not owned.

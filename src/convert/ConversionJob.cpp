@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 #include "convert/ConvertErrors.h"
 #include "convert/InputChecks.h"
@@ -96,8 +97,10 @@ bool LiesIn(const std::string& Path, const std::string& Folder) {
 void CheckAgainstContext(const ConversionRequest& Request, const ConversionContext& Context) {
     // The working folder is emptied after every conversion, the office's folder when
     // it ends: a PDF put there would be gone.
-    const std::string OfficeFolder = Context.Office ? Context.Office->PrivateFolder() : std::string();
-    for (const std::string& Folder : {Context.WorkFolder, OfficeFolder})
+    std::vector<std::string> Emptied = Context.OtherWorkFolders;
+    Emptied.push_back(Context.WorkFolder);
+    if (Context.Office) Emptied.push_back(Context.Office->PrivateFolder());
+    for (const std::string& Folder : Emptied)
         if (LiesIn(Request.Target, Folder))
             throw EInputError(Request.Target + " lies in a folder the converter empties after its work (" + Folder +
                               "); choose another place for the PDF file");

@@ -45,6 +45,7 @@ CASES = [
     (["word", "--method", "s"], {"screen"}),
     (["word", "--watermark-position", ""], {"aboveleft", "centered", "rightupper"}),
     (["word", "--quality", ""], set()),
+    (["ppt", "-j", ""], {str(n) for n in range(1, len(os.sched_getaffinity(0)) + 1)}),
     (["w"], {"word"}),
     ([""], {"picture", "ppt", "word"}),
 ]

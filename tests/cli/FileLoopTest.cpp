@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -295,6 +300,131 @@ TEST_F(CommandLineFrame, ScreenSizesOutsideTheRangeSayTheRange) {
         Run({"word", "--method", "screen", "--screen", Fits, "--help"});
         EXPECT_EQ(Err_.str().find("--screen:"), std::string::npos) << Err_.str();
     }
+}
+
+TEST_F(CommandLineFrame, JobsOutsideTheRangeAreUsageErrors) {
+    const auto Good = Photo("one.jpg");
+    const std::string Says =
+        "vellora-convert: --jobs: the number of files at once must be a whole number from 1 to 256";
+    for (const char* Jobs : {"0", "257", "-1", "two", "1.5", "", "99999999999999999999"}) {
+        SCOPED_TRACE(Jobs);
+        EXPECT_EQ(Run({"picture", "--jobs", Jobs, Good}), 2);
+        EXPECT_EQ(Err_.str().substr(0, Says.size()), Says) << Err_.str();
+        EXPECT_FALSE(fs::exists(Dir_.File("one.pdf")));
+    }
+    for (const char* Jobs : {"1", "256"}) {
+        SCOPED_TRACE(Jobs);
+        EXPECT_EQ(Run({"picture", "-j", Jobs, Good, "--yes"}), 0) << Err_.str();
+    }
+}
+
+// Pictures of several sizes and kinds, converted at once, give the very bytes they give
+// one after the other.
+TEST_F(CommandLineFrame, PicturesConvertedAtOnceGiveTheSameBytesAsOneAfterTheOther) {
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    std::vector<std::string> Sources;
+    for (int I = 0; I < 6; ++I) {
+        const std::string Name = Dir_.File("p" + std::to_string(I) + (I % 2 ? ".png" : ".jpg"));
+        const int W = 40 + 300 * (5 - I), H = 30 + 100 * I;
+        const auto Paint = fixtures::LeftRight({static_cast<std::uint8_t>(40 * I), 0, 200}, {0, 200, 0});
+        if (I % 2)
+            fixtures::WritePng(Name, W, H, Paint);
+        else
+            fixtures::WriteJpeg(Name, W, H, Paint);
+        Sources.push_back(Name);
+    }
+    std::vector<std::string> OneByOne;
+    for (const char* Jobs : {"1", "4"}) {
+        SCOPED_TRACE(Jobs);
+        std::vector<std::string> Args = {"picture", "--yes", "--jobs", Jobs};
+        Args.insert(Args.end(), Sources.begin(), Sources.end());
+        EXPECT_EQ(Run(Args), 0) << Err_.str();
+        std::string Listed;
+        for (std::size_t I = 0; I < Sources.size(); ++I) {
+            const std::string Target = DefaultTarget(Sources[I]);
+            Listed += Sources[I] + " -> " + Target + "\n";
+            if (OneByOne.size() < Sources.size())
+                OneByOne.push_back(ReadFile(Target));
+            else
+                EXPECT_TRUE(ReadFile(Target) == OneByOne[I]) << Target << " differs";
+        }
+        EXPECT_EQ(Out_.str(), Listed + "6 converted, 0 failed, 0 skipped (target exists)\n");
+    }
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_FALSE(fs::exists(Dir_.File("tmp/Paltrigo-" + std::to_string(::geteuid()) + "-job2")));
+}
+
+// An office of its own for each worker; here a stand-in whose first document waits
+// until the later ones are done, so they finish first: what is printed still follows
+// the sources, the failure among them in its place.
+TEST_F(CommandLineFrame, WorkersFinishingOutOfOrderPrintInTheOrderOfTheSources) {
+    const std::string Slow = Dir_.File("slow.doc"), A = Dir_.File("a.doc"), Bad = Dir_.File("bad.doc"),
+                      B = Dir_.File("b.doc");
+    for (const auto& Doc : {Slow, A, Bad, B}) WriteFile(Doc, "x");
+    struct Shared {
+        std::mutex Mutex;
+        int Made = 0;
+        bool Released = false; // the slow one went on because the others were done
+    } Batch;
+    class WaitingOffice final : public IOfficeBridge {
+    public:
+        WaitingOffice(Shared& Batch, std::map<std::string, std::vector<TextPageSetup>> Documents,
+                      std::vector<std::string> Awaited, std::string Slow)
+            : Batch_(Batch), Awaited_(std::move(Awaited)), Slow_(std::move(Slow)) {
+            Inner_.Documents = std::move(Documents);
+        }
+        std::unique_ptr<IPresentation> OpenPresentation(const std::string& Path) override {
+            return Inner_.OpenPresentation(Path);
+        }
+        std::unique_ptr<ITextDocument> OpenTextDocument(const std::string& Path) override {
+            for (int I = 0; Path == Slow_ && I < 6000; ++I) {
+                const bool Done = std::all_of(Awaited_.begin(), Awaited_.end(),
+                                              [](const std::string& Pdf) { return fs::exists(Pdf); });
+                if (Done) {
+                    const std::lock_guard Lock(Batch_.Mutex);
+                    Batch_.Released = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return Inner_.OpenTextDocument(Path);
+        }
+        void Shutdown() override {}
+
+    private:
+        Shared& Batch_;
+        StandInOffice Inner_;
+        std::vector<std::string> Awaited_;
+        std::string Slow_;
+    };
+    const auto Commands = cli::MakeFileCommands();
+    const cli::FileCommand& Word = *Commands.at(2);
+    ConversionContext Context;
+    Context.WorkFolder = Dir_.File("work") + "/";
+    Context.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
+    CommonOptions Options;
+    Options.Sources = {Slow, A, Bad, B};
+    Options.Jobs = 2;
+    // One stream for both, to see the results and the failure in one order.
+    std::ostringstream Both;
+    const int Exit = cli::ConvertFiles(Word, Options, Context, Both, Both, [&] {
+        const std::lock_guard Lock(Batch.Mutex);
+        ++Batch.Made;
+        return std::make_unique<WaitingOffice>(
+            Batch,
+            std::map<std::string, std::vector<TextPageSetup>>{
+                {Slow, {Portrait()}}, {A, {Portrait()}}, {B, {Portrait(), Landscape()}}},
+            std::vector<std::string>{Dir_.File("a.pdf"), Dir_.File("b.pdf")}, Slow);
+    });
+    EXPECT_EQ(Exit, 1);
+    EXPECT_TRUE(Batch.Released) << "the later documents were not converted while the first one was";
+    EXPECT_EQ(Batch.Made, 2);
+    EXPECT_EQ(Both.str(), Slow + " -> " + Dir_.File("slow.pdf") + "\n" + A + " -> " + Dir_.File("a.pdf") + "\n" + Bad +
+                              " is not a Word document\n" + B + " -> " + Dir_.File("b.pdf") + "\n" +
+                              "3 converted, 1 failed, 0 skipped (target exists)\n");
+    for (const char* Pdf : {"slow.pdf", "a.pdf", "b.pdf"}) EXPECT_EQ(ReadFile(Dir_.File(Pdf)).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists(Dir_.File("bad.pdf")));
+    EXPECT_FALSE(fs::exists(Dir_.File("work-job2"))) << "a worker's folder was left";
 }
 
 } // namespace

@@ -215,6 +215,11 @@ TEST_F(ConversionJobTest, RefusesTargetsInItsOwnFoldersAndEmptyDocuments) {
     EXPECT_EQ(Out.Status, ConversionStatus::Failed);
     EXPECT_NE(Out.Message.find("lies in a folder the converter empties"), std::string::npos) << Out.Message;
     EXPECT_TRUE(Prompt_.Asked.empty());
+    // So are the folders of the conversions running beside it.
+    Context_.OtherWorkFolders = {Dir_.File("other-worker") + "/"};
+    Out = RunConversion(Picture(Photo_, Dir_.File("other-worker/photo.pdf")), Context_);
+    EXPECT_NE(Out.Message.find("lies in a folder the converter empties"), std::string::npos) << Out.Message;
+    Context_.OtherWorkFolders.clear();
 
     const std::string Empty = Dir_.File("empty.ppt");
     WriteFile(Empty, "");

@@ -37,7 +37,8 @@ protected:
     void ExpectNothingLeft() {
         for (const auto& E : fs::directory_iterator(Dir_.Path()))
             EXPECT_FALSE(E.path().filename().string().ends_with(".part")) << E.path();
-        EXPECT_FALSE(fs::exists(Tmp_ + "/Paltrigo-" + std::to_string(::geteuid())));
+        for (const char* Worker : {"", "-job2"})
+            EXPECT_FALSE(fs::exists(Tmp_ + "/Paltrigo-" + std::to_string(::geteuid()) + Worker)) << Worker;
         EXPECT_FALSE(fs::exists(Tmp_ + "/vellora-office-" + std::to_string(::geteuid()))) << "office folder left";
         for (int I = 0; I < 100 && ProcessesMentioning(Tmp_) > 0; ++I) std::this_thread::sleep_for(20ms);
         EXPECT_EQ(ProcessesMentioning(Tmp_), 0) << "an office outlived the run";
@@ -119,6 +120,31 @@ TEST_F(NothingLostTest, AnInterruptedRunLeavesTheOldPdfAndNothingElse) {
         EXPECT_TRUE(ReadFile(Old_) == "the old PDF") << "the old PDF was replaced or damaged";
         ExpectNothingLeft();
     }
+}
+
+// Ctrl-C while two offices each convert a deck of a batch: the run ends at once, each
+// old PDF is kept and neither office nor any half-written file is left.
+TEST_F(NothingLostTest, AnInterruptedBatchOfSeveralAtOnceLeavesEveryOldPdfAndNothingElse) {
+    const std::string Work = Tmp_ + "/Paltrigo-" + std::to_string(::geteuid());
+    for (const std::string Name : {"one", "two", "three"}) {
+        fs::copy_file(OfficeFixtures + "slides20.ppt", Dir_.File(Name + ".ppt"));
+        WriteFile(Dir_.File(Name + ".pdf"), "the old PDF");
+    }
+    bool Sent = false;
+    const ConverterResult R =
+        Convert({"ppt", "one.ppt", "two.ppt", "three.ppt", "--jobs", "2", "--yes"}, {}, 0, [&](pid_t Pid) {
+            // Both workers are exporting slides when the signal comes.
+            for (int I = 0; I < 120000 && !Sent; ++I) {
+                if (!Find(Work, "ppt3.jpg").empty() && !Find(Work + "-job2", "ppt3.jpg").empty())
+                    Sent = ::kill(Pid, SIGINT) == 0;
+                if (!Sent) std::this_thread::sleep_for(1ms);
+            }
+        });
+    ASSERT_TRUE(Sent) << "the two workers never exported at the same time: " << R.Err;
+    EXPECT_EQ(R.Exit, 128 + SIGINT) << R.Err;
+    for (const std::string Name : {"one", "two", "three"})
+        EXPECT_TRUE(ReadFile(Dir_.File(Name + ".pdf")) == "the old PDF") << Name;
+    ExpectNothingLeft();
 }
 
 TEST_F(NothingLostTest, WhatIsNotAPdfFileIsNeverReplaced) {

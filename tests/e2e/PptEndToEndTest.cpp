@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/office/libreoffice/OfficePipes.h"
+#include "support/ConverterRun.h"
 #include "support/OfficeTestSupport.h"
 
 namespace vellora::test {
@@ -297,13 +300,80 @@ TEST_F(PptEndToEndTest, HiddenSlidesAreLeftOutUnlessAskedFor) {
 
 TEST_F(PptEndToEndTest, ABatchSharesOneOfficeAndLeavesNothing) {
     for (const char* Name : {"a", "b", "c"}) fs::copy_file(OfficeFixtures + "slides4.ppt", Tmp_ + Name + ".ppt");
-    const Outcome R = Convert({Tmp_ + "a.ppt", Tmp_ + "b.ppt", Tmp_ + "c.ppt", "--slides-per-page", "4"});
+    const Outcome R =
+        Convert({Tmp_ + "a.ppt", Tmp_ + "b.ppt", Tmp_ + "c.ppt", "--slides-per-page", "4", "--jobs", "1"});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_NE(R.Out.find("3 converted, 0 failed"), std::string::npos) << R.Out;
     for (const char* Name : {"a", "b", "c"}) {
         const std::string Pdf = Tmp_ + Name + ".pdf";
         EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", Pdf}, {}, Tmp_).Exit, 0);
         EXPECT_EQ(PageCount(Tool({"/usr/bin/pdfinfo", Pdf})), 1);
+    }
+    ExpectNothingLeft();
+}
+
+// The office processes whose command line names Folder.
+int OfficesUnder(const std::string& Folder) {
+    int Count = 0;
+    std::error_code Ec;
+    for (const auto& E : fs::directory_iterator("/proc", Ec)) {
+        const std::string Cmdline = ReadAll(E.path().string() + "/cmdline");
+        if (Cmdline.find("soffice.bin") != std::string::npos && Cmdline.find(Folder) != std::string::npos) ++Count;
+    }
+    return Count;
+}
+
+// Two offices at once convert a batch to the very PDFs one office makes one file after
+// the other, with the same lines in the same order, a refused deck among them.
+TEST_F(PptEndToEndTest, ABatchOverTwoOfficesGivesWhatOneOfficeGives) {
+    const std::pair<const char*, const char*> Decks[] = {
+        {"a", "slides7.ppt"}, {"b", "slides-protected.ppt"}, {"c", "slides1.ppt"}, {"d", "slides4.ppt"}};
+    std::vector<std::string> Args = {"ppt", "--yes", "--slides-per-page", "2"};
+    for (const auto& [Name, Fixture] : Decks) {
+        fs::copy_file(OfficeFixtures + Fixture, Tmp_ + Name + ".ppt");
+        Args.push_back(std::string(Name) + ".ppt");
+    }
+    std::vector<std::string> Env = Env_;
+    Env.push_back("SOURCE_DATE_EPOCH=1700000000");
+    std::map<std::string, std::string> OneByOne;
+    std::string Printed;
+    for (const char* Jobs : {"1", "2"}) {
+        SCOPED_TRACE(Jobs);
+        std::vector<std::string> Run = Args;
+        Run.insert(Run.end(), {"--jobs", Jobs});
+        int MostOffices = 0;
+        const ConverterResult R = RunConverter(
+            {Run, Env, Tmp_, 0, [&](pid_t Pid) {
+                 for (;;) {
+                     MostOffices = std::max(MostOffices, OfficesUnder(Tmp_));
+                     siginfo_t Info{};
+                     if (::waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                         Info.si_pid == Pid)
+                         break;
+                     std::this_thread::sleep_for(5ms);
+                 }
+             }});
+        EXPECT_EQ(R.Exit, 1) << R.Err;
+        EXPECT_EQ(MostOffices, std::atoi(Jobs)) << "offices at once";
+        const std::string Lines = R.Out + "--\n" + R.Err;
+        if (Printed.empty()) {
+            Printed = Lines;
+            EXPECT_EQ(R.Out, "a.ppt -> a.pdf\nc.ppt -> c.pdf\nd.ppt -> d.pdf\n"
+                             "3 converted, 1 failed, 0 skipped (target exists)\n");
+            EXPECT_NE(R.Err.find("b.ppt"), std::string::npos) << R.Err;
+        } else {
+            EXPECT_EQ(Lines, Printed);
+        }
+        for (const char* Name : {"a", "c", "d"}) {
+            const std::string Pdf = Tmp_ + Name + ".pdf";
+            EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", Pdf}, {}, Tmp_).Exit, 0);
+            const std::string Bytes = ReadAll(Pdf);
+            if (OneByOne.count(Name) == 0)
+                OneByOne[Name] = Bytes;
+            else
+                EXPECT_TRUE(Bytes == OneByOne[Name]) << Name << ".pdf differs from one office's";
+        }
+        EXPECT_FALSE(fs::exists(Tmp_ + "b.pdf"));
     }
     ExpectNothingLeft();
 }
@@ -359,9 +429,11 @@ TEST_F(PptEndToEndTest, LeavesTheUsersOwnOfficeAlone) {
 }
 
 // Killing the program takes its office with it; the next run sweeps what the
-// killed one left in its private folder.
+// killed one left in its private folder. (One office, so the kill never falls in the
+// moment a second one's folder is made and not yet locked, which is left to the
+// sweeps a minute later.)
 TEST_F(PptEndToEndTest, AKilledRunsOfficeDiesWithItAndItsLeftoversAreSwept) {
-    std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9"};
+    std::vector<std::string> Args = {ConverterProgram, "ppt", "--slides-per-page", "9", "--jobs", "1"};
     for (int I = 0; I < 10; ++I) {
         const std::string Copy = Tmp_ + "deck" + std::to_string(I) + ".ppt";
         fs::copy_file(OfficeFixtures + "slides20.ppt", Copy);

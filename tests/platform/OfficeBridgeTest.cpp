@@ -709,13 +709,25 @@ TEST(OfficeProcessTest, SweepRemovesOnlyFoldersNoRunHolds) {
     const std::string StalePipe = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_vellora_run-stale";
     WriteAll(StalePipe, "");
     fs::create_directories(Root + "unrelated");
+    // Folders still being built: by a run killed after locking it, by a living run,
+    // and one too young to have its lock yet.
+    fs::create_directories(Root + "new-run-killed/profile");
+    WriteAll(Root + "new-run-killed/lock", "");
+    fs::create_directories(Root + "new-run-building");
+    const int Building = ::open((Root + "new-run-building/lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(Building, LOCK_EX), 0);
+    fs::create_directories(Root + "new-run-young");
 
     OfficeProcess::SweepLeftovers(Root);
     EXPECT_FALSE(fs::exists(Root + "run-stale"));
     EXPECT_FALSE(fs::exists(StalePipe));
     EXPECT_TRUE(fs::exists(Root + "run-live"));
     EXPECT_TRUE(fs::exists(Root + "unrelated"));
+    EXPECT_FALSE(fs::exists(Root + "new-run-killed"));
+    EXPECT_TRUE(fs::exists(Root + "new-run-building"));
+    EXPECT_TRUE(fs::exists(Root + "new-run-young"));
     ::close(Held);
+    ::close(Building);
     fs::remove_all(Root);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -395,7 +396,7 @@ private:
         }
     }
 
-    static inline int ExportCount = 0;
+    static inline std::atomic<int> ExportCount = 0;
     // How many slides are read under one call time limit.
     static constexpr sal_Int32 SlideBlock = 100;
 

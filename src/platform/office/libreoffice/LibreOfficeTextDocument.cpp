@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -365,7 +366,7 @@ private:
         return RenderPage(*Renderer_, Path_, Index, Area, Width, Height);
     }
 
-    static inline int ExportCount = 0;
+    static inline std::atomic<int> ExportCount = 0;
 
     std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;

@@ -100,10 +100,15 @@ void OfficeProcess::Start() {
     for (const char* Folder : {"tmp", "slash-tmp", "view", "documents", "home/run"})
         if (!Ec) fs::create_directories(Building + Folder, Ec);
     if (Ec) throw OfficeStartFailure(TempFolder_, Ec.value());
-    LockFd_ = ::open((Building + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Locked before it takes its name: a sweep that finds this folder's "lock"
+    // unlocked knows the run building it is gone (killed while a batch's other
+    // offices ran, say).
+    LockFd_ = ::open((Building + "lock.new").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (LockFd_ < 0) throw OfficeStartFailure(TempFolder_, errno);
     if (::flock(LockFd_, LOCK_EX | LOCK_NB) != 0)
         throw OfficeError("Cannot lock the office's private folder " + Building);
+    if (::rename((Building + "lock.new").c_str(), (Building + "lock").c_str()) != 0)
+        throw OfficeStartFailure(TempFolder_, errno);
     if (const int Error = SeedProfile(Building + "profile/user/", Options_.Offline); Error != 0)
         throw OfficeStartFailure(TempFolder_, Error);
     Folder_ = Options_.RootFolder + Leaf + "/";

@@ -146,9 +146,13 @@ void OfficeProcess::SweepLeftovers(const std::string& Root) {
         const std::string Leaf = Entry.path().filename().string();
         const std::string Folder = Entry.path().string() + "/";
         if (Leaf.starts_with("new-")) {
-            // Half-built by a run killed while starting; one being built now is young.
+            // Half-built by a run killed while starting. Its lock, once named, is held
+            // by the run building it while that lives; before that it is young.
+            const int Fd = ::open((Folder + "lock").c_str(), O_RDWR | O_CLOEXEC);
+            const bool Abandoned = Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
             auto Age = fs::file_time_type::clock::now() - fs::last_write_time(Entry.path(), Ec);
-            if (!Ec && Age > std::chrono::minutes(1)) fs::remove_all(Entry.path(), Ec);
+            if (Abandoned || (!Ec && Age > std::chrono::minutes(1))) fs::remove_all(Entry.path(), Ec);
+            if (Fd >= 0) ::close(Fd);
             continue;
         }
         if (!Leaf.starts_with("run-")) continue;
