@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -242,8 +243,9 @@ private:
             Connection_->Guarded("reading the titles of slides " + std::to_string(First + 1) + " to " +
                                      std::to_string(End) + " of " + Path_,
                                  [&] {
-                                     for (sal_Int32 Index = First; Index < End; ++Index)
+                                     ForEachSlide(First, End, [&](sal_Int32 Index) {
                                          Titles[static_cast<std::size_t>(Index)] = TitleOf(Index);
+                                     });
                                  });
         }
         return Titles;
@@ -263,6 +265,24 @@ private:
             if (!Title.empty()) return Title;
         }
         return std::string();
+    }
+
+    // Read(Index) for slides First to End - 1 (0-based), inside a guarded call. Each
+    // read waits on calls to the office and back, most of which is the way there
+    // and back rather than the office's work: several strands of slides at once
+    // keep it busy, each slide read by one strand. A failure is the first strand's.
+    template <class F>
+    void ForEachSlide(sal_Int32 First, sal_Int32 End, F&& Read) {
+        if (First >= End) return;
+        Page(First); // the list of slides is sized before the strands share it
+        constexpr sal_Int32 Strands = 8;
+        std::vector<std::future<void>> Running;
+        for (sal_Int32 Strand = 0; Strand < Strands && First + Strand < End; ++Strand)
+            Running.push_back(std::async(std::launch::async, [&, Strand] {
+                for (sal_Int32 Index = First + Strand; Index < End; Index += Strands) Read(Index);
+            }));
+        for (std::future<void>& Strand : Running) Strand.wait();
+        for (std::future<void>& Strand : Running) Strand.get();
     }
 
     // Slide Index (0-based), inside a guarded call; each is asked of the office once.
@@ -285,12 +305,12 @@ private:
             const sal_Int32 End = std::min(Slides, First + SlideBlock);
             Connection_->Guarded(
                 "reading slides " + std::to_string(First + 1) + " to " + std::to_string(End) + " of " + Path_, [&] {
-                    for (sal_Int32 Index = First; Index < End; ++Index) {
+                    ForEachSlide(First, End, [&](sal_Int32 Index) {
                         Reference<css::beans::XPropertySet> Slide(Page(Index), UNO_QUERY_THROW);
                         bool Visible = true;
                         Slide->getPropertyValue("Visible") >>= Visible;
                         Hidden[static_cast<std::size_t>(Index)] = Visible ? 0 : 1;
-                    }
+                    });
                 });
         }
         Hidden_ = std::move(Hidden);
