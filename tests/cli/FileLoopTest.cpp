@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CommandLineRun.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/WordStandIn.h"
@@ -28,36 +29,7 @@ namespace fs = std::filesystem;
 using cli::CommonOptions;
 using cli::DefaultTarget;
 
-class CommandLineFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(Dir_.File("tmp"));
-        const char* Old = std::getenv("TMPDIR");
-        OldTmp_ = Old ? Old : "";
-        HadTmp_ = Old != nullptr;
-        ::setenv("TMPDIR", Dir_.File("tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (HadTmp_)
-            ::setenv("TMPDIR", OldTmp_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    std::string Photo(const std::string& Name) {
-        fixtures::WriteJpeg(Dir_.File(Name), 40, 30, fixtures::Solid({0, 0, 200}));
-        return Dir_.File(Name);
-    }
-    int Run(std::vector<std::string> Args) {
-        Args.insert(Args.begin(), "vellora-convert");
-        Out_.str("");
-        Err_.str("");
-        return cli::RunCommandLine(Args, cli::MakeFileCommands(), Out_, Err_);
-    }
-    TempDir Dir_;
-    std::string OldTmp_;
-    bool HadTmp_ = false;
-    std::ostringstream Out_, Err_;
-};
+using CommandLineFrame = CommandLineRun;
 
 TEST(DefaultTarget, ChangesOnlyTheFileNamesExtension) {
     const std::pair<const char*, const char*> Cases[] = {
