@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -68,7 +69,16 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     const int Jobs = Options.Jobs > 0 ? Options.Jobs : DefaultJobs(Command.UsesOffice());
     const int Workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Jobs), Options.Sources.size()));
     if (!MakeOffice) MakeOffice = [] { return MakeOfficeBridge(); };
-    BatchPool Pool(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
+    // An office bridge that cannot even be made (its module is missing from the
+    // installation) fails the run with its one sentence, before any source.
+    std::optional<BatchPool> Started;
+    try {
+        Started.emplace(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
+    } catch (const OfficeError& E) {
+        Err << OneLine(E.what()) << "\n";
+        return 1;
+    }
+    BatchPool& Pool = *Started;
     if (!Context.Office) Context.Office = Pool.FirstOffice();
     Context.OtherWorkFolders = Pool.OtherWorkFolders();
 

@@ -104,6 +104,28 @@ TEST_F(CommandLineFrame, TheSummaryCountsEachReason) {
     EXPECT_EQ(Office.Log.Opened, 0);
 }
 
+// An installation without its office module: one sentence, no PDF, no crash.
+TEST_F(CommandLineFrame, AnOfficeThatCannotBeMadeFailsTheRunWithItsSentence) {
+    const auto Commands = cli::MakeFileCommands();
+    const std::string Doc = Dir_.File("letter.doc");
+    WriteFile(Doc, "any");
+    const std::string Says = "The converter's module /x/libvellora-office.so cannot be loaded; reinstall the converter";
+    ConversionContext Context;
+    Context.WorkFolder = Dir_.File("work") + "/";
+    CommonOptions Options;
+    Options.Sources = {Doc, Doc};
+    for (const int Jobs : {1, 2}) {
+        Options.Jobs = Jobs;
+        Out_.str("");
+        Err_.str("");
+        EXPECT_EQ(cli::ConvertFiles(*Commands.at(2), Options, Context, Out_, Err_,
+                                    [&Says]() -> std::unique_ptr<IOfficeBridge> { throw OfficeError(Says); }),
+                  1);
+        EXPECT_EQ(Err_.str(), Says + "\n") << Jobs;
+        EXPECT_FALSE(fs::exists(Dir_.File("letter.pdf")));
+    }
+}
+
 // --author reaches Word PDFs too; without it they keep the writer's default.
 TEST_F(CommandLineFrame, WordPdfsTakeTheAuthorGiven) {
     const auto Commands = cli::MakeFileCommands();
