@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -69,14 +70,23 @@ int ConvertFiles(const FileCommand& Command, const CommonOptions& Options, Conve
     const int Jobs = Options.Jobs > 0 ? Options.Jobs : DefaultJobs(Command.UsesOffice());
     const int Workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Jobs), Options.Sources.size()));
     if (!MakeOffice) MakeOffice = [] { return MakeOfficeBridge(); };
+    // An office bridge that cannot even be made (its module is missing from the
+    // installation) fails the run with its one sentence, before any source.
     // One file at a time leaves a core free: a long deck then has a second office for
-    // half its slide pictures, started with the first presentation. It outlives the pool.
+    // half its slide pictures, started for the first such deck. It outlives the pool.
     std::unique_ptr<IOfficeBridge> SecondOffice;
-    if (Command.UsesOffice() && !Context.Office && Workers == 1 && UsableCores() >= 2) {
-        SecondOffice = MakeOffice();
-        Context.SecondOffice = SecondOffice.get();
+    std::optional<BatchPool> Started;
+    try {
+        Started.emplace(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
+        if (Command.UsesOffice() && !Context.Office && Workers == 1 && UsableCores() >= 2) {
+            SecondOffice = MakeOffice();
+            Context.SecondOffice = SecondOffice.get();
+        }
+    } catch (const OfficeError& E) {
+        Err << OneLine(E.what()) << "\n";
+        return 1;
     }
-    BatchPool Pool(Workers, Context.WorkFolder, Context.Office, Command.UsesOffice() ? MakeOffice : OfficeMaker());
+    BatchPool& Pool = *Started;
     if (!Context.Office) Context.Office = Pool.FirstOffice();
     Context.OtherWorkFolders = Pool.OtherWorkFolders();
 

@@ -18,50 +18,12 @@
 #include "AppTestSupport.h"
 #include "app/RadioGroup.h"
 #include "app/StatusProgress.h"
+#include "support/GatedOffice.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
 
 namespace vellora::test {
 namespace {
-
-// Opens every presentation as three slides and holds the first export until the
-// test lets it go.
-class GatedOffice final : public IOfficeBridge {
-public:
-    struct Gate {
-        std::mutex Mutex;
-        std::condition_variable Changed;
-        bool Waiting = false;
-        bool Open = false;
-    };
-    explicit GatedOffice(std::shared_ptr<Gate> G) : Gate_(std::move(G)) {}
-
-    std::unique_ptr<IPresentation> OpenPresentation(const std::string&) override {
-        return std::make_unique<Deck>(Gate_);
-    }
-    void Shutdown() override {}
-
-private:
-    class Deck final : public IPresentation {
-    public:
-        explicit Deck(std::shared_ptr<Gate> G) : Gate_(std::move(G)) {}
-        int SlideCount() override { return 3; }
-        void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
-            if (Index == 1) {
-                std::unique_lock Lock(Gate_->Mutex);
-                Gate_->Waiting = true;
-                Gate_->Changed.notify_all();
-                Gate_->Changed.wait(Lock, [this] { return Gate_->Open; });
-            }
-            fixtures::WriteJpeg(JpegPath, Width, Height, fixtures::Solid({30, 90, 200}));
-        }
-        void Close() override {}
-
-    private:
-        std::shared_ptr<Gate> Gate_;
-    };
-    std::shared_ptr<Gate> Gate_;
-};
 
 // Counts the paint events a widget receives.
 class PaintCounter final : public QObject {
@@ -80,7 +42,7 @@ protected:
     void SetUp() override {
         Services_.SettingsFile = Dir_.File("dazo.set");
         Services_.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
-        Services_.MakeOffice = [G = Gate_] { return std::make_unique<GatedOffice>(G); };
+        Services_.MakeOffice = [G = Gate_] { return std::make_unique<GatedOffice>(G, 3, 1); };
         App_ = std::make_unique<AppWindows>(Dialogs_, Services_);
         W().show();
         Find<QCheckBox>(W(), "ckbopen").setChecked(false);
@@ -108,7 +70,7 @@ protected:
     void WaitForTheGate() {
         WaitUntil([this] {
             const std::lock_guard Lock(Gate_->Mutex);
-            return Gate_->Waiting;
+            return Gate_->Exporting > 0;
         });
     }
     std::string PdfText(const std::string& Pdf) {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "CommandLineRun.h"
 #include "cli/CommandLine.h"
 #include "cli/FileLoop.h"
 #include "cli/TerminalText.h"
@@ -21,30 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class BatchRun : public ::testing::Test {
+class BatchRun : public CommandLineRun {
 protected:
-    void SetUp() override {
-        fs::create_directories(Dir_.File("tmp"));
-        const char* Old = std::getenv("TMPDIR");
-        OldTmp_ = Old ? std::optional<std::string>(Old) : std::nullopt;
-        ::setenv("TMPDIR", Dir_.File("tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (OldTmp_)
-            ::setenv("TMPDIR", OldTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    std::string Photo(const std::string& Name) {
-        fixtures::WriteJpeg(Dir_.File(Name), 40, 30, fixtures::Solid({0, 0, 200}));
-        return Dir_.File(Name);
-    }
-    int Run(std::vector<std::string> Args) {
-        Args.insert(Args.begin(), "vellora-convert");
-        Out_.str("");
-        Err_.str("");
-        return cli::RunCommandLine(Args, cli::MakeFileCommands(), Out_, Err_);
-    }
     // The report's lines with the time each took (which varies) as S.
     std::string Report(const std::string& Path) {
         return std::regex_replace(ReadFile(Path), std::regex(R"("seconds":[0-9]+\.[0-9]{3}\})"), "\"seconds\":S}");
@@ -58,9 +37,6 @@ protected:
         const timespec Times[2] = {{Seconds, Nanoseconds}, {Seconds, Nanoseconds}};
         ASSERT_EQ(::utimensat(AT_FDCWD, Path.c_str(), Times, 0), 0) << Path;
     }
-    TempDir Dir_;
-    std::optional<std::string> OldTmp_;
-    std::ostringstream Out_, Err_;
 };
 
 // Names with spaces and bytes that are not UTF-8 come through the list whole, and

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CommandLineRun.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
 #include "support/WordStandIn.h"
@@ -28,36 +29,7 @@ namespace fs = std::filesystem;
 using cli::CommonOptions;
 using cli::DefaultTarget;
 
-class CommandLineFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(Dir_.File("tmp"));
-        const char* Old = std::getenv("TMPDIR");
-        OldTmp_ = Old ? Old : "";
-        HadTmp_ = Old != nullptr;
-        ::setenv("TMPDIR", Dir_.File("tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (HadTmp_)
-            ::setenv("TMPDIR", OldTmp_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    std::string Photo(const std::string& Name) {
-        fixtures::WriteJpeg(Dir_.File(Name), 40, 30, fixtures::Solid({0, 0, 200}));
-        return Dir_.File(Name);
-    }
-    int Run(std::vector<std::string> Args) {
-        Args.insert(Args.begin(), "vellora-convert");
-        Out_.str("");
-        Err_.str("");
-        return cli::RunCommandLine(Args, cli::MakeFileCommands(), Out_, Err_);
-    }
-    TempDir Dir_;
-    std::string OldTmp_;
-    bool HadTmp_ = false;
-    std::ostringstream Out_, Err_;
-};
+using CommandLineFrame = CommandLineRun;
 
 TEST(DefaultTarget, ChangesOnlyTheFileNamesExtension) {
     const std::pair<const char*, const char*> Cases[] = {
@@ -130,6 +102,28 @@ TEST_F(CommandLineFrame, TheSummaryCountsEachReason) {
     EXPECT_EQ(cli::ConvertFiles(Kind, Options, Context, Out_, Err_), 1);
     EXPECT_EQ(Out_.str(), "0 converted, 0 failed, 0 skipped (target exists), 2 skipped (Word is running)\n");
     EXPECT_EQ(Office.Log.Opened, 0);
+}
+
+// An installation without its office module: one sentence, no PDF, no crash.
+TEST_F(CommandLineFrame, AnOfficeThatCannotBeMadeFailsTheRunWithItsSentence) {
+    const auto Commands = cli::MakeFileCommands();
+    const std::string Doc = Dir_.File("letter.doc");
+    WriteFile(Doc, "any");
+    const std::string Says = "The converter's module /x/libvellora-office.so cannot be loaded; reinstall the converter";
+    ConversionContext Context;
+    Context.WorkFolder = Dir_.File("work") + "/";
+    CommonOptions Options;
+    Options.Sources = {Doc, Doc};
+    for (const int Jobs : {1, 2}) {
+        Options.Jobs = Jobs;
+        Out_.str("");
+        Err_.str("");
+        EXPECT_EQ(cli::ConvertFiles(*Commands.at(2), Options, Context, Out_, Err_,
+                                    [&Says]() -> std::unique_ptr<IOfficeBridge> { throw OfficeError(Says); }),
+                  1);
+        EXPECT_EQ(Err_.str(), Says + "\n") << Jobs;
+        EXPECT_FALSE(fs::exists(Dir_.File("letter.pdf")));
+    }
 }
 
 // --author reaches Word PDFs too; without it they keep the writer's default.

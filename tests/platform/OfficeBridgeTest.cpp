@@ -186,6 +186,81 @@ TEST_F(OfficeBridgeTest, PicturesAfterTheWordsShowTheDeckAsItIs) {
     EXPECT_EQ(ReadAll(Source), Before);
 }
 
+// A deck whose titles are where real decks put them too: after another shape, over
+// several lines, empty, missing, on a hidden slide.
+void WriteTitledDeck(const std::string& Path) {
+    const std::string Links = ReadAll(OfficeFixtures + "slides-links.fodp");
+    const std::string Head = "<office:presentation>";
+    std::string Deck = Links.substr(0, Links.find(Head) + Head.size());
+    const std::string Styles = "<office:automatic-styles>";
+    Deck.insert(Deck.find(Styles) + Styles.size(),
+                R"(<style:style style:name="gone" style:family="drawing-page">)"
+                R"(<style:drawing-page-properties presentation:visibility="hidden"/></style:style>)");
+    const auto Title = [](const std::string& Body) {
+        return R"(<draw:frame presentation:class="title" presentation:user-transformed="true" )"
+               R"(presentation:style-name="ptitle" svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm">)"
+               "<draw:text-box>" +
+               Body + "</draw:text-box></draw:frame>";
+    };
+    const std::string Words =
+        R"(<draw:frame draw:style-name="big" svg:x="2cm" svg:y="8cm" svg:width="24cm" )"
+        R"(svg:height="3cm"><draw:text-box><text:p>Some words</text:p></draw:text-box></draw:frame>)";
+    Deck += R"(<draw:page draw:name="Slide1" draw:master-page-name="Default">)" + Words +
+            Title("<text:p>Late Title</text:p>") + "</draw:page>";
+    Deck += R"(<draw:page draw:name="Slide2" draw:master-page-name="Default">)" +
+            Title("<text:p>First  line</text:p><text:p>Second<text:tab/>part<text:line-break/>end </text:p>") +
+            "</draw:page>";
+    Deck += R"(<draw:page draw:name="Agenda" draw:master-page-name="Default">)" + Title("") + Words + "</draw:page>";
+    Deck += R"(<draw:page draw:name="Named by hand" draw:master-page-name="Default">)" + Words + "</draw:page>";
+    Deck += R"(<draw:page draw:name="Slide5" draw:style-name="gone" draw:master-page-name="Default">)" +
+            Title("<text:p>Hidden Topic</text:p>") + "</draw:page>";
+    Deck += "</office:presentation></office:body></office:document>\n";
+    WriteAll(Path, Deck);
+}
+
+// One bookmark a slide, in order, to its slide: its title on one line, else the
+// slide's name; the same whether the links come from the words' export or from
+// the deck's own export. Hidden slides are told apart, and nothing is read of a
+// closed deck.
+TEST_F(OfficeBridgeTest, BookmarksNameEachSlideByItsTitleElseItsName) {
+    const std::string Source = Scratch + "titled.fodp";
+    WriteTitledDeck(Source);
+    const std::vector<std::string> Wanted = {"Late Title", "First line Second part end", "Agenda", "Named by hand",
+                                             "Hidden Topic"};
+    std::vector<DocumentNavigation> Read;
+    for (const bool DeckExported : {false, true}) {
+        SCOPED_TRACE(DeckExported ? "after the deck's export" : "from the words' export");
+        auto Presentation = Bridge->OpenPresentation(Source);
+        if (DeckExported) Presentation->PdfExport(std::nullopt);
+        Read.push_back(Presentation->Navigation());
+        const DocumentNavigation& Navigation = Read.back();
+        std::vector<std::string> Titles;
+        for (std::size_t I = 0; I < Navigation.Outline.size(); ++I) {
+            const OutlineEntry& Entry = Navigation.Outline[I];
+            Titles.push_back(Entry.Title);
+            EXPECT_EQ(Entry.Target.Page, static_cast<int>(I) + 1) << Entry.Title;
+            EXPECT_TRUE(Entry.Children.empty()) << Entry.Title;
+        }
+        EXPECT_EQ(Titles, Wanted);
+        EXPECT_EQ(Navigation.PageSizes.size(), Wanted.size());
+        EXPECT_EQ(Navigation.Links.size(), Wanted.size());
+        std::vector<int> Hidden;
+        for (int I = 1; I <= 5; ++I)
+            if (Presentation->IsHidden(I)) Hidden.push_back(I);
+        EXPECT_EQ(Hidden, std::vector<int>{5});
+        ExpectOfficeError([&] { Presentation->IsHidden(6); }, "Slide 6 does not exist");
+        ExpectOfficeError([&] { Presentation->IsHidden(0); }, "Slide 0 does not exist");
+        Presentation->Close();
+        ExpectOfficeError([&] { Presentation->IsHidden(1); }, "already closed");
+        ExpectOfficeError([&] { Presentation->SlideCount(); }, "already closed");
+    }
+    ASSERT_EQ(Read.size(), 2u);
+    for (std::size_t I = 0; I < Read[0].PageSizes.size() && I < Read[1].PageSizes.size(); ++I) {
+        EXPECT_DOUBLE_EQ(Read[0].PageSizes[I].Width, Read[1].PageSizes[I].Width);
+        EXPECT_DOUBLE_EQ(Read[0].PageSizes[I].Height, Read[1].PageSizes[I].Height);
+    }
+}
+
 // Whatever presentation format the office detects opens: the twins of slides7.ppt
 // made from its flat source by the office's export filters, and that source.
 TEST_F(OfficeBridgeTest, OpensEveryPresentationFormat) {

@@ -34,6 +34,7 @@
 #include <xcb/xcb.h>
 
 #include "AppTestSupport.h"
+#include "support/GatedOffice.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
 #include "support/PictureFixtures.h"
@@ -153,45 +154,6 @@ bool WaitFor(const std::function<bool()>& Done) {
     return true;
 }
 
-// Every presentation has many slides, and each export waits until the test opens
-// the gate: the conversion is surely running when the close arrives, with progress
-// signals queued from the worker around it.
-class GatedOffice final : public IOfficeBridge {
-public:
-    struct Gate {
-        std::mutex Mutex;
-        std::condition_variable Changed;
-        int Exporting = 0;
-        bool Open = false;
-    };
-    explicit GatedOffice(std::shared_ptr<Gate> G) : Gate_(std::move(G)) {}
-    std::unique_ptr<IPresentation> OpenPresentation(const std::string&) override {
-        return std::make_unique<Deck>(Gate_);
-    }
-    void Shutdown() override {}
-
-private:
-    class Deck final : public IPresentation {
-    public:
-        explicit Deck(std::shared_ptr<Gate> G) : Gate_(std::move(G)) {}
-        int SlideCount() override { return 4; }
-        void ExportSlide(int Index, const std::string& JpegPath, int Width, int Height) override {
-            if (Index == 2) {
-                std::unique_lock Lock(Gate_->Mutex);
-                ++Gate_->Exporting;
-                Gate_->Changed.notify_all();
-                Gate_->Changed.wait(Lock, [this] { return Gate_->Open; });
-            }
-            fixtures::WriteJpeg(JpegPath, std::min(Width, 64), std::min(Height, 48), fixtures::Solid({30, 90, 200}));
-        }
-        void Close() override {}
-
-    private:
-        std::shared_ptr<Gate> Gate_;
-    };
-    std::shared_ptr<Gate> Gate_;
-};
-
 class WindowClose : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -199,7 +161,7 @@ protected:
         ManagerCloses_ = Closer_.ManagerCloses();
         Services_.SettingsFile = Dir_.File("dazo.set");
         Services_.WordProcesses = {[](const std::string&) { return false; }, [](const std::string&) { return false; }};
-        Services_.MakeOffice = [G = Gate_] { return std::make_unique<GatedOffice>(G); };
+        Services_.MakeOffice = [G = Gate_] { return std::make_unique<GatedOffice>(G, 4, 2); };
     }
 
     // A new window, shown and on the screen; before odd rounds the watermark

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -15,7 +17,7 @@
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include "platform/office/libreoffice/DocumentLoader.h"
@@ -62,6 +64,17 @@ const OutlineEntry* EntryFor(const std::vector<OutlineEntry>& Entries, int Page)
     return nullptr;
 }
 
+// Whether Shape is a slide's title placeholder. The kind a shape names itself by
+// costs one call to the office; asking for its services costs two, and a deck's
+// outline asks this of every shape before each slide's title.
+bool IsTitlePlaceholder(const Reference<css::drawing::XShape>& Shape) {
+    if (!Shape.is()) return false;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return Shape->getShapeType() == "com.sun.star.presentation.TitleTextShape";
+#pragma GCC diagnostic pop
+}
+
 class LibreOfficePresentation final : public IPresentation {
 public:
     LibreOfficePresentation(std::shared_ptr<UnoConnection> Connection, std::string Path,
@@ -72,6 +85,7 @@ public:
     ~LibreOfficePresentation() override { Close(); }
 
     int SlideCount() override {
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
         return Connection_->Guarded("counting the slides of " + Path_, [&] { return Slides_->getCount(); });
     }
 
@@ -90,14 +104,11 @@ public:
     }
 
     bool IsHidden(int Index) override {
-        return Connection_->Guarded("reading slide " + std::to_string(Index) + " of " + Path_, [&] {
-            if (Index < 1 || Index > Slides_->getCount())
-                throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
-            Reference<css::beans::XPropertySet> Slide(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
-            bool Visible = true;
-            Slide->getPropertyValue("Visible") >>= Visible;
-            return !Visible;
-        });
+        if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
+        if (Hidden_.empty()) ReadHidden();
+        if (Index < 1 || static_cast<std::size_t>(Index) > Hidden_.size())
+            throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
+        return Hidden_[static_cast<std::size_t>(Index - 1)] != 0;
     }
 
     void CountOutsidePicturesTime(std::chrono::steady_clock::duration Spent) override { PicturesTime_ += Spent; }
@@ -170,21 +181,26 @@ public:
 
     DocumentNavigation Navigation() override {
         if (!Document_.is()) throw OfficeError(Path_ + " is already closed");
-        if (!Words_) ExportWords();
+        // The deck's own export, when made, has the links and pages the words'
+        // export would have: reading it saves the office a second export.
+        const bool FromDeck = Renderer_ != nullptr;
+        if (!FromDeck && !Words_) ExportWords();
+        const std::string& Pdf = FromDeck ? PdfPath_ : WordsPdf_;
+        const int Slides = (FromDeck ? Renderer_ : Words_)->PageCount();
         DocumentNavigation Out;
         try {
-            Out = ReadPdfNavigation(WordsPdf_);
+            Out = ReadPdfNavigation(Pdf);
         } catch (const PdfRenderError& E) {
             throw OfficeError("Cannot read the links of " + Path_ + ": " + E.what());
         }
         // One bookmark per slide, whatever the export's outline holds.
         std::vector<OutlineEntry> Exported = std::move(Out.Outline);
         Out.Outline.clear();
-        const int Slides = Words_->PageCount();
+        const std::vector<std::string> Titles = SlideTitles(Slides);
         for (int I = 1; I <= Slides; ++I) {
             OutlineEntry Entry;
             Entry.Target.Page = I;
-            Entry.Title = SlideTitle(I);
+            Entry.Title = Titles[static_cast<std::size_t>(I - 1)];
             if (Entry.Title.empty())
                 if (const OutlineEntry* Named = EntryFor(Exported, I)) Entry.Title = Named->Title;
             if (Entry.Title.empty()) Entry.Title = SlideName(I);
@@ -207,26 +223,99 @@ public:
             if (!Pdf->empty()) std::filesystem::remove(*Pdf, Ignored);
             Pdf->clear();
         }
+        Pages_.clear();
         Slides_.clear();
         if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
     }
 
 private:
-    // The text of slide Index's title placeholder, on one line; empty without one.
-    std::string SlideTitle(int Index) {
-        return Connection_->Guarded("reading the title of slide " + std::to_string(Index) + " of " + Path_, [&] {
-            Reference<css::container::XIndexAccess> Shapes(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
-            for (sal_Int32 I = 0; I < Shapes->getCount(); ++I) {
-                Reference<css::lang::XServiceInfo> Shape(Shapes->getByIndex(I), UNO_QUERY);
-                if (!Shape.is() || !Shape->supportsService("com.sun.star.presentation.TitleTextShape")) continue;
-                Reference<css::text::XTextRange> Text(Shape, UNO_QUERY);
-                if (!Text.is()) continue;
-                const std::string Title = OneLine(Utf8(Text->getString()));
-                if (!Title.empty()) return Title;
-            }
-            return std::string();
-        });
+    // The text of each of the first Slides slides' title placeholder, on one line;
+    // empty without one. Every call goes to the office and back, so a slide costs
+    // as few as can be: a slide is its own list of shapes and a shape names its
+    // kind, with no interface to ask for on the way; only a title's text takes two
+    // more.
+    std::vector<std::string> SlideTitles(int Slides) {
+        std::vector<std::string> Titles(static_cast<std::size_t>(Slides));
+        const sal_Int32 InDeck = SlideCount();
+        const sal_Int32 Last = std::min<sal_Int32>(Slides, InDeck);
+        // A block of slides at a time under the call time limit, as for ReadHidden.
+        for (sal_Int32 First = 0; First < Last; First += SlideBlock) {
+            const sal_Int32 End = std::min(Last, First + SlideBlock);
+            Connection_->Guarded("reading the titles of slides " + std::to_string(First + 1) + " to " +
+                                     std::to_string(End) + " of " + Path_,
+                                 [&] {
+                                     ForEachSlide(First, End, [&](sal_Int32 Index) {
+                                         Titles[static_cast<std::size_t>(Index)] = TitleOf(Index);
+                                     });
+                                 });
+        }
+        return Titles;
+    }
+
+    // The title of slide Index (0-based), inside a guarded call.
+    std::string TitleOf(sal_Int32 Index) {
+        const Reference<css::drawing::XDrawPage>& Slide = Page(Index);
+        if (!Slide.is()) return std::string();
+        const sal_Int32 Count = Slide->getCount();
+        for (sal_Int32 I = 0; I < Count; ++I) {
+            Reference<css::drawing::XShape> Shape;
+            if (!(Slide->getByIndex(I) >>= Shape) || !IsTitlePlaceholder(Shape)) continue;
+            Reference<css::text::XTextRange> Text(Shape, UNO_QUERY);
+            if (!Text.is()) continue;
+            std::string Title = OneLine(Utf8(Text->getString()));
+            if (!Title.empty()) return Title;
+        }
+        return std::string();
+    }
+
+    // Read(Index) for slides First to End - 1 (0-based), inside a guarded call. Each
+    // read waits on calls to the office and back, most of which is the way there
+    // and back rather than the office's work: several strands of slides at once
+    // keep it busy, each slide read by one strand. A failure is the first strand's.
+    template <class F>
+    void ForEachSlide(sal_Int32 First, sal_Int32 End, F&& Read) {
+        if (First >= End) return;
+        Page(First); // the list of slides is sized before the strands share it
+        constexpr sal_Int32 Strands = 8;
+        std::vector<std::future<void>> Running;
+        for (sal_Int32 Strand = 0; Strand < Strands && First + Strand < End; ++Strand)
+            Running.push_back(std::async(std::launch::async, [&, Strand] {
+                for (sal_Int32 Index = First + Strand; Index < End; Index += Strands) Read(Index);
+            }));
+        for (std::future<void>& Strand : Running) Strand.wait();
+        for (std::future<void>& Strand : Running) Strand.get();
+    }
+
+    // Slide Index (0-based), inside a guarded call; each is asked of the office once.
+    const Reference<css::drawing::XDrawPage>& Page(sal_Int32 Index) {
+        if (Pages_.empty()) Pages_.resize(static_cast<std::size_t>(std::max<sal_Int32>(0, Slides_->getCount())));
+        if (Index < 0 || static_cast<std::size_t>(Index) >= Pages_.size())
+            throw OfficeError("Slide " + std::to_string(Index + 1) + " does not exist in " + Path_);
+        Reference<css::drawing::XDrawPage>& Slide = Pages_[static_cast<std::size_t>(Index)];
+        if (!Slide.is()) Slides_->getByIndex(Index) >>= Slide;
+        return Slide;
+    }
+
+    // Which slides are hidden, all read at the first question, a block of slides
+    // at a time under the call time limit (arming it for each slide would wake the
+    // watchdog twice a slide).
+    void ReadHidden() {
+        const sal_Int32 Slides = SlideCount();
+        std::vector<char> Hidden(static_cast<std::size_t>(std::max<sal_Int32>(0, Slides)));
+        for (sal_Int32 First = 0; First < Slides; First += SlideBlock) {
+            const sal_Int32 End = std::min(Slides, First + SlideBlock);
+            Connection_->Guarded(
+                "reading slides " + std::to_string(First + 1) + " to " + std::to_string(End) + " of " + Path_, [&] {
+                    ForEachSlide(First, End, [&](sal_Int32 Index) {
+                        Reference<css::beans::XPropertySet> Slide(Page(Index), UNO_QUERY_THROW);
+                        bool Visible = true;
+                        Slide->getPropertyValue("Visible") >>= Visible;
+                        Hidden[static_cast<std::size_t>(Index)] = Visible ? 0 : 1;
+                    });
+                });
+        }
+        Hidden_ = std::move(Hidden);
     }
 
     // The slide's name as the office gives it ("Slide 3" unless the author named it).
@@ -247,6 +336,7 @@ private:
 
     // The deck as its file has it again, after its shapes were made plain for the words.
     void Reopen() {
+        Pages_.clear();
         Slides_.clear();
         Connection_->CloseQuietly(Document_);
         Document_.clear();
@@ -329,11 +419,16 @@ private:
     }
 
     static inline std::atomic<int> ExportCount = 0;
+    // How many slides are read under one call time limit.
+    static constexpr sal_Int32 SlideBlock = 100;
 
     std::shared_ptr<UnoConnection> Connection_;
     std::string Path_;
     Reference<css::lang::XComponent> Document_;
     Reference<css::container::XIndexAccess> Slides_;
+    // The slides as asked for so far, and whether each is hidden (empty: not read).
+    std::vector<Reference<css::drawing::XDrawPage>> Pages_;
+    std::vector<char> Hidden_;
     std::string PdfPath_;
     std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
