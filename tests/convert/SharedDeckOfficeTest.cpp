@@ -101,6 +101,8 @@ TEST(SharedDeckOfficeTest, TwoOfficesGiveTheBytesOfOneAndEndWithTheRun) {
         int NextComponent() override { return 128; }
     } Colours;
     Context.StrokeColors = &Colours;
+    RecordingPrompt Prompt;
+    Context.Prompt = &Prompt;
     ConversionOptions Options;
     Options.SlidesPerPage = 1; // large pictures, so the second office, started beforehand, takes a share
     Options.TextLayer = true;
@@ -135,6 +137,7 @@ TEST(SharedDeckOfficeTest, TwoOfficesGiveTheBytesOfOneAndEndWithTheRun) {
         EXPECT_NE(FirstPid, SecondPid);
         EXPECT_TRUE(fs::is_empty(Context.WorkFolder));
     }
+    EXPECT_TRUE(Prompt.Told.empty()) << Prompt.Told.front();
     EXPECT_TRUE(TwoOffices == OneOffice) << "the bytes differ: " << Scratch;
     TempDir Dir;
     EXPECT_EQ(QpdfProblems(Dir, Target), "");

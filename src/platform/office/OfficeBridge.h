@@ -65,9 +65,12 @@ struct OfficeOptions {
     int RecycleAfterDocuments = 100;
     // A presentation's words may take the office WordsTimeShare times as long as
     // its slide pictures took, and never less than WordsTimeFloor; past that they
-    // are given up (OfficeWordsLeftOutError) and the office is started anew.
+    // are given up (OfficeWordsLeftOutError) and the office is started anew. The
+    // floor is generous so that a busy or slow machine, which slows the words and
+    // the pictures alike but the words' many small calls more, keeps the words of
+    // an ordinary deck; only words that cost far more than the pictures are dropped.
     double WordsTimeShare = 1.0;
-    std::chrono::milliseconds WordsTimeFloor{2000};
+    std::chrono::milliseconds WordsTimeFloor{10000};
     // The most address space the office process may take, enforced by the system;
     // a document that needs more fails and the office is started anew for the next.
     // 0 means the default: half of the physical memory, at most 4 GiB.
