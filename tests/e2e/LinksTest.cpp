@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FixtureConversion.h"
 #include "support/ConverterRun.h"
 #include "support/OfficeTestSupport.h"
 #include "support/PdfTestSupport.h"
@@ -130,25 +131,8 @@ const Link* LinkTo(const std::vector<Link>& Links, const std::string& UriStart) 
     return It == Links.end() ? nullptr : &*It;
 }
 
-class LinksTest : public ::testing::Test {
+class LinksTest : public FixtureConversion {
 protected:
-    std::string Convert(const std::string& Fixture, const std::string& Name, std::vector<std::string> Args) {
-        const std::string Source = Dir_.File(Fixture);
-        if (!fs::exists(Source)) fs::copy_file(OfficeFixtures + Fixture, Source);
-        const std::string Target = Dir_.File(Name);
-        Args.insert(Args.begin() + 1, Source);
-        Args.insert(Args.end(), {"-o", Target, "--yes"});
-        fs::create_directories(Dir_.File("tmp"));
-        ConverterRun Run;
-        Run.Args = Args;
-        Run.Env = {"TMPDIR=" + Dir_.File("tmp")};
-        Run.Folder = Dir_.Path().string();
-        const ConverterResult R = RunConverter(Run);
-        EXPECT_EQ(R.Exit, 0) << R.Err;
-        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
-        return Target;
-    }
-
     // The office's own export of Fixture, as the converter reads it.
     std::string OfficeExport(const std::string& Fixture) {
         const std::string Root = Dir_.File("office");
@@ -161,8 +145,6 @@ protected:
         Office->Shutdown();
         return Copy;
     }
-
-    TempDir Dir_;
 };
 
 // A link within the document: the page it lies on, the page it opens and the top of

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FixtureConversion.h"
 #include "support/ConverterRun.h"
 #include "support/GrayRendering.h"
 #include "support/OfficeTestSupport.h"
@@ -97,26 +98,8 @@ const Box* Find(const std::vector<Box>& Words, const std::string& Text) {
     return It == Words.end() ? nullptr : &*It;
 }
 
-class TextLayerTest : public ::testing::Test {
+class TextLayerTest : public FixtureConversion {
 protected:
-    // Converts Fixture with Args into Name in the test's folder; the path of the PDF.
-    std::string Convert(const std::string& Fixture, const std::string& Name, std::vector<std::string> Args) {
-        const std::string Source = Dir_.File(fs::path(Fixture).filename().string());
-        if (!fs::exists(Source)) fs::copy_file(OfficeFixtures + Fixture, Source);
-        const std::string Target = Dir_.File(Name);
-        Args.insert(Args.begin() + 1, Source);
-        Args.insert(Args.end(), {"-o", Target, "--yes"});
-        fs::create_directories(Dir_.File("tmp"));
-        ConverterRun Run;
-        Run.Args = Args;
-        Run.Env = {"TMPDIR=" + Dir_.File("tmp")};
-        Run.Folder = Dir_.Path().string();
-        const ConverterResult R = RunConverter(Run);
-        EXPECT_EQ(R.Exit, 0) << R.Err;
-        EXPECT_EQ(QpdfProblems(Dir_, Target), "");
-        return Target;
-    }
-
     // The layer changes nothing a reader shows: the pages render the same pixels
     // with it and without it.
     void ExpectLooksTheSame(const std::string& With, const std::string& Without, int Pages) {
@@ -127,8 +110,6 @@ protected:
             EXPECT_TRUE(A.Pixels == B.Pixels);
         }
     }
-
-    TempDir Dir_;
 };
 
 TEST_F(TextLayerTest, WordPagesCarryTheirWordsInOrderOverThePictures) {
