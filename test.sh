@@ -27,7 +27,9 @@ tools/check-naming.sh build
 # library's thread-local storage for an older C library's layout, scans a range that
 # is not there and dies at exit ("Tracer caught signal 11"), now and then, after the
 # office's libraries were loaded. Those blocks still come from malloc and stay reachable,
-# so leaks are still found.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions="$PWD/tests/sanitizer/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# so leaks are still found. print_suppressions=0: the list of suppressed leaks, printed at
+# exit, varies with the office's timing and would break tests that compare what a
+# program printed.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions="$PWD/tests/sanitizer/lsan.supp":print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLORA_SANITIZE=ON -DVELLORA_BENCH=OFF -DVELLORA_WERROR=ON
 fuzz/run-fuzzers.sh build-fuzz 2
