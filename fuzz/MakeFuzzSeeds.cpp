@@ -111,6 +111,7 @@ int main(int Argc, char** Argv) {
     WriteWebp(In("fuzz_picture_webp", "turned.webp"), W, H, Paint, {.Orientation = 6});
     WriteHeif(In("fuzz_picture_heif", "colour.heic"), W, H, Paint);
     WriteHeif(In("fuzz_picture_heif", "alpha-turned.heic"), W, H, Paint, {.LeftTransparent = true, .Orientation = 6});
+    WriteHeif(In("fuzz_picture_heif", "colour.avif"), W, H, Paint, {.Av1 = true});
     fs::create_directories(Root / "fuzz_exif_orientation");
     for (int Orientation : {1, 6}) {
         const auto Exif = TiffExif(Orientation);

@@ -25,6 +25,8 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || {
 
 # intercept_tls_get_addr=0 for the reason test.sh gives.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0
+# Leaks of the libraries beside ours are not findings.
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
 for t in "${targets[@]}"; do

@@ -81,6 +81,8 @@ TEST_F(Pictures, DecodesEveryKindWithItsColours) {
         {"lossy.webp", [&](auto& P) { WriteWebp(P, 64, 48, Paint); }, PictureFormat::Webp, 3, Red, Blue},
         {"lossless.webp", [&](auto& P) { WriteWebp(P, 64, 48, Paint, Lossless); }, PictureFormat::Webp, 3, Red, Blue},
         {"picture.heic", [&](auto& P) { ASSERT_TRUE(WriteHeif(P, 64, 48, Paint)); }, PictureFormat::Heif, 3, Red, Blue},
+        {"picture.avif", [&](auto& P) { ASSERT_TRUE(WriteHeif(P, 64, 48, Paint, {.Av1 = true})); }, PictureFormat::Heif,
+         3, Red, Blue},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -398,6 +400,31 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
              fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/second-meta-grid-larger-than-header.heic", P);
          },
          "too large to convert (14441 x 27759 pixels)"},
+        // Its item locations have field sizes libheif reads as absent.
+        {"grid-behind-odd-locations.heic",
+         [](auto& P) {
+             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-behind-odd-locations.heic", P);
+         },
+         "too large to convert (14441 x 27759 pixels)"},
+        // An overlay's canvas and an AV1 picture, each far larger than the 64 x 48 their
+        // headers say: libheif takes 1.2 GB and 250 MB for them.
+        {"overlay-larger-than-header.heic",
+         [](auto& P) {
+             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/overlay-larger-than-header.heic", P);
+         },
+         "too large to convert (20000 x 20000 pixels)"},
+        {"av1-larger-than-header.avif",
+         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/av1-larger-than-header.avif", P); },
+         "too large to convert (6000 x 6000 pixels)"},
+        // A grid whose tile is an overlay: parts with canvases of their own, decoded at
+        // once, have no bound.
+        {"grid-of-overlays.heic",
+         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-of-overlays.heic", P); },
+         "is a kind of HEIF picture that cannot be converted"},
+        // An overlay made of an item that is no picture, on which libheif aborts.
+        {"overlay-of-no-picture.heic",
+         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/overlay-of-no-picture.heic", P); },
+         "is damaged: its HEIF data cannot be decoded"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

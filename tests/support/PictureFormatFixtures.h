@@ -28,6 +28,7 @@ struct FormatOptions {
     bool Lossless = false;        // WebP
     int RowsPerStrip = 0;         // TIFF; 0 for libtiff's default
     int Tile = 0;                 // TIFF: square tiles of this side (a multiple of 16) instead of strips
+    bool Av1 = false;             // HEIF: AV1 (an AVIF file) instead of HEVC
 };
 
 // The TIFF structure of an EXIF block saying only the orientation (no "Exif" prefix).
@@ -214,7 +215,8 @@ inline void WriteWebp(const std::string& Path, int W, int H, const Painter& Pain
 inline bool WriteHeif(const std::string& Path, int W, int H, const Painter& Paint, FormatOptions O = {}) {
     heif_context* Context = heif_context_alloc();
     heif_encoder* Encoder = nullptr;
-    if (heif_context_get_encoder_for_format(Context, heif_compression_HEVC, &Encoder).code != heif_error_Ok) {
+    if (heif_context_get_encoder_for_format(Context, O.Av1 ? heif_compression_AV1 : heif_compression_HEVC, &Encoder)
+            .code != heif_error_Ok) {
         heif_context_free(Context);
         return false;
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/image/formats/HeifCodedSizes.h"
+#include "platform/image/formats/HeifSizes.h"
 #include "platform/image/readers/PictureFile.h"
 #include "platform/image/readers/PictureMessages.h"
 #include "platform/image/readers/PictureReader.h"
@@ -32,6 +32,9 @@ extern "C" int HeifSeek(int64_t Position, void* Handle) {
     Cursor->Offset = static_cast<std::uint64_t>(Position);
     return 0;
 }
+// Grid tiles libheif decodes at once; set here, as the memory check counts them.
+constexpr int TileThreads = 4;
+
 extern "C" heif_reader_grow_status HeifWaitForSize(int64_t Size, void* Handle) {
     auto* Cursor = static_cast<FileCursor*>(Handle);
     return Size >= 0 && static_cast<std::uint64_t>(Size) <= Cursor->File->Size()
@@ -102,23 +105,17 @@ public:
         Reader_.wait_for_file_size = HeifWaitForSize;
         Context_ = heif_context_alloc();
         if (!Context_) FailTooLargeFile(Path);
+        heif_context_set_max_decoding_threads(Context_, TileThreads);
+        // What the file's bytes say decoding will allocate, before libheif reads it, so
+        // that its refusals can name the size claimed.
+        Sizes_ = ReadHeifSizes(File_);
         Check(heif_context_read_from_reader(Context_, &Reader_, &Cursor_, nullptr));
         Check(heif_context_get_primary_image_handle(Context_, &Handle_));
         Format_ = PictureFormat::Heif;
         StoredWidth_ = heif_image_handle_get_width(Handle_);
         StoredHeight_ = heif_image_handle_get_height(Handle_);
-        // The HEVC decoder's working memory for one picture, with libheif's copies of it
-        // in its coded layout, measured at about 10 bytes a pixel (twice that above 8 bits
-        // a sample).
-        const int Luma = heif_image_handle_get_luma_bits_per_pixel(Handle_);
-        const double Bytes = (Luma > 8 ? 2 : 1) * (10 + (heif_image_handle_has_alpha_channel(Handle_) ? 2 : 0));
         if (StoredWidth_ <= 0 || StoredHeight_ <= 0) FailDamaged(Path, "HEIF");
-        CheckWholePicture(Path, static_cast<std::uint64_t>(StoredWidth_), static_cast<std::uint64_t>(StoredHeight_),
-                          Bytes);
-        // The decoder allocates for the size the coded stream states, which may be far
-        // bigger than the header's.
-        for (const CodedSize& Coded : HeifCodedSizes(File_))
-            if (Coded.Width > 0 && Coded.Height > 0) CheckWholePicture(Path, Coded.Width, Coded.Height, Bytes);
+        CheckMemory();
         Channels_ = 3;
     }
 
@@ -132,8 +129,14 @@ public:
         if (heif_image_get_width(Image_, First) > StoredWidth_ || heif_image_get_height(Image_, First) > StoredHeight_)
             FailDamaged(File_.Path(), "HEIF");
         const heif_colorspace Space = heif_image_get_colorspace(Image_);
-        if (Space == heif_colorspace_RGB) {
-            // Pictures coded as RGB are rare; libheif lays them out as 8-bit RGBA.
+        if (Space == heif_colorspace_RGB && heif_image_get_chroma_format(Image_) == heif_chroma_444) {
+            // What libheif gives for most pictures, grids and overlays among them: one
+            // plane per colour.
+            Red_ = GetPlane(heif_channel_R);
+            Green_ = GetPlane(heif_channel_G);
+            Blue_ = GetPlane(heif_channel_B);
+        } else if (Space == heif_colorspace_RGB) {
+            // Other RGB layouts are rare; libheif lays them out as 8-bit RGBA.
             heif_image_release(Image_);
             Image_ = nullptr;
             Check(heif_decode_image(Handle_, &Image_, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr));
@@ -150,11 +153,11 @@ public:
             FailUnsupported(File_.Path(),
                             "is a kind of HEIF picture that cannot be converted; save it as JPEG or PNG first.");
         }
-        if (Space != heif_colorspace_RGB && heif_image_has_channel(Image_, heif_channel_Alpha))
-            Alpha_ = GetPlane(heif_channel_Alpha);
+        if (!Rgba_.Data && heif_image_has_channel(Image_, heif_channel_Alpha)) Alpha_ = GetPlane(heif_channel_Alpha);
         Premultiplied_ = heif_image_handle_is_premultiplied_alpha(Handle_) != 0;
-        Width_ = heif_image_get_width(Image_, Rgba_.Data ? heif_channel_interleaved : heif_channel_Y);
-        Height_ = heif_image_get_height(Image_, Rgba_.Data ? heif_channel_interleaved : heif_channel_Y);
+        const Plane& Main = Rgba_.Data ? Rgba_ : Red_.Data ? Red_ : Luma_;
+        Width_ = Main.Width;
+        Height_ = Main.Height;
         if (Width_ <= 0 || Height_ <= 0) FailDamaged(File_.Path(), "HEIF");
     }
 
@@ -166,6 +169,9 @@ public:
             if (Rgba_.Data) {
                 const std::uint8_t* Px = Rgba_.Data + static_cast<std::size_t>(Y) * Rgba_.Stride + X * 4;
                 Colour[0] = Px[0], Colour[1] = Px[1], Colour[2] = Px[2], Alpha = Px[3];
+            } else if (Red_.Data) {
+                Colour[0] = Red_.At(X, Y), Colour[1] = Green_.At(X, Y), Colour[2] = Blue_.At(X, Y);
+                if (Alpha_.Data) Alpha = Alpha_.At(X, Y);
             } else {
                 float L = static_cast<float>(Luma_.At(X, Y));
                 if (!Matrix_.FullRange) L = (L - 16) * (255.0f / 219);
@@ -192,6 +198,43 @@ public:
     }
 
 private:
+    // The decoders allocate for the sizes the coded data states, which may be far bigger
+    // than the header's; grids and overlays take a canvas each, beside the tiles being
+    // decoded into them, TileThreads at a time.
+    void CheckMemory() const {
+        const std::string& Path = File_.Path();
+        if (Sizes_.PartMissing) FailDamaged(Path, "HEIF");
+        if (Sizes_.Unread || Sizes_.NestedCanvases)
+            FailUnsupported(Path, "is a kind of HEIF picture that cannot be converted; save it as JPEG or PNG first.");
+        // The HEVC decoder's working memory for one picture, with libheif's copies of it
+        // in its coded layout, measured at about 10 bytes a pixel (twice that above 8 bits
+        // a sample).
+        const int Wide = heif_image_handle_get_luma_bits_per_pixel(Handle_) > 8 ? 2 : 1;
+        const double Decoded = Wide * (10 + (heif_image_handle_has_alpha_channel(Handle_) ? 2 : 0));
+        // A canvas: three colour planes and alpha, and an 8-bit RGBA copy for the rare
+        // layouts read that way.
+        const double Canvas = Wide * 4 + 4;
+        const auto Pixels = [](const CodedSize& S) { return static_cast<double>(S.Width) * S.Height; };
+        CheckWholePicture(Path, static_cast<std::uint64_t>(StoredWidth_), static_cast<std::uint64_t>(StoredHeight_),
+                          Decoded);
+        CodedSize Largest{static_cast<std::uint32_t>(StoredWidth_), static_cast<std::uint32_t>(StoredHeight_)};
+        double LargestCoded = 0, Canvases = 0;
+        for (const CodedSize& Coded : Sizes_.Coded) {
+            if (Coded.Width == 0 || Coded.Height == 0) continue;
+            CheckWholePicture(Path, Coded.Width, Coded.Height, Decoded);
+            LargestCoded = std::max(LargestCoded, Pixels(Coded));
+        }
+        for (const CodedSize& Size : Sizes_.Canvases) {
+            if (Size.Width == 0 || Size.Height == 0) continue;
+            CheckWholePicture(Path, Size.Width, Size.Height, Canvas);
+            Canvases += Pixels(Size) * Canvas;
+            if (Pixels(Size) > Pixels(Largest)) Largest = Size;
+        }
+        const double AtOnce = std::clamp<double>(Sizes_.MostParts, 1, TileThreads);
+        if (Canvases + AtOnce * LargestCoded * Decoded > static_cast<double>(MaxWholePictureBytes))
+            FailTooLarge(Path, Largest.Width, Largest.Height);
+    }
+
     Plane GetPlane(heif_channel Channel) const {
         Plane P;
         P.Data = heif_image_get_plane_readonly(Image_, Channel, &P.Stride);
@@ -215,7 +258,7 @@ private:
             std::uint64_t Height = static_cast<std::uint64_t>(std::max(StoredHeight_, 0));
             // Refused before it told the size: the largest its headers claim.
             if (Width == 0 || Height == 0)
-                for (const CodedSize& Claimed : HeifClaimedSizes(File_))
+                for (const CodedSize& Claimed : Sizes_.Claimed)
                     if (std::uint64_t{Claimed.Width} * Claimed.Height > Width * Height)
                         Width = Claimed.Width, Height = Claimed.Height;
             FailTooLarge(Path, Width, Height);
@@ -231,10 +274,11 @@ private:
     const PictureFile& File_;
     FileCursor Cursor_;
     heif_reader Reader_{};
+    HeifSizes Sizes_;
     heif_context* Context_ = nullptr;
     heif_image_handle* Handle_ = nullptr;
     heif_image* Image_ = nullptr;
-    Plane Luma_, Cb_, Cr_, Alpha_, Rgba_;
+    Plane Luma_, Cb_, Cr_, Red_, Green_, Blue_, Alpha_, Rgba_;
     Matrix Matrix_;
     bool Premultiplied_ = false;
     int NextRow_ = 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/image/formats/HeifCodedSizes.h"
+#include "platform/image/formats/HeifSizes.h"
 
 #include "platform/image/readers/PictureFile.h"
 
@@ -9,10 +9,11 @@
 namespace vellora {
 namespace {
 
-constexpr std::uint64_t MetaLimit = 16u << 20;  // a 'meta' box bigger than this is left alone
+constexpr std::uint64_t MetaLimit = 16u << 20;  // a 'meta' box bigger than this is not read
 constexpr int UnitLimit = 1 << 16;              // NAL units walked per item
 constexpr std::size_t ParameterSetLimit = 1024; // bytes of a sequence parameter set read
 constexpr int SequenceParameterSet = 33;
+constexpr int SequenceHeaderObu = 1;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -95,6 +96,13 @@ struct Bits {
             if (++Zeros > 31) Failed = true;
         return Failed ? 0 : (1u << Zeros) - 1 + Read(Zeros);
     }
+    // AV1's variable-length number: the same prefix, saturating instead of failing.
+    std::uint32_t Uvlc() {
+        int Zeros = 0;
+        while (!Failed && Read(1) == 0) ++Zeros;
+        if (Zeros >= 32) return 0xFFFFFFFFu;
+        return (1u << Zeros) - 1 + Read(Zeros);
+    }
 };
 
 // The size a sequence parameter set NAL unit (header included) states.
@@ -126,6 +134,42 @@ std::optional<CodedSize> ParameterSetSize(const std::uint8_t* Unit, std::size_t 
     return CodedSize{Width, Height};
 }
 
+// The largest frame an AV1 sequence header OBU's payload allows.
+std::optional<CodedSize> SequenceHeaderSize(const std::uint8_t* Payload, std::size_t Size) {
+    Bits B;
+    B.Data.assign(Payload, Payload + Size);
+    B.Read(3); // the profile
+    B.Read(1); // a still picture
+    if (B.Read(1)) {
+        B.Read(5); // the reduced header: one level
+    } else {
+        bool DecoderModel = false;
+        int DelayLength = 0;
+        if (B.Read(1)) { // timing information
+            B.Read(32), B.Read(32);
+            if (B.Read(1)) B.Uvlc();
+            DecoderModel = B.Read(1) != 0;
+            if (DecoderModel) {
+                DelayLength = static_cast<int>(B.Read(5)) + 1;
+                B.Read(32), B.Read(5), B.Read(5);
+            }
+        }
+        const bool DisplayDelay = B.Read(1) != 0;
+        const std::uint32_t Points = B.Read(5) + 1;
+        for (std::uint32_t I = 0; I < Points && !B.Failed; ++I) {
+            B.Read(12);
+            if (B.Read(5) > 7) B.Read(1);
+            if (DecoderModel && B.Read(1)) B.Read(DelayLength), B.Read(DelayLength), B.Read(1);
+            if (DisplayDelay && B.Read(1)) B.Read(4);
+        }
+    }
+    const int WidthBits = static_cast<int>(B.Read(4)) + 1, HeightBits = static_cast<int>(B.Read(4)) + 1;
+    const std::uint64_t Width = std::uint64_t{B.Read(WidthBits)} + 1, Height = std::uint64_t{B.Read(HeightBits)} + 1;
+    if (B.Failed) return std::nullopt;
+    return CodedSize{static_cast<std::uint32_t>(std::min<std::uint64_t>(Width, UINT32_MAX)),
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(Height, UINT32_MAX))};
+}
+
 // Where an item's coded data lies in the file, piece by piece.
 struct Extent {
     std::uint64_t Offset = 0;
@@ -137,15 +181,16 @@ struct ItemLocation {
     std::vector<Extent> Extents;
 };
 
+// As libheif reads it: a field whose size is neither 4 nor 8 is not there, and only
+// version 2 has extent indices.
 std::vector<ItemLocation> ItemLocations(Span Iloc, std::optional<std::uint64_t> IdatOffset) {
     std::vector<ItemLocation> Items;
     const auto Version = Iloc.Take(1);
     Iloc.Take(3);
     const auto Sizes = Iloc.Take(2);
-    const int OffsetSize = static_cast<int>(Sizes >> 12 & 15), LengthSize = static_cast<int>(Sizes >> 8 & 15);
-    const int BaseSize = static_cast<int>(Sizes >> 4 & 15), IndexSize = Version >= 1 ? static_cast<int>(Sizes & 15) : 0;
-    for (int Size : {OffsetSize, LengthSize, BaseSize, IndexSize})
-        if (Size != 0 && Size != 4 && Size != 8) return Items;
+    const auto Field = [](std::uint64_t Size) { return Size == 4 || Size == 8 ? static_cast<int>(Size) : 0; };
+    const int OffsetSize = Field(Sizes >> 12 & 15), LengthSize = Field(Sizes >> 8 & 15);
+    const int BaseSize = Field(Sizes >> 4 & 15), IndexSize = Version > 1 ? Field(Sizes & 15) : 0;
     const auto Count = Iloc.Take(Version < 2 ? 2 : 4);
     for (std::uint64_t I = 0; I < Count && !Iloc.Failed; ++I) {
         const auto Id = Iloc.Take(Version < 2 ? 2 : 4);
@@ -243,7 +288,52 @@ std::optional<CodedSize> GridSize(const ItemStream& Stream) {
     return CodedSize{static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)};
 }
 
-void CollectFromStream(const ItemStream& Stream, int LengthSize, std::vector<CodedSize>& Sizes) {
+// The size an overlay item's description states: its canvas, after the fill colour.
+std::optional<CodedSize> OverlaySize(const ItemStream& Stream) {
+    std::uint8_t Head[18] = {};
+    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Stream.Size(), sizeof Head));
+    if (Count < 14 || !Stream.Read(0, Head, Count)) return std::nullopt;
+    Span Overlay{Head, Count};
+    Overlay.Take(1);
+    const int FieldSize = (Overlay.Take(1) & 1) ? 4 : 2;
+    Overlay.Take(8);
+    const auto Width = Overlay.Take(FieldSize), Height = Overlay.Take(FieldSize);
+    if (Overlay.Failed) return std::nullopt;
+    return CodedSize{static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)};
+}
+
+struct Reference {
+    std::uint64_t From = 0;
+    std::vector<std::uint64_t> To;
+};
+
+// The items each item is derived from ('dimg' references), read as libheif reads them:
+// one reference after the other, whatever sizes their box headers give, and a list cut
+// short kept, with a 0 where it ran out (no item has that number).
+std::vector<Reference> DerivedFrom(Span Iref) {
+    std::vector<Reference> Found;
+    const auto Version = Iref.Take(1);
+    Iref.Take(3);
+    const int IdSize = Version == 0 ? 2 : 4;
+    while (!Iref.Failed && Iref.At < Iref.Size) {
+        const auto Size = Iref.Take(4);
+        const auto Type = static_cast<std::uint32_t>(Iref.Take(4));
+        if (Size == 1) Iref.Take(8);
+        if (Type == FourCc("uuid")) Iref.Take(16);
+        Reference R;
+        R.From = Iref.Take(IdSize);
+        const auto Count = Iref.Take(2);
+        for (std::uint64_t I = 0; I < Count && !Iref.Failed; ++I) {
+            R.To.push_back(Iref.Take(IdSize));
+            if (Iref.At >= Iref.Size) break;
+        }
+        if (Type == FourCc("dimg")) Found.push_back(std::move(R));
+    }
+    return Found;
+}
+
+// HEVC units, each after its length.
+void CollectFromHevcStream(const ItemStream& Stream, int LengthSize, std::vector<CodedSize>& Sizes) {
     std::uint64_t At = 0;
     for (int Units = 0; Units < UnitLimit && Stream.Size() - At > static_cast<std::uint64_t>(LengthSize); ++Units) {
         std::uint8_t Head[6] = {};
@@ -260,20 +350,104 @@ void CollectFromStream(const ItemStream& Stream, int LengthSize, std::vector<Cod
     }
 }
 
+// Bytes in memory, read as an item's stream is.
+struct MemoryStream {
+    Span Bytes;
+    std::uint64_t Size() const { return Bytes.Size; }
+    bool Read(std::uint64_t At, std::uint8_t* Into, std::size_t Count) const {
+        if (At > Bytes.Size || Count > Bytes.Size - At) return false;
+        std::copy_n(Bytes.Data + At, Count, Into);
+        return true;
+    }
+};
+
+// AV1 OBUs, each with its header and, mostly, its size; one without a size runs to
+// the end.
+template <class Source>
+void CollectFromAv1Stream(const Source& Stream, std::vector<CodedSize>& Sizes) {
+    std::uint64_t At = 0;
+    for (int Units = 0; Units < UnitLimit && At < Stream.Size(); ++Units) {
+        std::uint8_t Head[10] = {};
+        const std::size_t Got = static_cast<std::size_t>(std::min<std::uint64_t>(Stream.Size() - At, sizeof Head));
+        if (!Stream.Read(At, Head, Got)) return;
+        const int Type = Head[0] >> 3 & 15;
+        std::size_t HeaderSize = (Head[0] & 4) ? 2 : 1;
+        std::uint64_t Length = 0;
+        if (Head[0] & 2) {
+            int Shift = 0;
+            for (;;) {
+                if (HeaderSize >= Got || Shift > 56) return;
+                const std::uint8_t Byte = Head[HeaderSize++];
+                Length |= std::uint64_t{Byte & 127u} << Shift;
+                Shift += 7;
+                if (!(Byte & 128)) break;
+            }
+        } else {
+            if (HeaderSize > Stream.Size() - At) return;
+            Length = Stream.Size() - At - HeaderSize;
+        }
+        At += HeaderSize;
+        if (Length > Stream.Size() - At) return;
+        if (Type == SequenceHeaderObu) {
+            Bytes Payload(static_cast<std::size_t>(std::min<std::uint64_t>(Length, ParameterSetLimit)));
+            if (!Stream.Read(At, Payload.data(), Payload.size())) return;
+            if (const auto Size = SequenceHeaderSize(Payload.data(), Payload.size())) Sizes.push_back(*Size);
+        }
+        At += Length;
+    }
+}
+
+// A decoder configuration property: the parameter sets it carries, and for HEVC the
+// size of the lengths before each unit of the coded data.
+void CollectFromConfiguration(const Box& Property, int& LengthSize, std::vector<CodedSize>& Sizes) {
+    Span Config = Property.Body;
+    if (Property.Type == FourCc("av1C")) {
+        // After four bytes of profile and level come whole OBUs.
+        if (Config.Size > 4) CollectFromAv1Stream(MemoryStream{Span{Config.Data + 4, Config.Size - 4}}, Sizes);
+        return;
+    }
+    Config.Take(21);
+    LengthSize = static_cast<int>(Config.Take(1) & 3) + 1;
+    const auto Arrays = Config.Take(1);
+    for (std::uint64_t A = 0; A < Arrays && !Config.Failed; ++A) {
+        const bool Sps = (Config.Take(1) & 63) == SequenceParameterSet;
+        const auto Units = Config.Take(2);
+        for (std::uint64_t U = 0; U < Units && !Config.Failed; ++U) {
+            const auto Length = static_cast<std::size_t>(Config.Take(2));
+            if (Config.Failed || Length > Config.Size - Config.At) break;
+            if (Sps)
+                if (const auto Size = ParameterSetSize(Config.Data + Config.At, Length)) Sizes.push_back(*Size);
+            Config.At += Length;
+        }
+    }
+}
+
+bool IsCanvas(std::uint32_t Type) {
+    return Type == FourCc("grid") || Type == FourCc("iovl");
+}
+bool IsDerived(std::uint32_t Type) {
+    return IsCanvas(Type) || Type == FourCc("iden");
+}
+// The item types libheif takes for pictures.
+bool IsPicture(std::uint32_t Type) {
+    return IsDerived(Type) || Type == FourCc("hvc1") || Type == FourCc("av01") || Type == FourCc("vvc1");
+}
+
 // What one 'meta' box (its body read whole, found at MetaOffset in the file)
 // describes.
-void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t MetaOffset,
-                     std::vector<CodedSize>& Sizes, std::vector<CodedSize>& Claimed) {
+void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t MetaOffset, HeifSizes& Sizes) {
     if (Meta.size() < 4) return;
     const Span MetaBody{Meta.data() + 4, Meta.size() - 4}; // after the version and flags
 
     int LengthSize = 4;
     std::optional<Span> Iloc;
     std::vector<ItemKind> Kinds;
+    std::vector<Reference> References;
     std::optional<std::uint64_t> IdatOffset;
     for (const Box& Child : Children(MetaBody)) {
         if (Child.Type == FourCc("iloc")) Iloc = Child.Body;
         if (Child.Type == FourCc("iinf")) Kinds = ItemKinds(Child.Body);
+        if (Child.Type == FourCc("iref")) References = DerivedFrom(Child.Body);
         if (Child.Type == FourCc("idat"))
             IdatOffset = MetaOffset + static_cast<std::uint64_t>(Child.Body.Data - Meta.data());
         if (Child.Type != FourCc("iprp")) continue;
@@ -285,49 +459,52 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
                     Extents.Take(4); // version and flags
                     const auto Width = Extents.Take(4), Height = Extents.Take(4);
                     if (!Extents.Failed)
-                        Claimed.push_back({static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)});
+                        Sizes.Claimed.push_back(
+                            {static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)});
                 }
-                if (Property.Type != FourCc("hvcC")) continue;
-                Span Config = Property.Body;
-                Config.Take(21);
-                LengthSize = static_cast<int>(Config.Take(1) & 3) + 1;
-                const auto Arrays = Config.Take(1);
-                for (std::uint64_t A = 0; A < Arrays && !Config.Failed; ++A) {
-                    const bool Sps = (Config.Take(1) & 63) == SequenceParameterSet;
-                    const auto Units = Config.Take(2);
-                    for (std::uint64_t U = 0; U < Units && !Config.Failed; ++U) {
-                        const auto Length = static_cast<std::size_t>(Config.Take(2));
-                        if (Config.Failed || Length > Config.Size - Config.At) break;
-                        if (Sps)
-                            if (const auto Size = ParameterSetSize(Config.Data + Config.At, Length))
-                                Sizes.push_back(*Size);
-                        Config.At += Length;
-                    }
-                }
+                if (Property.Type == FourCc("hvcC") || Property.Type == FourCc("av1C"))
+                    CollectFromConfiguration(Property, LengthSize, Sizes.Coded);
             }
         }
     }
+    const auto TypeOf = [&](std::uint64_t Id) -> std::uint32_t {
+        const auto Kind = std::find_if(Kinds.begin(), Kinds.end(), [&](const ItemKind& K) { return K.Id == Id; });
+        return Kind == Kinds.end() ? 0 : Kind->Type;
+    };
+    for (const Reference& R : References) {
+        const std::uint32_t Type = TypeOf(R.From);
+        if (!IsDerived(Type)) continue;
+        for (std::uint64_t Part : R.To) {
+            if (!IsPicture(TypeOf(Part))) Sizes.PartMissing = true;
+            if (IsCanvas(Type) && IsDerived(TypeOf(Part))) Sizes.NestedCanvases = true;
+        }
+        if (IsCanvas(Type))
+            Sizes.MostParts =
+                std::max(Sizes.MostParts, static_cast<std::uint32_t>(std::min<std::size_t>(R.To.size(), UINT32_MAX)));
+    }
     if (!Iloc) return;
     // Every coded item, not only the primary one: its alpha picture and a grid's tiles
-    // are decoded too, and the coded data may carry parameter sets of its own. A grid
-    // is allocated whole at the size its description states.
+    // are decoded too, and the coded data may carry parameter sets of its own. Grids
+    // and overlays are allocated whole at the sizes their descriptions state.
     for (auto& Item : ItemLocations(*Iloc, IdatOffset)) {
-        const auto Kind = std::find_if(Kinds.begin(), Kinds.end(), [&](const ItemKind& K) { return K.Id == Item.Id; });
-        if (Kind == Kinds.end()) continue;
+        const std::uint32_t Type = TypeOf(Item.Id);
+        if (Type == 0) continue;
         const ItemStream Stream(File, std::move(Item.Extents));
-        if (Kind->Type == FourCc("hvc1")) CollectFromStream(Stream, LengthSize, Sizes);
-        if (Kind->Type == FourCc("grid"))
-            if (const auto Size = GridSize(Stream)) Sizes.push_back(*Size);
+        if (Type == FourCc("hvc1")) CollectFromHevcStream(Stream, LengthSize, Sizes.Coded);
+        if (Type == FourCc("av01")) CollectFromAv1Stream(Stream, Sizes.Coded);
+        if (Type == FourCc("grid"))
+            if (const auto Size = GridSize(Stream)) Sizes.Canvases.push_back(*Size);
+        if (Type == FourCc("iovl"))
+            if (const auto Size = OverlaySize(Stream)) Sizes.Canvases.push_back(*Size);
     }
 }
 
 } // namespace
 
-namespace {
-
-// Both kinds of size, from every top-level 'meta' box: a file with more than one is
-// damaged, and which one a reader takes is its own choice.
-void CollectSizes(const PictureFile& File, std::vector<CodedSize>& Sizes, std::vector<CodedSize>& Claimed) {
+// From every top-level 'meta' box: a file with more than one is damaged, and which
+// one a reader takes is its own choice.
+HeifSizes ReadHeifSizes(const PictureFile& File) {
+    HeifSizes Sizes;
     std::uint64_t At = 0;
     while (File.Size() - At >= 8) {
         std::uint8_t Head[16];
@@ -339,27 +516,16 @@ void CollectSizes(const PictureFile& File, std::vector<CodedSize>& Sizes, std::v
         else if (Size == 0)
             Size = File.Size() - At;
         if (Size < Header || Size > File.Size() - At) break;
-        if (BigEndian(Head + 4, 4) == FourCc("meta") && Size - Header <= MetaLimit) {
-            Bytes Meta(static_cast<std::size_t>(Size - Header));
-            if (File.ReadAt(At + Header, Meta.data(), Meta.size()) == Meta.size())
-                CollectFromMeta(File, Meta, At + Header, Sizes, Claimed);
+        if (BigEndian(Head + 4, 4) == FourCc("meta")) {
+            Bytes Meta(static_cast<std::size_t>(std::min(Size - Header, MetaLimit)));
+            if (Size - Header > MetaLimit || File.ReadAt(At + Header, Meta.data(), Meta.size()) != Meta.size())
+                Sizes.Unread = true;
+            else
+                CollectFromMeta(File, Meta, At + Header, Sizes);
         }
         At += Size;
     }
-}
-
-} // namespace
-
-std::vector<CodedSize> HeifCodedSizes(const PictureFile& File) {
-    std::vector<CodedSize> Sizes, Claimed;
-    CollectSizes(File, Sizes, Claimed);
     return Sizes;
-}
-
-std::vector<CodedSize> HeifClaimedSizes(const PictureFile& File) {
-    std::vector<CodedSize> Sizes, Claimed;
-    CollectSizes(File, Sizes, Claimed);
-    return Claimed;
 }
 
 } // namespace vellora
