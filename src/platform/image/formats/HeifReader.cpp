@@ -14,6 +14,9 @@ namespace vellora {
 
 namespace {
 
+// Grid tiles libheif decodes at once; set here, as the memory check counts them.
+constexpr int TileThreads = 4;
+
 // libheif reads through this, over our own open file.
 extern "C" int64_t HeifPosition(void* Cursor) {
     return static_cast<int64_t>(static_cast<FileCursor*>(Cursor)->Offset);
@@ -32,9 +35,6 @@ extern "C" int HeifSeek(int64_t Position, void* Handle) {
     Cursor->Offset = static_cast<std::uint64_t>(Position);
     return 0;
 }
-// Grid tiles libheif decodes at once; set here, as the memory check counts them.
-constexpr int TileThreads = 4;
-
 extern "C" heif_reader_grow_status HeifWaitForSize(int64_t Size, void* Handle) {
     auto* Cursor = static_cast<FileCursor*>(Handle);
     return Size >= 0 && static_cast<std::uint64_t>(Size) <= Cursor->File->Size()
@@ -218,7 +218,7 @@ private:
         CheckWholePicture(Path, static_cast<std::uint64_t>(StoredWidth_), static_cast<std::uint64_t>(StoredHeight_),
                           Decoded);
         CodedSize Largest{static_cast<std::uint32_t>(StoredWidth_), static_cast<std::uint32_t>(StoredHeight_)};
-        double LargestCoded = 0, Canvases = 0;
+        double LargestCoded = 0, CanvasBytes = 0;
         for (const CodedSize& Coded : Sizes_.Coded) {
             if (Coded.Width == 0 || Coded.Height == 0) continue;
             CheckWholePicture(Path, Coded.Width, Coded.Height, Decoded);
@@ -227,11 +227,11 @@ private:
         for (const CodedSize& Size : Sizes_.Canvases) {
             if (Size.Width == 0 || Size.Height == 0) continue;
             CheckWholePicture(Path, Size.Width, Size.Height, Canvas);
-            Canvases += Pixels(Size) * Canvas;
+            CanvasBytes += Pixels(Size) * Canvas;
             if (Pixels(Size) > Pixels(Largest)) Largest = Size;
         }
         const double AtOnce = std::clamp<double>(Sizes_.MostParts, 1, TileThreads);
-        if (Canvases + AtOnce * LargestCoded * Decoded > static_cast<double>(MaxWholePictureBytes))
+        if (CanvasBytes + AtOnce * LargestCoded * Decoded > static_cast<double>(MaxWholePictureBytes))
             FailTooLarge(Path, Largest.Width, Largest.Height);
     }
 

@@ -440,15 +440,14 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
     const Span MetaBody{Meta.data() + 4, Meta.size() - 4}; // after the version and flags
 
     int LengthSize = 4;
-    std::optional<Span> Iloc;
-    std::vector<ItemKind> Kinds;
-    std::vector<Reference> References;
+    // Of each kind of box, libheif reads the first.
+    std::optional<Span> Iloc, Iinf, Iref;
     std::optional<std::uint64_t> IdatOffset;
     for (const Box& Child : Children(MetaBody)) {
-        if (Child.Type == FourCc("iloc")) Iloc = Child.Body;
-        if (Child.Type == FourCc("iinf")) Kinds = ItemKinds(Child.Body);
-        if (Child.Type == FourCc("iref")) References = DerivedFrom(Child.Body);
-        if (Child.Type == FourCc("idat"))
+        if (Child.Type == FourCc("iloc") && !Iloc) Iloc = Child.Body;
+        if (Child.Type == FourCc("iinf") && !Iinf) Iinf = Child.Body;
+        if (Child.Type == FourCc("iref") && !Iref) Iref = Child.Body;
+        if (Child.Type == FourCc("idat") && !IdatOffset)
             IdatOffset = MetaOffset + static_cast<std::uint64_t>(Child.Body.Data - Meta.data());
         if (Child.Type != FourCc("iprp")) continue;
         for (const Box& Properties : Children(Child.Body)) {
@@ -467,6 +466,8 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
             }
         }
     }
+    const std::vector<ItemKind> Kinds = Iinf ? ItemKinds(*Iinf) : std::vector<ItemKind>{};
+    const std::vector<Reference> References = Iref ? DerivedFrom(*Iref) : std::vector<Reference>{};
     const auto TypeOf = [&](std::uint64_t Id) -> std::uint32_t {
         const auto Kind = std::find_if(Kinds.begin(), Kinds.end(), [&](const ItemKind& K) { return K.Id == Id; });
         return Kind == Kinds.end() ? 0 : Kind->Type;
