@@ -743,9 +743,11 @@ void TFrmwordtopdf::btnexpClick() {
     if (ScreenMethod) hide();
     Context.Prompt = &WorkerPrompt_;
     Worker_->Run(SourceKindOf(Request.Kind, Kinds_).Office != OfficeFamily::None,
-                 [this, Request, Context, ScreenMethod](IOfficeBridge* Office) mutable {
+                 [this, Request, Context, ScreenMethod](IOfficeBridge* Office, const std::string& WhyNoOffice) mutable {
                      Context.Office = Office;
-                     const ConversionOutcome Outcome = PerformConversion(Request, Context);
+                     const ConversionOutcome Outcome = WhyNoOffice.empty()
+                                                           ? PerformConversion(Request, Context)
+                                                           : ConversionOutcome{ConversionStatus::Failed, WhyNoOffice};
                      QMetaObject::invokeMethod(
                          this, [this, Outcome, ScreenMethod] { ConversionFinished(Outcome, ScreenMethod); },
                          Qt::QueuedConnection);

@@ -31,17 +31,19 @@ void TOfficeWorker::WarmUp() {
     });
 }
 
-void TOfficeWorker::Run(bool NeedsOffice, std::function<void(IOfficeBridge*)> Task) {
+void TOfficeWorker::Run(bool NeedsOffice, Job Task) {
     Post([this, NeedsOffice, Task = std::move(Task)] {
         IOfficeBridge* Bridge = nullptr;
+        std::string WhyNone;
         if (NeedsOffice) {
             try {
                 Bridge = Office();
-            } catch (...) {
-                // Making the bridge failed; the task then has none and says so.
-            }
+            } catch (const std::exception& Error) {
+                // Making the bridge failed (its module is missing, say); the task says why.
+                WhyNone = Error.what();
+            } catch (...) {}
         }
-        Task(Bridge);
+        Task(Bridge, WhyNone);
         if (Bridge) KeepWarm(*Bridge);
     });
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/office/OfficeBridge.h"
@@ -34,11 +35,13 @@ public:
     void WarmUp();
 
     // Runs Task on the worker after what is queued before it, giving it the office
-    // (made now if needed) when NeedsOffice, else null. Task handles its own errors.
+    // (made now if needed) when NeedsOffice, else null, and when an office was needed
+    // but cannot be made, the sentence saying why. Task handles its own errors.
     // After a task that had the office, the office is recycled there and then when
     // it is due (as the command line's is between documents) or started again when
     // it has ended, unless more is queued, so the next conversion finds it warm.
-    void Run(bool NeedsOffice, std::function<void(IOfficeBridge*)> Task);
+    using Job = std::function<void(IOfficeBridge* Office, const std::string& WhyNoOffice)>;
+    void Run(bool NeedsOffice, Job Task);
 
 private:
     void Post(std::function<void()> Task);

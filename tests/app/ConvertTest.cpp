@@ -197,6 +197,30 @@ TEST_F(ConvertTest, AFailedConversionShowsItsErrorAndGivesConvertBack) {
     }
 }
 
+// An installation without its office module: converting a document gives the
+// module's own sentence, not that there is no office, and writes nothing.
+TEST_F(ConvertTest, AnOfficeThatCannotBeMadeIsReportedInItsOwnSentence) {
+    App_.reset();
+    const std::string Says =
+        "The converter's module /x/libvellora-office.so cannot be loaded; reinstall the converter.";
+    Services_.MakeOffice = [Says]() -> std::unique_ptr<IOfficeBridge> { throw OfficeError(Says); };
+    App_ = std::make_unique<AppWindows>(Dialogs_, Services_);
+    W().show();
+    Find<QCheckBox>(W(), "ckbopen").setChecked(false);
+    const std::string Doc = Dir_.File("letter.doc");
+    WriteFile(Doc, "any");
+    const std::string Pdf = Dir_.File("letter.pdf");
+    Get<QAbstractButton>("tbWordToPDF").click();
+    Get<QLineEdit>("edtdocFilename").setText(QString::fromStdString(Doc));
+    Get<QLineEdit>("edtpdffileName").setText(QString::fromStdString(Pdf));
+    Get<QPushButton>("btnConvert").click();
+    WaitUntil([&] { return !W().Converting(); });
+    ASSERT_EQ(Dialogs_.Texts("error").size(), 1u);
+    EXPECT_EQ(Dialogs_.Texts("error")[0].toStdString(), Says);
+    EXPECT_FALSE(std::filesystem::exists(Pdf));
+    EXPECT_TRUE(Get("btnConvert").isEnabled());
+}
+
 TEST_F(ConvertTest, ProgressFromAnotherThreadShowsThePercentOfEachStep) {
     std::thread Worker([this] {
         IProgress& P = W().Progress();
