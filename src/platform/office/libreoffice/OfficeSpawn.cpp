@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -41,9 +42,17 @@ constexpr const char* OwnVariables[] = {
     "WAYLAND_DISPLAY",
 };
 
+// The UNO bridge writes to the office's pipe without asking to be spared SIGPIPE: an
+// office that ends while we write to it must fail that call, not end this program.
+void SurviveTheOfficesEnd() {
+    static std::once_flag Once;
+    std::call_once(Once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
 } // namespace
 
 void OfficeProcess::Spawn() {
+    SurviveTheOfficesEnd();
     const std::string Program = Options_.Program;
     std::vector<std::string> Args = {
         Program,
@@ -109,6 +118,7 @@ void OfficeProcess::Spawn() {
             sigset_t NoSignals;
             sigemptyset(&NoSignals);
             ::sigprocmask(SIG_SETMASK, &NoSignals, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
             ::setpgid(0, 0);
             if (Isolate) {
                 bool OwnMounts = false;
@@ -146,10 +156,14 @@ void OfficeProcess::Spawn() {
         }
         Changed_.notify_all();
         if (Child < 0) return;
-        int Status = 0;
-        while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {}
+        // Waits for the end without reaping, then reaps and marks it ended in one step:
+        // once the process is gone, IsRunning() can no longer say it runs.
+        siginfo_t Ended{};
+        while (::waitid(P_PID, static_cast<id_t>(Child), &Ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
         {
             std::lock_guard Lock(Mutex_);
+            int Status = 0;
+            while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {}
             Running_ = false;
             ExitStatus_ = Status;
         }
