@@ -184,6 +184,22 @@ TEST_F(Pictures, LargeJpegIsDecodedAtTheSmallestScaleCoveringTheWantedSize) {
     }
 }
 
+// Today's phones take HEIF pictures of 24 megapixels, which fit the working memory
+// a picture decoded whole may take; 48 do not, and say so.
+TEST_F(Pictures, APhonesHeifPictureOfTwentyFourMegapixelsIsRead) {
+    const std::string Fixtures = VELLORA_SOURCE_DIR "/tests/fixtures/pictures/";
+    const Picture P = PictureDecoder(Fixtures + "solid-24-megapixels.heic").DecodeToSize(595, 842);
+    EXPECT_EQ(P.Width, 595);
+    EXPECT_TRUE(Near(P, 10, 10, {200, 200, 200}));
+    try {
+        PictureDecoder(Fixtures + "solid-48-megapixels.heic").DecodeToSize(595, 842);
+        ADD_FAILURE() << "no error";
+    } catch (const EPictureError& E) {
+        EXPECT_NE(std::string(E.what()).find("is too large to convert (8064 x 6048 pixels)"), std::string::npos)
+            << E.what();
+    }
+}
+
 TEST_F(Pictures, ExifOrientationTurnsThePictureUpright) {
     // Stored 80 x 40: red on the left, blue on the right.
     struct Case {

@@ -206,14 +206,13 @@ private:
         if (Sizes_.PartMissing) FailDamaged(Path, "HEIF");
         if (Sizes_.Unread || Sizes_.NestedCanvases)
             FailUnsupported(Path, "is a kind of HEIF picture that cannot be converted; save it as JPEG or PNG first.");
-        // The HEVC decoder's working memory for one picture, with libheif's copies of it
-        // in its coded layout, measured at about 10 bytes a pixel (twice that above 8 bits
-        // a sample).
+        // A decoder's working memory for one picture with libheif's planes of it, measured
+        // at 4.4 bytes a pixel for HEVC and 6.8 for AV1 at 8 bits a sample, from 12 to 48
+        // megapixels (taken as twice that above 8 bits).
         const int Wide = heif_image_handle_get_luma_bits_per_pixel(Handle_) > 8 ? 2 : 1;
-        const double Decoded = Wide * (10 + (heif_image_handle_has_alpha_channel(Handle_) ? 2 : 0));
-        // A canvas: three colour planes and alpha, and an 8-bit RGBA copy for the rare
-        // layouts read that way.
-        const double Canvas = Wide * 4 + 4;
+        const double Decoded = Wide * ((Sizes_.Av1 ? 7 : 5) + (heif_image_handle_has_alpha_channel(Handle_) ? 2 : 0));
+        // A canvas: three colour planes and alpha.
+        const double Canvas = Wide * 4;
         const auto Pixels = [](const CodedSize& S) { return static_cast<double>(S.Width) * S.Height; };
         CheckWholePicture(Path, static_cast<std::uint64_t>(StoredWidth_), static_cast<std::uint64_t>(StoredHeight_),
                           Decoded);

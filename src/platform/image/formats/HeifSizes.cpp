@@ -492,7 +492,10 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
         if (Type == 0) continue;
         const ItemStream Stream(File, std::move(Item.Extents));
         if (Type == FourCc("hvc1")) CollectFromHevcStream(Stream, LengthSize, Sizes.Coded);
-        if (Type == FourCc("av01")) CollectFromAv1Stream(Stream, Sizes.Coded);
+        if (Type == FourCc("av01")) {
+            Sizes.Av1 = true;
+            CollectFromAv1Stream(Stream, Sizes.Coded);
+        }
         if (Type == FourCc("grid"))
             if (const auto Size = GridSize(Stream)) Sizes.Canvases.push_back(*Size);
         if (Type == FourCc("iovl"))

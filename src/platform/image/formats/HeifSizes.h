@@ -30,6 +30,8 @@ struct HeifSizes {
     // The sizes its headers ('ispe') claim: what to tell the user when libheif
     // refuses a picture too large to look at.
     std::vector<CodedSize> Claimed;
+    // Whether it holds AV1 pictures, whose decoder takes more memory than HEVC's.
+    bool Av1 = false;
     // The most parts one grid or overlay is made of.
     std::uint32_t MostParts = 0;
     // A grid or overlay made of grids, overlays or derived pictures: libheif decodes
