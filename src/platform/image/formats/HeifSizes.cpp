@@ -274,31 +274,19 @@ std::vector<ItemKind> ItemKinds(Span Iinf) {
     return Found;
 }
 
-// The size a grid item's description states: the picture its tiles are laid into.
-std::optional<CodedSize> GridSize(const ItemStream& Stream) {
-    std::uint8_t Head[12] = {};
-    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Stream.Size(), sizeof Head));
-    if (Count < 8 || !Stream.Read(0, Head, Count)) return std::nullopt;
-    Span Grid{Head, Count};
-    Grid.Take(1);
-    const int FieldSize = (Grid.Take(1) & 1) ? 4 : 2;
-    Grid.Take(2);
-    const auto Width = Grid.Take(FieldSize), Height = Grid.Take(FieldSize);
-    if (Grid.Failed) return std::nullopt;
-    return CodedSize{static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)};
-}
-
-// The size an overlay item's description states: its canvas, after the fill colour.
-std::optional<CodedSize> OverlaySize(const ItemStream& Stream) {
+// The size a grid's or an overlay's description states, the picture its parts are
+// laid into: after the version and the flags (bit 0: 32-bit fields) come Skip bytes
+// (a grid's rows and columns, an overlay's fill colour), then the width and height.
+std::optional<CodedSize> DescribedSize(const ItemStream& Stream, int Skip) {
     std::uint8_t Head[18] = {};
     const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(Stream.Size(), sizeof Head));
-    if (Count < 14 || !Stream.Read(0, Head, Count)) return std::nullopt;
-    Span Overlay{Head, Count};
-    Overlay.Take(1);
-    const int FieldSize = (Overlay.Take(1) & 1) ? 4 : 2;
-    Overlay.Take(8);
-    const auto Width = Overlay.Take(FieldSize), Height = Overlay.Take(FieldSize);
-    if (Overlay.Failed) return std::nullopt;
+    if (!Stream.Read(0, Head, Count)) return std::nullopt;
+    Span Description{Head, Count};
+    Description.Take(1);
+    const int FieldSize = (Description.Take(1) & 1) ? 4 : 2;
+    Description.Take(Skip);
+    const auto Width = Description.Take(FieldSize), Height = Description.Take(FieldSize);
+    if (Description.Failed) return std::nullopt;
     return CodedSize{static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height)};
 }
 
@@ -496,10 +484,9 @@ void CollectFromMeta(const PictureFile& File, const Bytes& Meta, std::uint64_t M
             Sizes.Av1 = true;
             CollectFromAv1Stream(Stream, Sizes.Coded);
         }
-        if (Type == FourCc("grid"))
-            if (const auto Size = GridSize(Stream)) Sizes.Canvases.push_back(*Size);
-        if (Type == FourCc("iovl"))
-            if (const auto Size = OverlaySize(Stream)) Sizes.Canvases.push_back(*Size);
+        if (IsCanvas(Type))
+            if (const auto Size = DescribedSize(Stream, Type == FourCc("grid") ? 2 : 8))
+                Sizes.Canvases.push_back(*Size);
     }
 }
 
