@@ -22,6 +22,7 @@
 
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
+#include "platform/office/libreoffice/OfficeStrands.h"
 #include "platform/office/libreoffice/PdfExport.h"
 #include "platform/office/libreoffice/PdfNavigation.h"
 #include "platform/office/libreoffice/PdfPageRenderer.h"
@@ -269,22 +270,13 @@ private:
         return std::string();
     }
 
-    // Read(Index) for slides First to End - 1 (0-based), inside a guarded call. Each
-    // read waits on calls to the office and back, most of which is the way there
-    // and back rather than the office's work: several strands of slides at once
-    // keep it busy, each slide read by one strand. A failure is the first strand's.
+    // Read(Index) for slides First to End - 1 (0-based), inside a guarded call, on
+    // several strands at once.
     template <class F>
     void ForEachSlide(sal_Int32 First, sal_Int32 End, F&& Read) {
         if (First >= End) return;
         Page(First); // the list of slides is sized before the strands share it
-        constexpr sal_Int32 Strands = 8;
-        std::vector<std::future<void>> Running;
-        for (sal_Int32 Strand = 0; Strand < Strands && First + Strand < End; ++Strand)
-            Running.push_back(std::async(std::launch::async, [&, Strand] {
-                for (sal_Int32 Index = First + Strand; Index < End; Index += Strands) Read(Index);
-            }));
-        for (std::future<void>& Strand : Running) Strand.wait();
-        for (std::future<void>& Strand : Running) Strand.get();
+        InStrands(First, End, Read);
     }
 
     // Slide Index (0-based), inside a guarded call; each is asked of the office once.

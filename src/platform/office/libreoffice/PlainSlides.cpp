@@ -8,7 +8,9 @@
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 
+#include "platform/office/libreoffice/OfficeStrands.h"
 #include "platform/office/libreoffice/UnoConnection.h"
 
 namespace vellora {
@@ -60,9 +62,31 @@ void MakeShapesPlain(const Reference<css::container::XIndexAccess>& Shapes, cons
 }
 
 void MakePagesPlain(const Reference<css::container::XIndexAccess>& Pages, const PlainValues& Plain) {
-    for (sal_Int32 I = 0; I < Pages->getCount(); ++I)
-        MakeShapesPlain(Reference<css::container::XIndexAccess>(Pages->getByIndex(I), UNO_QUERY), Plain);
+    InStrands(0, Pages->getCount(), [&](sal_Int32 Index) {
+        MakeShapesPlain(Reference<css::container::XIndexAccess>(Pages->getByIndex(Index), UNO_QUERY), Plain);
+    });
 }
+
+// No view of the document follows each change: most of a change's cost, with
+// nothing to show for it in a hidden document.
+class LockedControllers {
+public:
+    explicit LockedControllers(const Reference<css::lang::XComponent>& Document) : Model_(Document, UNO_QUERY) {
+        if (Model_.is()) Model_->lockControllers();
+    }
+    ~LockedControllers() {
+        try {
+            if (Model_.is()) Model_->unlockControllers();
+        } catch (const css::uno::Exception&) {
+            // The office went away; the caller reports it.
+        }
+    }
+    LockedControllers(const LockedControllers&) = delete;
+    LockedControllers& operator=(const LockedControllers&) = delete;
+
+private:
+    Reference<css::frame::XModel> Model_;
+};
 
 } // namespace
 
@@ -70,6 +94,7 @@ void TakeOffShapeEffects(UnoConnection& Connection, const Reference<css::lang::X
                          const std::string& What) {
     Connection.Guarded("preparing the words of " + What, [&] {
         const PlainValues Plain;
+        const LockedControllers Quiet(Document);
         Reference<css::drawing::XDrawPagesSupplier> Slides(Document, css::uno::UNO_QUERY_THROW);
         MakePagesPlain(Reference<css::container::XIndexAccess>(Slides->getDrawPages(), css::uno::UNO_QUERY_THROW),
                        Plain);
