@@ -67,7 +67,7 @@ void MakePagesPlain(const Reference<css::container::XIndexAccess>& Pages, const 
     });
 }
 
-// No view of the document follows each change: most of a change's cost, with
+// No view of the document follows each change: much of a change's cost, with
 // nothing to show for it in a hidden document.
 class LockedControllers {
 public:
