@@ -19,7 +19,7 @@ struct PictureFit {
 };
 PictureFit FitPictureSize(int W, int H, int PW, int PH);
 
-// Reads the picture at SourcePath (JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF, turned
+// Reads the picture at SourcePath (JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF or AVIF, turned
 // upright by its orientation), turns Page to landscape when the upright picture is
 // at least as wide as high, scales the picture to the page (FitPictureSize) and
 // writes it as a quality-90 JPEG (gray when the picture is gray) to WorkingPath,

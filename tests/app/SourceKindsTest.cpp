@@ -39,7 +39,8 @@ TEST(SourceKinds, BrowseFiltersListTheOriginalPatternsFirst) {
     EXPECT_EQ(BrowseFilter(SourceKindOf(ConversionKind::Presentation)),
               "*.ppt|*.ppt|*.pps|*.pps|*.pptx|*.pptx|*.ppsx|*.ppsx|*.odp|*.odp");
     EXPECT_EQ(BrowseFilter(SourceKindOf(ConversionKind::Picture)),
-              "*.jpg|*.jpg|*.bmp|*.bmp|*.wmf|*.wmf|*.emf|*.emf|*.jpeg|*.jpeg|*.png|*.png|*.heic|*.heic|*.heif|*.heif|"
+              "*.jpg|*.jpg|*.bmp|*.bmp|*.wmf|*.wmf|*.emf|*.emf|*.jpeg|*.jpeg|*.png|*.png|*.heic|*.heic|*.heif|*.heif|*."
+              "avif|*.avif|"
               "*.webp|*.webp|*.tif|*.tif|*.tiff|*.tiff|*.gif|*.gif");
 }
 

@@ -200,7 +200,7 @@ TEST_F(CommandLineFrame, HelpDocumentsSubcommandsAndOptions) {
         EXPECT_NE(Out_.str().find(Kind), std::string::npos) << Kind;
     EXPECT_EQ(Run({"picture", "--help"}), 0);
     for (const char* Option : {"SOURCE", "--output", "--author", "--open", "--yes", "--progress",
-                               "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF pictures"})
+                               "JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF or AVIF pictures"})
         EXPECT_NE(Out_.str().find(Option), std::string::npos) << Option;
     // Each document kind names every format it takes, by its extension.
     for (const SourceKind& Kind : SourceKinds()) {

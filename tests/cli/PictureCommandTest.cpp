@@ -283,8 +283,8 @@ TEST_F(PictureCommand, UsageErrorsAndHelp) {
     EXPECT_FALSE(fs::exists(Path("a.pdf")));
     const Result Help = Convert({"--help"});
     EXPECT_EQ(Help.ExitCode, 0);
-    for (const char* Text :
-         {"--paper", "A4|A3|A2", "--output", "--author", "--open", "--yes", "JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF"})
+    for (const char* Text : {"--paper", "A4|A3|A2", "--output", "--author", "--open", "--yes",
+                             "JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF or AVIF"})
         EXPECT_NE(Help.Out.find(Text), std::string::npos) << Text;
 }
 

@@ -79,7 +79,7 @@ TEST(SourceKindTable, FindsTheKindOfAFileByItsLastExtension) {
         EXPECT_EQ(Kind ? Kind->Command : std::string(), C.Command);
     }
     EXPECT_EQ(Joined(ConvertedExtensions(SourceKindOf(ConversionKind::Picture)), " "),
-              "jpg bmp jpeg png heic heif webp tif tiff gif")
+              "jpg bmp jpeg png heic heif avif webp tif tiff gif")
         << "Windows metafiles are offered by Browse but not converted";
 }
 

@@ -292,7 +292,7 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
     const Case Cases[] = {
         {"empty.jpg", [](auto& P) { WriteBytes(P, {}); }, "is empty"},
         {"text.jpg", [](auto& P) { std::ofstream(P) << "just some text, not a picture\n"; },
-         "is not a JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF picture"},
+         "is not a JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF or AVIF picture"},
         {"header-only.jpg", [](auto& P) { WriteTruncatedJpeg(P, 320, 240, 20); }, "ends early"},
         {"huge.jpg", [](auto& P) { WriteHugeHeaderJpeg(P, 20000, 20000); }, "is damaged"},
         {"twelve-bit.jpg",

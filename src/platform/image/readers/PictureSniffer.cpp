@@ -56,7 +56,7 @@ std::unique_ptr<PictureReader> OpenPictureReader(const PictureFile& File) {
     if (PlaceableWmf || PlainWmf || Emf)
         throw EPictureError(Quoted(Path) + " is a Windows metafile (WMF/EMF), which cannot be converted; "
                                            "save it as JPEG or PNG first.");
-    throw EPictureError(Quoted(Path) + " is not a JPEG, PNG, BMP, TIFF, GIF, WebP or HEIF picture.");
+    throw EPictureError(Quoted(Path) + " is not a JPEG, PNG, BMP, TIFF, GIF, WebP, HEIF or AVIF picture.");
 }
 
 } // namespace vellora
