@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/WindowArguments.h"
+#include "platform/ocr/TextRecognition.h"
 #include "platform/system/Interrupts.h"
 
 int main(int Argc, char** Argv) {
@@ -11,5 +12,6 @@ int main(int Argc, char** Argv) {
     // First, before Qt or the office start threads: an interrupted run still removes
     // its half-written PDF and working files and ends its office.
     vellora::EndCleanlyOnSignals();
+    vellora::LimitRecognitionThreads();
     return vellora::RunVellora(Argc, Argv);
 }

@@ -29,6 +29,14 @@ std::vector<std::string> InstalledRecognitionLanguages();
 // installed, else English.
 std::string DefaultRecognitionLanguages();
 
+// Gives the recogniser one thread per picture unless the user's environment says
+// otherwise (OMP_THREAD_LIMIT): its threads gain little on one picture and, beside
+// other work, spin for cores. Call first in main, before any thread starts: the
+// setting lives in the environment, which must not change while another thread reads
+// it. The programs' RecogniseText, which loads the recogniser, sets it too for
+// programs that did not.
+void LimitRecognitionThreads();
+
 // The words recognised in Picture, in reading order, with their boxes in pixels of
 // Picture (PageWidth and PageHeight are its pixel size); DotsPerInch is the
 // resolution the picture stands for on paper, which guides the recogniser's size

@@ -10,10 +10,8 @@ namespace vellora {
 namespace {
 
 TextRecogniser LoadRecogniser() {
-    // The recogniser's threads gain little on one picture and, beside other work
-    // (a batch, the tests), spin for cores; one thread each unless the user says
-    // otherwise. The threading library reads this once, when the module loads it.
-    ::setenv("OMP_THREAD_LIMIT", "1", 0);
+    // The threading library reads this once, when the module loads it.
+    LimitRecognitionThreads();
     try {
         return *static_cast<const TextRecogniser*>(OwnModuleSymbol("libvellora-ocr.so", TextRecogniserSymbol));
     } catch (const ESystemError& Error) {
@@ -22,6 +20,11 @@ TextRecogniser LoadRecogniser() {
 }
 
 } // namespace
+
+void LimitRecognitionThreads() {
+    // Changes nothing when it is set already, by the user or an earlier call.
+    ::setenv("OMP_THREAD_LIMIT", "1", 0);
+}
 
 PageWords RecogniseText(const Picture& Picture, const std::string& Languages, int DotsPerInch) {
     static const TextRecogniser Recogniser = LoadRecogniser();

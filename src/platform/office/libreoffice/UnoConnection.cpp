@@ -15,6 +15,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
+#include <rtl/bootstrap.hxx>
 #include <rtl/ustring.hxx>
 
 #ifndef VELLORA_LO_PROGRAM_DIR
@@ -33,8 +34,12 @@ Reference<css::uno::XComponentContext> LocalContext() {
     static Reference<css::uno::XComponentContext> Context;
     static std::once_flag Once;
     std::call_once(Once, [] {
-        // Without it the client runtime cannot find its type libraries and crashes.
-        ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" VELLORA_LO_PROGRAM_DIR "/fundamentalrc", 0);
+        // Without it the client runtime cannot find its type libraries and crashes. Set
+        // as the runtime's own setting, not in the environment: other threads (the
+        // window's painting among them) read the environment meanwhile.
+        rtl::OUString Fundamental;
+        osl::FileBase::getFileURLFromSystemPath(VELLORA_LO_PROGRAM_DIR "/fundamentalrc", Fundamental);
+        rtl::Bootstrap::setIniFilename(Fundamental);
         try {
             Context = cppu::defaultBootstrap_InitialComponentContext();
         } catch (const css::uno::Exception& E) {
