@@ -37,15 +37,7 @@ std::string LongPresentation(int Slides) {
                    "\"><draw:rect svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" svg:height=\"10cm\"><text:p>" +
                    std::to_string(S) + "</text:p></draw:rect></draw:page>\n";
     Content += "</office:presentation></office:body></office:document-content>\n";
-    const std::string Manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
-<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
- <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
- <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
-</manifest:manifest>
-)";
-    return StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
-                      {"content.xml", Content},
-                      {"META-INF/manifest.xml", Manifest}});
+    return PresentationPackage(Content);
 }
 
 class NothingLostTest : public ::testing::Test {

@@ -72,17 +72,7 @@ std::string PresentationShowing(const std::string& Png) {
   </draw:frame>
  </draw:page></office:presentation></office:body></office:document-content>
 )";
-    const std::string Manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
-<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
- <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
- <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
- <manifest:file-entry manifest:full-path="Pictures/huge.png" manifest:media-type="image/png"/>
-</manifest:manifest>
-)";
-    return StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
-                      {"content.xml", Content},
-                      {"Pictures/huge.png", Png},
-                      {"META-INF/manifest.xml", Manifest}});
+    return PresentationPackage(Content, {{"Pictures/huge.png", Png}});
 }
 
 std::size_t AddressSpaceLimitOf(int Pid) {

@@ -73,15 +73,7 @@ std::string PresentationWith(const std::string& Image) {
                                 Image + R"(</draw:frame>
  </draw:page></office:presentation></office:body></office:document-content>
 )";
-    const std::string Manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
-<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
- <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
- <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
-</manifest:manifest>
-)";
-    return StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
-                      {"content.xml", Content},
-                      {"META-INF/manifest.xml", Manifest}});
+    return PresentationPackage(Content);
 }
 
 // A text document whose only content is a picture field or an embedded picture.

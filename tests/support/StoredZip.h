@@ -72,4 +72,24 @@ inline std::string StoredZip(const std::vector<std::pair<std::string, std::strin
     return Out;
 }
 
+// A presentation package (.odp) of Content (its content.xml) and the PNG pictures
+// it names, each by its path in the package and its bytes.
+inline std::string PresentationPackage(const std::string& Content,
+                                       const std::vector<std::pair<std::string, std::string>>& Pictures = {}) {
+    std::string Manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+ <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+)";
+    std::vector<std::pair<std::string, std::string>> Entries = {
+        {"mimetype", "application/vnd.oasis.opendocument.presentation"}, {"content.xml", Content}};
+    for (const auto& [Path, Png] : Pictures) {
+        Manifest += " <manifest:file-entry manifest:full-path=\"" + Path + "\" manifest:media-type=\"image/png\"/>\n";
+        Entries.emplace_back(Path, Png);
+    }
+    Manifest += "</manifest:manifest>\n";
+    Entries.emplace_back("META-INF/manifest.xml", Manifest);
+    return StoredZip(Entries);
+}
+
 } // namespace vellora::test
