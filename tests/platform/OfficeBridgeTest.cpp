@@ -107,6 +107,10 @@ TEST_F(OfficeBridgeTest, ExportsEverySlideAtExactlyTheAskedSize) {
         fs::remove(Jpeg);
     }
     EXPECT_THROW(Presentation->ExportSlide(8, Scratch + "x.jpg", 10, 10), OfficeError);
+    // A picture that cannot be written names the slide, the file and the cause.
+    const std::string Unwritable = Scratch + "no-such-folder/ppt1.jpg";
+    ExpectOfficeError([&] { Presentation->ExportSlide(1, Unwritable, 100, 75); },
+                      "Cannot write the picture of slide 1 to " + Unwritable + ": No such file or directory");
     Presentation->Close();
     // Read-only: the source stays byte-identical and no lock file appears beside it.
     EXPECT_EQ(ReadAll(Source), Before);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -17,9 +19,13 @@
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XGraphicExportFilter.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/io/XOutputStream.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <rtl/ref.hxx>
 
+#include "platform/office/libreoffice/CollectingOutputStream.h"
 #include "platform/office/libreoffice/DocumentLoader.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/OfficeStrands.h"
@@ -39,6 +45,19 @@ using css::uno::UNO_QUERY_THROW;
 std::string Utf8(const rtl::OUString& Text) {
     const rtl::OString Bytes = rtl::OUStringToOString(Text, RTL_TEXTENCODING_UTF8);
     return std::string(Bytes.getStr(), static_cast<std::size_t>(Bytes.getLength()));
+}
+
+// Bytes as the whole of the file at Path; errno says why not.
+bool WriteFile(const std::string& Path, const std::string& Bytes) {
+    std::FILE* File = std::fopen(Path.c_str(), "wb");
+    if (!File) return false;
+    const bool Written = std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
+    const int WriteError = errno;
+    if (std::fclose(File) != 0 || !Written) {
+        if (!Written) errno = WriteError;
+        return false;
+    }
+    return true;
 }
 
 // Line breaks and tabs of a title, which a bookmark shows on one line, as spaces;
@@ -124,15 +143,17 @@ public:
         if (Plain_) Reopen();
         const auto Started = std::chrono::steady_clock::now();
         const std::string What = "exporting slide " + std::to_string(Index) + " of " + Path_;
-        // Written in the office's own folder, the only one it may see, then moved.
-        const std::string Exported = Connection_->Process().PrivateFolder() + "slide.jpg";
-        const auto Url = UnoConnection::FileUrl(Exported);
+        // The picture comes back over the connection (a slide's JPEG holds kilobytes,
+        // one of photos a few megabytes): a file for each would cost the office more
+        // than its JPEG encoding.
+        rtl::Reference<CollectingOutputStream> Stream = new CollectingOutputStream(MaxSlidePictureBytes);
         Connection_->Guarded(What, [&] {
             if (Index < 1 || Index > Slides_->getCount())
                 throw OfficeError("Slide " + std::to_string(Index) + " does not exist in " + Path_);
             Reference<css::lang::XComponent> Slide(Slides_->getByIndex(Index - 1), UNO_QUERY_THROW);
-            auto Filter = css::drawing::GraphicExportFilter::create(Connection_->Context());
-            Filter->setSourceDocument(Slide);
+            if (!PictureFilter_.is())
+                PictureFilter_ = css::drawing::GraphicExportFilter::create(Connection_->Context());
+            PictureFilter_->setSourceDocument(Slide);
 
             css::uno::Sequence<css::beans::PropertyValue> Data(3);
             auto* D = Data.getArray();
@@ -144,27 +165,20 @@ public:
             D[2].Value <<= sal_Int32(90);
             css::uno::Sequence<css::beans::PropertyValue> Descriptor(3);
             auto* P = Descriptor.getArray();
-            P[0].Name = "URL";
-            P[0].Value <<= Url;
+            P[0].Name = "OutputStream";
+            P[0].Value <<= Reference<css::io::XOutputStream>(Stream.get());
             P[1].Name = "MediaType";
             P[1].Value <<= rtl::OUString("image/jpeg");
             P[2].Name = "FilterData";
             P[2].Value <<= Data;
-            if (!Filter->filter(Descriptor)) throw OfficeError("The office refused " + What);
+            if (!PictureFilter_->filter(Descriptor)) throw OfficeError("The office refused " + What);
         });
         PicturesTime_ += std::chrono::steady_clock::now() - Started;
-        std::error_code Ec;
-        if (std::filesystem::file_size(Exported, Ec) == 0 || Ec)
-            throw OfficeError("The office wrote no picture while " + What);
-        std::filesystem::rename(Exported, JpegPath, Ec);
-        if (Ec && Ec.value() == EXDEV) {
-            std::filesystem::copy_file(Exported, JpegPath, std::filesystem::copy_options::overwrite_existing, Ec);
-            std::error_code Ignored;
-            std::filesystem::remove(Exported, Ignored);
-        }
-        if (Ec)
+        const std::string Picture = Stream->Take();
+        if (Picture.empty()) throw OfficeError("The office wrote no picture while " + What);
+        if (!WriteFile(JpegPath, Picture))
             throw OfficeError("Cannot write the picture of slide " + std::to_string(Index) + " to " + JpegPath + ": " +
-                              Ec.message());
+                              std::strerror(errno));
     }
 
     PageWords SlideWords(int Index) override {
@@ -226,6 +240,8 @@ public:
         }
         Pages_.clear();
         Slides_.clear();
+        // It holds on to the last slide it drew.
+        PictureFilter_.clear();
         if (Document_.is()) Connection_->CloseQuietly(Document_);
         Document_.clear();
     }
@@ -411,6 +427,8 @@ private:
     }
 
     static inline std::atomic<int> ExportCount = 0;
+    // A slide's picture, even of photos at the largest size, holds far less.
+    static constexpr std::size_t MaxSlidePictureBytes = 64u << 20;
     // How many slides are read under one call time limit.
     static constexpr sal_Int32 SlideBlock = 100;
 
@@ -424,6 +442,8 @@ private:
     std::string PdfPath_;
     std::optional<int> ExportQuality_;
     std::unique_ptr<PdfPageRenderer> Renderer_;
+    // The office's picture filter, made once for all the slides' pictures.
+    Reference<css::drawing::XGraphicExportFilter> PictureFilter_;
     // Whether the shapes' effects are off in the office's copy of the deck.
     bool Plain_ = false;
     // The export the words and links are read from, and why there is none.
