@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/system/ProcessorCores.h"
+
 namespace vellora::cli {
 
 std::string WorkerFolder(const std::string& Folder, int Index) {
@@ -23,6 +25,8 @@ BatchPool::BatchPool(int Workers, std::string WorkFolder, IOfficeBridge* Office,
         Each->Office = Office ? Office : Each->OwnOffice.get();
         Workers_.push_back(std::move(Each));
     }
+    // Documents converted at once share the cores rather than each taking them all.
+    if (Count > 1) PageWorkers_ = std::max(1, UsableCores() / Count);
     for (auto& Each : Workers_) Each->Thread = std::thread([this, Self = Each.get()] { Work(*Self); });
 }
 
@@ -79,6 +83,7 @@ void BatchPool::Work(Worker& Self) {
         }
         Mine->Context.WorkFolder = Self.WorkFolder;
         Mine->Context.Office = Self.Office;
+        Mine->Context.PageWorkers = PageWorkers_;
         // The job turns every failure into its outcome.
         ConversionOutcome Outcome = PerformConversion(Mine->Request, Mine->Context);
         {

@@ -90,6 +90,8 @@ private:
     std::deque<std::pair<std::size_t, ConversionOutcome>> Finished_;
     std::size_t Unfinished_ = 0;
     bool Ending_ = false;
+    // The page workers each conversion gets (0: its own choice).
+    int PageWorkers_ = 0;
 };
 
 } // namespace vellora::cli

@@ -37,6 +37,9 @@ struct ConversionContext {
     // makes the other half, started on the first such deck; not owned. Unset, one
     // office does all the work.
     IOfficeBridge* SecondOffice = nullptr;
+    // Threads that picture a Word document's pages; 0: one a usable core, at least
+    // two. A batch converting several documents at once shares the cores out.
+    int PageWorkers = 0;
     // Outline colours of the watermark stamps; null means pseudo-random ones.
     IStrokeColorSource* StrokeColors = nullptr;
     // How the Word guard finds and ends Word; tests put stand-ins here.

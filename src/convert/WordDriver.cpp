@@ -173,7 +173,8 @@ void TMyWord::ExportByClipboard(const std::string& TargetPath) {
         Setups.push_back(Clipboard_->Setup);
         Placed.push_back(SavedPlacement());
     }
-    WordPagePictures Pictures(Document(), std::move(Jobs), Options_.ExportQuality, Options_.TextLayer);
+    WordPagePictures Pictures(Document(), std::move(Jobs), Options_.ExportQuality, Options_.TextLayer,
+                              Context_.PageWorkers);
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
         const std::size_t At = static_cast<std::size_t>(I - 1);
@@ -218,7 +219,8 @@ void TMyWord::ExportByScreen(const std::string& TargetPath) {
     const DocumentNavigation Navigation = Options_.Links ? Document().Navigation() : DocumentNavigation{};
     std::vector<WordPageJob> Jobs;
     for (int Page = 1; Page <= N; ++Page) Jobs.push_back({Page, true, {}, CaptureWidth, CaptureHeight});
-    WordPagePictures Pictures(Document(), std::move(Jobs), Options_.ExportQuality, Options_.TextLayer);
+    WordPagePictures Pictures(Document(), std::move(Jobs), Options_.ExportQuality, Options_.TextLayer,
+                              Context_.PageWorkers);
     ExportPlacements Placements(static_cast<std::size_t>(N));
     for (int Page = 1; Page <= N; ++Page) {
         WordPageResult Picture = Pictures.Next();

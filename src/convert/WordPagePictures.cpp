@@ -33,12 +33,14 @@ WordPageResult PictureOf(Source& Pages, const WordPageJob& Job, int Quality, boo
 
 } // namespace
 
-WordPagePictures::WordPagePictures(ITextDocument& Document, std::vector<WordPageJob> Jobs, int Quality, bool WithWords)
+WordPagePictures::WordPagePictures(ITextDocument& Document, std::vector<WordPageJob> Jobs, int Quality, bool WithWords,
+                                   int Threads)
     : Document_(Document), Jobs_(std::move(Jobs)), Quality_(Quality), WithWords_(WithWords) {
     if (Jobs_.empty()) return;
     std::unique_ptr<ITextPageRenderer> First = Document_.PageRenderer();
     if (!First) return;
-    const int Threads = std::min(std::max(UsableCores(), 2), static_cast<int>(Jobs_.size()));
+    if (Threads < 1) Threads = std::max(UsableCores(), 2);
+    Threads = std::min(Threads, static_cast<int>(Jobs_.size()));
     // Each worker reads the export on its own.
     Renderers_.push_back(std::move(First));
     while (static_cast<int>(Renderers_.size()) < Threads) Renderers_.push_back(Document_.PageRenderer());

@@ -35,11 +35,13 @@ struct WordPageResult {
 // document gives renderers for other threads, a few worker threads (one a core, at
 // least two) picture and encode the pages, at most a few pages ahead of the one
 // taken, so memory stays bounded however long the document; otherwise each page is
-// pictured when it is taken. A failure on a page reaches the caller when that page
-// is taken, as it would on one thread.
+// pictured when it is taken. Threads, when above 0, sets the number of workers. A
+// failure on a page reaches the caller when that page is taken, as it would on one
+// thread.
 class WordPagePictures {
 public:
-    WordPagePictures(ITextDocument& Document, std::vector<WordPageJob> Jobs, int Quality, bool WithWords);
+    WordPagePictures(ITextDocument& Document, std::vector<WordPageJob> Jobs, int Quality, bool WithWords,
+                     int Threads = 0);
     ~WordPagePictures();
     WordPagePictures(const WordPagePictures&) = delete;
     WordPagePictures& operator=(const WordPagePictures&) = delete;

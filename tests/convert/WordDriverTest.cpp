@@ -343,8 +343,9 @@ TEST_F(WordDriverTest, FailureLeavesNoTarget) {
 }
 
 // Pages pictured on worker threads, finishing out of order, give the very bytes
-// one thread gives, by both methods and with the text layer; a page that fails
-// there fails the conversion with its own message and leaves no target.
+// one thread gives, by both methods and with the text layer, however many workers
+// the context asks for; a page that fails there fails the conversion with its own
+// message and leaves no target.
 TEST_F(WordDriverTest, WorkerThreadsGiveTheBytesOfOneThread) {
     std::vector<TextPageSetup> Pages;
     for (int I = 0; I < 24; ++I) Pages.push_back(I % 3 == 1 ? Landscape() : Portrait(72 + 3 * I));
@@ -368,6 +369,13 @@ TEST_F(WordDriverTest, WorkerThreadsGiveTheBytesOfOneThread) {
         const std::string OneThread = Convert(false);
         ASSERT_EQ(Count(OneThread, "/Subtype /Image"), 24);
         EXPECT_TRUE(Convert(true) == OneThread) << "the bytes differ";
+        for (const int Workers : {1, 3}) {
+            Context_.PageWorkers = Workers;
+            Office_.Log.Renderers = 0;
+            EXPECT_TRUE(Convert(true) == OneThread) << "the bytes differ with " << Workers << " workers";
+            EXPECT_EQ(Office_.Log.Renderers, Workers);
+        }
+        Context_.PageWorkers = 0;
 
         Office_.FailOnPicture = 17;
         Office_.Threaded = true;

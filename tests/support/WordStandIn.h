@@ -38,6 +38,8 @@ struct StandInLog {
     std::vector<PictureRequest> Pictures;
     int Opened = 0;
     int Closed = 0;
+    // Renderers given for worker threads.
+    int Renderers = 0;
 };
 
 class StandInTextDocument final : public ITextDocument {
@@ -67,6 +69,7 @@ public:
     // pages finish out of order.
     std::unique_ptr<ITextPageRenderer> PageRenderer() override {
         if (!Threaded_) return nullptr;
+        ++Log_.Renderers;
         return std::make_unique<Renderer>(*this);
     }
     void Close() override {
