@@ -15,8 +15,14 @@ std::string FormatReal(long double Value) {
     const bool Negative = Value < 0;
 
     // 18 significant digits as d.ddddddddddddddddde±x, never touched by the locale.
+    // Both conversions give the exact value's correctly rounded digits; the one for
+    // double, which holds nearly every value written, is many times faster.
     char Sci[64];
-    const auto Res = std::to_chars(Sci, Sci + sizeof Sci, std::fabs(Value), std::chars_format::scientific, 17);
+    const long double Magnitude = std::fabs(Value);
+    const auto Narrow = static_cast<double>(Magnitude);
+    const auto Res = static_cast<long double>(Narrow) == Magnitude
+                         ? std::to_chars(Sci, Sci + sizeof Sci, Narrow, std::chars_format::scientific, 17)
+                         : std::to_chars(Sci, Sci + sizeof Sci, Magnitude, std::chars_format::scientific, 17);
     std::string_view Text(Sci, static_cast<std::size_t>(Res.ptr - Sci));
     const std::size_t EPos = Text.find('e');
     std::string Digits;

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +49,35 @@ TEST(FormatReal, RoundsAtTheFourthDecimalFromEighteenDigits) {
         {1234567.123449L, "1234567.1234"},
     };
     for (const auto& C : Cases) EXPECT_EQ(FormatReal(C.Value), C.Expected) << "value " << static_cast<double>(C.Value);
+}
+
+// The writer takes the double conversion for values a double holds exactly; it must
+// give the digits the long double conversion gives, ties at the last digit included.
+TEST(FormatReal, DoubleAndLongDoubleDigitsAgree) {
+    std::vector<double> Values = {std::ldexp(1.0, -27),
+                                  3 * std::ldexp(1.0, -27),
+                                  std::ldexp(1.0, -40),
+                                  0.1,
+                                  1e-300,
+                                  1e300,
+                                  123456.78905,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min()};
+    std::mt19937_64 Random(27);
+    for (int I = 0; I < 20000; ++I) {
+        Values.push_back(std::uniform_real_distribution<double>(0, 2000)(Random));
+        std::uint64_t Bits = Random() >> 1; // any positive finite double
+        double Any;
+        std::memcpy(&Any, &Bits, sizeof Any);
+        if (std::isfinite(Any)) Values.push_back(Any);
+    }
+    for (const double V : Values) {
+        char Short[64], Long[64];
+        const auto A = std::to_chars(Short, Short + sizeof Short, V, std::chars_format::scientific, 17);
+        const auto B =
+            std::to_chars(Long, Long + sizeof Long, static_cast<long double>(V), std::chars_format::scientific, 17);
+        ASSERT_EQ(std::string(Short, A.ptr), std::string(Long, B.ptr)) << "value " << V;
+    }
 }
 
 TEST(FormatReal, NonFiniteValuesBecomeZero) {
