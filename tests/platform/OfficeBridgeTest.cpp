@@ -22,8 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include <com/sun/star/io/BufferSizeExceededException.hpp>
+#include <com/sun/star/io/NotConnectedException.hpp>
 #include <gtest/gtest.h>
+#include <rtl/ref.hxx>
 
+#include "platform/office/libreoffice/CollectingOutputStream.h"
 #include "platform/office/libreoffice/LibreOfficeBridge.h"
 #include "platform/office/libreoffice/OfficePipes.h"
 #include "platform/office/libreoffice/OfficeProcess.h"
@@ -74,6 +78,23 @@ bool SystemAllowsNetworkNamespaces() {
     int Status = 0;
     ::waitpid(Child, &Status, 0);
     return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
+// The stream a slide's picture comes back through keeps what the office writes, up
+// to its limit, and refuses a write past it or after the close.
+TEST(CollectingOutputStreamTest, KeepsWhatIsWrittenUpToItsLimit) {
+    const auto Bytes = [](const std::string& Text) {
+        return css::uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8*>(Text.data()),
+                                            static_cast<sal_Int32>(Text.size()));
+    };
+    rtl::Reference<CollectingOutputStream> Stream = new CollectingOutputStream(6);
+    Stream->writeBytes(Bytes("abc"));
+    Stream->writeBytes(Bytes(""));
+    Stream->writeBytes(Bytes("def"));
+    EXPECT_THROW(Stream->writeBytes(Bytes("g")), css::io::BufferSizeExceededException);
+    Stream->closeOutput();
+    EXPECT_THROW(Stream->writeBytes(Bytes("")), css::io::NotConnectedException);
+    EXPECT_EQ(Stream->Take(), "abcdef");
 }
 
 // One office shared by the tests that only open and export.

@@ -23,7 +23,6 @@ public:
 
     // What was written; taken once the office's call has returned.
     std::string Take() { return std::move(Bytes_); }
-    bool Closed() const { return Closed_; }
 
 private:
     std::size_t Limit_;
