@@ -634,6 +634,41 @@ TEST(OfficeProcessTest, AnOfficeThatCannotRunIsReported) {
     fs::remove_all(Scratch);
 }
 
+// An office that crashes as it starts is started once more; one that crashes again
+// is reported with its signal, and leaves no run folder behind.
+TEST(OfficeProcessTest, AnOfficeCrashingAsItStartsGetsOneMoreStart) {
+    const struct {
+        const char* Name;
+        int Crashes;
+        bool Converts;
+    } Cases[] = {{"crashes once", 1, true}, {"crashes every time", 100, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Scratch = FreshFolder("crash");
+        const std::string Script = Scratch + "crashing-office";
+        WriteAll(Script, "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho started >> \"$d/starts\"\n"
+                         "if [ \"$(wc -l < \"$d/starts\")\" -le " +
+                             std::to_string(Case.Crashes) +
+                             " ]; then ulimit -c 0; kill -SEGV $$; fi\n"
+                             "exec " VELLORA_LO_PROGRAM_DIR "/soffice.bin \"$@\"\n");
+        fs::permissions(Script, fs::perms::owner_all);
+        OfficeOptions Options;
+        Options.Program = Script;
+        Options.RootFolder = Scratch + "office/";
+        {
+            LibreOfficeBridge Bridge(Options);
+            if (Case.Converts)
+                EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
+            else
+                ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
+                                  "ended while starting, killed by signal 11");
+        }
+        EXPECT_EQ(ReadAll(Scratch + "starts"), "started\nstarted\n");
+        EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+        fs::remove_all(Scratch);
+    }
+}
+
 // A stopped office answers nothing: the watchdog must kill it, the call must fail
 // with a clear message, and the next call must bring up a new office.
 TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {

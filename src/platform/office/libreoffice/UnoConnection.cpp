@@ -74,6 +74,7 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
     const auto Until = std::chrono::steady_clock::now() + Limit;
     const std::string Url = Process_->ConnectionUrl();
     int Restarts = 0;
+    int Crashes = 0;
     OfficeProcess::Deadline Watch(*Process_, Limit);
     try {
         auto Resolver = css::bridge::UnoUrlResolver::create(Local);
@@ -92,8 +93,15 @@ UnoConnection::UnoConnection(std::shared_ptr<OfficeProcess> Process) : Process_(
                 if (Watch.TimedOut()) break;
                 if (const std::string Trouble = Process_->StartTrouble(); !Trouble.empty())
                     throw OfficeFolderError(Trouble);
+                // An office that crashes as it starts (seen now and then with many
+                // starting at once) gets one more start; a second crash is reported.
+                if (WIFSIGNALED(Status) && Crashes++ < 1) {
+                    Process_->Restart();
+                    continue;
+                }
                 std::string Message = "The office (" + Process_->Options().Program + ") ended while starting";
                 if (WIFEXITED(Status)) Message += " with exit code " + std::to_string(WEXITSTATUS(Status));
+                if (WIFSIGNALED(Status)) Message += ", killed by signal " + std::to_string(WTERMSIG(Status));
                 const std::string Tail = LogTail(Process_->PrivateFolder());
                 if (!Tail.empty()) Message += ": " + Tail;
                 throw OfficeError(Message);
