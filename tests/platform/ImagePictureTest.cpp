@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -19,6 +20,13 @@ using namespace vellora;
 using namespace vellora::fixtures;
 
 namespace {
+
+// Writes the picture fixture Name at the path it is given.
+std::function<void(const std::string&)> CopyFixture(const char* Name) {
+    return [Name](const std::string& Path) {
+        fs::copy_file(std::string(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/") + Name, Path);
+    };
+}
 
 constexpr Rgb Red{255, 0, 0};
 constexpr Rgb Blue{0, 0, 255};
@@ -402,44 +410,28 @@ TEST_F(Pictures, UnreadableFilesFailWithOneSentenceNamingThem) {
          "ends early"},
         // Found by fuzzing: grids whose headers say 12 x 8 and 8 x 196, refused before
         // the decoder allocates what their descriptions say (1.2 GB for the second).
-        {"larger-than-header.heic",
-         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/larger-than-header.heic", P); },
+        {"larger-than-header.heic", CopyFixture("larger-than-header.heic"),
          "too large to convert (4108 x 14856 pixels)"},
-        {"grid-far-larger-than-header.heic",
-         [](auto& P) {
-             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-far-larger-than-header.heic", P);
-         },
+        {"grid-far-larger-than-header.heic", CopyFixture("grid-far-larger-than-header.heic"),
          "too large to convert (14441 x 27759 pixels)"},
         // And one whose second 'meta' box, which libheif reads, holds the grid.
-        {"second-meta-grid-larger-than-header.heic",
-         [](auto& P) {
-             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/second-meta-grid-larger-than-header.heic", P);
-         },
+        {"second-meta-grid-larger-than-header.heic", CopyFixture("second-meta-grid-larger-than-header.heic"),
          "too large to convert (14441 x 27759 pixels)"},
         // Its item locations have field sizes libheif reads as absent.
-        {"grid-behind-odd-locations.heic",
-         [](auto& P) {
-             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-behind-odd-locations.heic", P);
-         },
+        {"grid-behind-odd-locations.heic", CopyFixture("grid-behind-odd-locations.heic"),
          "too large to convert (14441 x 27759 pixels)"},
         // An overlay's canvas and an AV1 picture, each far larger than the 64 x 48 their
         // headers say: libheif takes 1.2 GB and 250 MB for them.
-        {"overlay-larger-than-header.heic",
-         [](auto& P) {
-             fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/overlay-larger-than-header.heic", P);
-         },
+        {"overlay-larger-than-header.heic", CopyFixture("overlay-larger-than-header.heic"),
          "too large to convert (20000 x 20000 pixels)"},
-        {"av1-larger-than-header.avif",
-         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/av1-larger-than-header.avif", P); },
+        {"av1-larger-than-header.avif", CopyFixture("av1-larger-than-header.avif"),
          "too large to convert (6000 x 6000 pixels)"},
         // A grid whose tile is an overlay: parts with canvases of their own, decoded at
         // once, have no bound.
-        {"grid-of-overlays.heic",
-         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/grid-of-overlays.heic", P); },
+        {"grid-of-overlays.heic", CopyFixture("grid-of-overlays.heic"),
          "is a kind of HEIF picture that cannot be converted"},
         // An overlay made of an item that is no picture, on which libheif aborts.
-        {"overlay-of-no-picture.heic",
-         [](auto& P) { fs::copy_file(VELLORA_SOURCE_DIR "/tests/fixtures/pictures/overlay-of-no-picture.heic", P); },
+        {"overlay-of-no-picture.heic", CopyFixture("overlay-of-no-picture.heic"),
          "is damaged: its HEIF data cannot be decoded"},
     };
     for (const auto& C : Cases) {
