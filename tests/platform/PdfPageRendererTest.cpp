@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +87,38 @@ protected:
     fs::path Dir_;
     std::string Pdf_;
 };
+
+// poppler sets up a colour profile that all its drawings share when the process draws
+// its first page, and does not guard that: the first pages of several threads drawn
+// at once could free it twice. Each round is a process of its own, whose readers
+// are opened one after another and whose first pages are then drawn, and their
+// words read, on eight threads at once.
+TEST_F(PdfPageRendererTest, TheProcesssFirstPagesDrawOnManyThreadsAtOnce) {
+    constexpr int Rounds = 30, Threads = 8;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            std::vector<std::unique_ptr<PdfPageRenderer>> Readers;
+            for (int I = 0; I < Threads; ++I) Readers.push_back(std::make_unique<PdfPageRenderer>(Pdf_));
+            std::atomic<int> Ready{0};
+            std::vector<std::thread> Workers;
+            for (int I = 0; I < Threads; ++I)
+                Workers.emplace_back([&, I] {
+                    ++Ready;
+                    while (Ready < Threads) {}
+                    const Picture P = Readers[static_cast<std::size_t>(I)]->Render(1, {0, 0, 200, 100}, 40, 20);
+                    if (I % 2) Readers[static_cast<std::size_t>(I)]->Words(1);
+                    if (P.Width != 40) ::_exit(2);
+                });
+            for (auto& W : Workers) W.join();
+            ::_exit(0);
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "round " << Round << ", status " << Status;
+    }
+}
 
 TEST_F(PdfPageRendererTest, ReportsPagesAndTheirSizes) {
     PdfPageRenderer R(Pdf_);

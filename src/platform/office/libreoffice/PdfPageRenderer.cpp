@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include <poppler-document.h>
 #include <poppler-image.h>
@@ -53,6 +54,19 @@ PageSizePoints DisplayedSize(const poppler::page& Page) {
     return Turned ? PageSizePoints{Box.height(), Box.width()} : PageSizePoints{Box.width(), Box.height()};
 }
 
+// poppler makes the colour profiles all its drawings share when the process draws
+// its first page, unguarded: readers drawing their first pages on several threads
+// at once would free them twice. The process's first drawing, a single pixel, is
+// made here, once, before any reader is handed to a thread.
+void DrawFirstPageAlone(const poppler::document& Document) {
+    static std::once_flag Drawn;
+    std::call_once(Drawn, [&Document] {
+        // A first page that cannot be read is reported where it is asked for.
+        const std::unique_ptr<poppler::page> Page(Document.create_page(0));
+        if (Page) poppler::page_renderer().render_page(Page.get(), 1, 1, 0, 0, 1, 1);
+    });
+}
+
 } // namespace
 
 PdfPageRenderer::PdfPageRenderer(const std::string& PdfPath) : Path_(PdfPath) {
@@ -61,6 +75,7 @@ PdfPageRenderer::PdfPageRenderer(const std::string& PdfPath) : Path_(PdfPath) {
     if (!Document_) throw PdfRenderError(PdfPath + " is not a readable PDF file");
     if (Document_->is_locked()) throw PdfRenderError(PdfPath + " is encrypted");
     if (Document_->pages() < 1) throw PdfRenderError(PdfPath + " has no pages");
+    DrawFirstPageAlone(*Document_);
 }
 
 PdfPageRenderer::~PdfPageRenderer() = default;
