@@ -732,6 +732,43 @@ TEST(OfficeProcessTest, TheWatchdogWaitsWhileTheOfficeReportsProgress) {
     fs::remove_all(Scratch);
 }
 
+// Asked to, the watchdog takes an office's writing (an export growing) as progress:
+// the limit starts again while it writes and runs out once it stops. Otherwise
+// writing is no sign of life.
+TEST(OfficeProcessTest, TheWatchdogWaitsWhileTheOfficeWritesWhenAskedTo) {
+    struct Case {
+        OfficeProcess::Moving Shown;
+        bool OutlivesTheLimit;
+    };
+    for (const Case& C :
+         {Case{OfficeProcess::Moving::ReportingOrWriting, true}, Case{OfficeProcess::Moving::Reporting, false}}) {
+        SCOPED_TRACE(C.OutlivesTheLimit ? "writing counts" : "writing does not count");
+        const std::string Scratch = FreshFolder("writing");
+        const std::string Script = Scratch + "writing-office";
+        // Writes a line every tenth of a second for four seconds, then stalls.
+        WriteAll(Script, "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do echo line; sleep 0.1; i=$((i+1)); done >\"$0.out\"\n"
+                         "exec sleep 300\n");
+        fs::permissions(Script, fs::perms::owner_all);
+        OfficeOptions Options;
+        Options.Program = Script;
+        Options.RootFolder = Scratch + "office/";
+        OfficeProcess Process(Options);
+        Process.Start();
+        ASSERT_TRUE(Process.WritingCanBeWatched());
+        {
+            OfficeProcess::Deadline Limit(Process, 1500ms, C.Shown);
+            std::this_thread::sleep_for(3s);
+            EXPECT_EQ(Limit.TimedOut(), !C.OutlivesTheLimit);
+            EXPECT_EQ(Process.IsRunning(), C.OutlivesTheLimit);
+            EXPECT_TRUE(Process.WaitForExit(60s));
+            EXPECT_TRUE(Limit.TimedOut());
+        }
+        Process.Stop();
+        EXPECT_TRUE(NoRunFolders(Options.RootFolder));
+        fs::remove_all(Scratch);
+    }
+}
+
 // A document may outlive the office it was opened in: one that ended and was
 // replaced, or one the bridge shut down on its way out. Closing it then must
 // touch nothing of the new office nor anything already freed.

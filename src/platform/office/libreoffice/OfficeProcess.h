@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -83,12 +85,16 @@ public:
     std::string ConnectionUrl() const;
     const std::string& PrivateFolder() const { return Folder_; }
 
+    // What shows the office moving on while a Deadline lives: its reports of
+    // progress (NoteProgress) and, when asked for, any writing it does.
+    enum class Moving { Reporting, ReportingOrWriting };
+
     // While a Deadline lives, the watchdog kills the office when Timeout passes
-    // without progress reported (NoteProgress); a blocked call then fails at once
-    // and TimedOut() tells why.
+    // without it moving on (see Moving); a blocked call then fails at once and
+    // TimedOut() tells why.
     class Deadline {
     public:
-        Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout);
+        Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout, Moving Shown = Moving::Reporting);
         ~Deadline();
         Deadline(const Deadline&) = delete;
         Deadline& operator=(const Deadline&) = delete;
@@ -100,6 +106,9 @@ public:
 
     // The office reported progress: a living Deadline starts its time again.
     void NoteProgress();
+    // Whether the system tells how much the running office writes, so that its
+    // writing can show it moving on.
+    bool WritingCanBeWatched() const;
 
     // Removes private folders and pipes of earlier runs under Root that no live
     // run holds, killing an office of ours still running there; the pipes it
@@ -136,6 +145,10 @@ private:
     std::chrono::steady_clock::time_point Deadline_{};
     std::chrono::milliseconds ArmedFor_{};
     bool Armed_ = false;
+    bool WritingMoves_ = false;
+    // The bytes the office had written when the watchdog last looked, and which office.
+    std::optional<std::uint64_t> LastWritten_;
+    pid_t LastWriter_ = -1;
     bool TimedOut_ = false;
     std::size_t PeakAddressSpace_ = 0; // of the running office, sampled by the watchdog
     bool Quit_ = false;

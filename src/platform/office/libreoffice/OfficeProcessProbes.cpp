@@ -43,6 +43,22 @@ std::size_t PeakAddressSpaceOf(pid_t Pid) {
     return StatusBytes(Pid, "VmPeak:");
 }
 
+std::optional<std::uint64_t> BytesWrittenBy(pid_t Pid) {
+    if (Pid <= 0) return std::nullopt;
+    std::ifstream In("/proc/" + std::to_string(Pid) + "/io");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        if (!Line.starts_with("wchar:")) continue;
+        const char* Number = Line.c_str() + 6;
+        char* End = nullptr;
+        errno = 0;
+        const unsigned long long Bytes = std::strtoull(Number, &End, 10);
+        if (errno != 0 || End == Number) return std::nullopt;
+        return Bytes;
+    }
+    return std::nullopt;
+}
+
 void WaitUntilEnded(pid_t Pid) {
     // The leader turns zombie before the office's other threads have finished dying.
     const std::string Proc = "/proc/" + std::to_string(Pid);

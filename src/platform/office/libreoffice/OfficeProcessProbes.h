@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vellora {
@@ -14,6 +16,9 @@ namespace vellora {
 std::size_t ResidentBytesOf(pid_t Pid);
 // The most address space Pid has held so far in bytes, or 0 when unknown.
 std::size_t PeakAddressSpaceOf(pid_t Pid);
+// How many bytes Pid has written so far (to files, pipes and sockets), or none
+// when the system does not tell.
+std::optional<std::uint64_t> BytesWrittenBy(pid_t Pid);
 // Waits a little (up to about two seconds) until Pid is gone, or a zombie whose
 // every thread has ended: it writes no more.
 void WaitUntilEnded(pid_t Pid);

@@ -22,10 +22,18 @@ void OfficeProcess::WatchdogLoop() {
         Changed_.wait_until(Lock, std::min(When, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
         if (Running_ && Pid_ > 0) {
             const pid_t Office = Pid_;
+            const bool Writing = Armed_ && WritingMoves_;
             Lock.unlock();
             const std::size_t Peak = PeakAddressSpaceOf(Office);
+            const auto Written = Writing ? BytesWrittenBy(Office) : std::nullopt;
             Lock.lock();
             if (Pid_ == Office) PeakAddressSpace_ = std::max(PeakAddressSpace_, Peak);
+            if (Pid_ == Office && Armed_ && WritingMoves_ && Written) {
+                if (LastWriter_ == Office && LastWritten_ && *Written > *LastWritten_)
+                    Deadline_ = std::max(Deadline_, std::chrono::steady_clock::now() + ArmedFor_);
+                LastWritten_ = Written;
+                LastWriter_ = Office;
+            }
         }
         if (Armed_ && Deadline_ == When && std::chrono::steady_clock::now() >= When) {
             Armed_ = false;
@@ -35,10 +43,17 @@ void OfficeProcess::WatchdogLoop() {
     }
 }
 
-OfficeProcess::Deadline::Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout) : Owner_(Owner) {
+bool OfficeProcess::WritingCanBeWatched() const {
+    return BytesWrittenBy(Pid()).has_value();
+}
+
+OfficeProcess::Deadline::Deadline(OfficeProcess& Owner, std::chrono::milliseconds Timeout, Moving Shown)
+    : Owner_(Owner) {
     {
         std::lock_guard Lock(Owner_.Mutex_);
         Owner_.Armed_ = true;
+        Owner_.WritingMoves_ = Shown == Moving::ReportingOrWriting;
+        Owner_.LastWritten_.reset();
         Owner_.TimedOut_ = false;
         Owner_.Deadline_ = std::chrono::steady_clock::now() + Timeout;
         Owner_.ArmedFor_ = Timeout;

@@ -18,9 +18,16 @@ std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
                                            const std::string& What, std::optional<int> PhotoQuality,
                                            std::optional<std::chrono::milliseconds> TimeLimit) {
     const auto Url = UnoConnection::FileUrl(Target);
-    rtl::Reference<ProgressIndicator> Progress = new ProgressIndicator(Connection.Process());
     const auto Limit = TimeLimit.value_or(Connection.Process().Options().CallTimeout);
-    Connection.GuardedFor("exporting " + What, Limit, [&] {
+    // A long document whose export keeps moving is given the time it needs, unless
+    // the export has a fixed limit. The office writing the export shows it moving;
+    // its reports to a status indicator of ours cost it about a millisecond a page,
+    // so they are asked for only where its writing cannot be watched.
+    const bool WatchWriting = !TimeLimit && Connection.Process().WritingCanBeWatched();
+    rtl::Reference<ProgressIndicator> Progress;
+    if (!TimeLimit && !WatchWriting) Progress = new ProgressIndicator(Connection.Process());
+    const auto Shown = WatchWriting ? OfficeProcess::Moving::ReportingOrWriting : OfficeProcess::Moving::Reporting;
+    Connection.GuardedFor("exporting " + What, Limit, Shown, [&] {
         css::uno::Sequence<css::beans::PropertyValue> Data(static_cast<sal_Int32>(Settings.size()) +
                                                            (PhotoQuality ? 1 : 0));
         auto* D = Data.getArray();
@@ -33,15 +40,13 @@ std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
             D->Name = "Quality";
             D->Value <<= sal_Int32(*PhotoQuality);
         }
-        css::uno::Sequence<css::beans::PropertyValue> Descriptor(TimeLimit ? 2 : 3);
+        css::uno::Sequence<css::beans::PropertyValue> Descriptor(Progress.is() ? 3 : 2);
         auto* P = Descriptor.getArray();
         P[0].Name = "FilterName";
         P[0].Value <<= rtl::OUString::createFromAscii(Filter);
         P[1].Name = "FilterData";
         P[1].Value <<= Data;
-        // A long document whose export keeps moving is given the time it needs,
-        // unless the export has a fixed limit.
-        if (!TimeLimit) {
+        if (Progress.is()) {
             P[2].Name = "StatusIndicator";
             P[2].Value <<= css::uno::Reference<css::task::XStatusIndicator>(Progress.get());
         }

@@ -21,9 +21,10 @@ class UnoConnection;
 // filter Filter with the boolean FilterData Settings, and opens the result for
 // rendering. With PhotoQuality, photographs are JPEG at that quality (1..100), else
 // at the filter's default. What names the pages in messages ("the slides of
-// deck.ppt"). With TimeLimit, the export has that long whatever progress the office
-// reports, and running out of it throws OfficeTimeoutError. Throws OfficeError when the office fails or writes
-// something unreadable.
+// deck.ppt"). With TimeLimit, the export has that long however the office moves
+// on, and running out of it throws OfficeTimeoutError; without, the call time limit
+// starts again whenever the office writes or reports progress. Throws OfficeError
+// when the office fails or writes something unreadable.
 std::unique_ptr<PdfPageRenderer> ExportPdf(UnoConnection& Connection,
                                            const css::uno::Reference<css::lang::XComponent>& Document,
                                            const std::string& Target, const char* Filter,

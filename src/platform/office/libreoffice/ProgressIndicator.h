@@ -10,9 +10,10 @@ namespace vellora {
 
 class OfficeProcess;
 
-// Handed to the office with a load or an export: each time the office reports
-// progress, the watchdog's time limit starts again, so a long document that keeps
-// moving is not stopped while one that stalls is. The office calls it from its
+// Handed to the office with a load (or an export whose writing cannot be
+// watched): each time the office reports progress, the watchdog's time limit
+// starts again, so a long document that keeps moving is not stopped while one
+// that stalls is. The office calls it from its
 // own thread over the connection; the process must outlive the call it serves.
 class ProgressIndicator final : public cppu::WeakImplHelper1<css::task::XStatusIndicator> {
 public:

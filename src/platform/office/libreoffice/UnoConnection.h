@@ -52,7 +52,14 @@ public:
     // OfficeTimeoutError, the office having been stopped.
     template <class F>
     auto GuardedFor(const std::string& What, std::chrono::milliseconds Limit, F&& Call) -> decltype(Call()) {
-        OfficeProcess::Deadline Watch(*Process_, Limit);
+        return GuardedFor(What, Limit, OfficeProcess::Moving::Reporting, std::forward<F>(Call));
+    }
+
+    // GuardedFor, the limit starting again whenever the office moves on as Shown says.
+    template <class F>
+    auto GuardedFor(const std::string& What, std::chrono::milliseconds Limit, OfficeProcess::Moving Shown, F&& Call)
+        -> decltype(Call()) {
+        OfficeProcess::Deadline Watch(*Process_, Limit, Shown);
         try {
             return Call();
         } catch (const css::lang::DisposedException& E) {
