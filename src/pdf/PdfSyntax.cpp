@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -11,6 +12,44 @@
 namespace vellora {
 
 std::string FormatReal(long double Value) {
+    if (!std::isfinite(Value) || Value == 0) return "0";
+    // Below ten million, a long double of 64 or more bits gives Value * 10^4 to
+    // within 1e-7 of the 18-digit expansion's: unless that lies within 1e-6 of a
+    // tie, rounding it gives the same four decimals, without the decimal digits of
+    // the long double (printf underneath, a tenth of a text layer's time).
+    if constexpr (std::numeric_limits<long double>::digits >= 64) {
+        const long double Magnitude = std::fabs(Value);
+        if (Magnitude < 1e7L) {
+            const long double Scaled = Magnitude * 10000.0L;
+            const long double Whole = std::floor(Scaled);
+            const long double Fraction = Scaled - Whole;
+            if (std::fabs(Fraction - 0.5L) > 1e-6L) {
+                const auto Units = static_cast<std::uint64_t>(Whole) + (Fraction > 0.5L ? 1 : 0);
+                if (Units == 0) return "0";
+                char Text[32];
+                char* End = Text;
+                if (Value < 0) *End++ = '-';
+                End = std::to_chars(End, Text + sizeof Text, Units / 10000).ptr;
+                std::uint64_t Decimals = Units % 10000;
+                if (Decimals != 0) {
+                    int Count = 4;
+                    while (Decimals % 10 == 0) {
+                        Decimals /= 10;
+                        --Count;
+                    }
+                    *End++ = '.';
+                    for (int I = Count - 1; I >= 0; --I, Decimals /= 10)
+                        End[I] = static_cast<char>('0' + Decimals % 10);
+                    End += Count;
+                }
+                return std::string(Text, End);
+            }
+        }
+    }
+    return FormatRealByDigits(Value);
+}
+
+std::string FormatRealByDigits(long double Value) {
     if (!std::isfinite(Value) || Value == 0) return "0";
     const bool Negative = Value < 0;
 

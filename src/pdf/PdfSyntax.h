@@ -24,6 +24,9 @@ struct TRect {
 // dropped, never "-0" and never an exponent. A non-finite value, which no PDF
 // reader could take, is written as 0.
 std::string FormatReal(long double Value);
+// FormatReal worked out from the decimal digits for any value; FormatReal takes a
+// shorter way where that gives the same text.
+std::string FormatRealByDigits(long double Value);
 
 // N in decimal, left-padded with "0" up to Width characters (never cut).
 std::string IntToStrZero(std::int64_t N, int Width);

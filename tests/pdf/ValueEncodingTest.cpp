@@ -80,6 +80,30 @@ TEST(FormatReal, DoubleAndLongDoubleDigitsAgree) {
     }
 }
 
+// The short way must write what the digits give: on values of every size the
+// writer meets, on sums and products as a text layer makes them, and around the
+// ties at the fifth decimal, where the two could part.
+TEST(FormatReal, TheShortWayWritesWhatTheDigitsGive) {
+    std::vector<long double> Values = {1e7L,     1e7L - 0.00005L,    9999999.99995L,
+                                       0.00005L, 0.000049999999999L, 0.12345L,
+                                       2.00005L, 1234.56785L,        0.86602540378443864676L};
+    std::mt19937_64 Random(4);
+    for (int I = 0; I < 20000; ++I) {
+        const long double Any = std::ldexp(std::uniform_real_distribution<long double>(1, 2)(Random),
+                                           std::uniform_int_distribution<int>(-20, 24)(Random));
+        // A tie at the fifth decimal, exactly or nearly, as long double arithmetic gives it.
+        const long double Tie = (std::uniform_int_distribution<long long>(0, 99999999999)(Random) + 0.5L) / 10000;
+        const long double Near = Tie + std::ldexp(std::uniform_real_distribution<long double>(-1, 1)(Random), -40);
+        const long double Layout = std::uniform_real_distribution<long double>(0, 842)(Random) * 72 / 96 + 0.3L;
+        for (const long double V : {Any, Tie, Near, Layout}) {
+            Values.push_back(V);
+            Values.push_back(-V);
+        }
+    }
+    for (const long double V : Values)
+        ASSERT_EQ(FormatReal(V), FormatRealByDigits(V)) << "value " << static_cast<double>(V);
+}
+
 TEST(FormatReal, NonFiniteValuesBecomeZero) {
     EXPECT_EQ(FormatReal(std::numeric_limits<long double>::quiet_NaN()), "0");
     EXPECT_EQ(FormatReal(-std::numeric_limits<long double>::infinity()), "0");
