@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "pdf/TextLayout.h"
 #include "platform/fonts/FontCatalogue.h"
 
 namespace vellora {
@@ -88,6 +89,7 @@ public:
         RequestedFace_.clear();
         FaceOfCharacter_.clear();
         Missing_.clear();
+        Lines_.clear();
     }
     int Count() const { return static_cast<int>(Items_.size()); }
     TPDFFont* Items(int Index) const { return Items_.at(static_cast<std::size_t>(Index)).get(); }
@@ -106,6 +108,12 @@ public:
     // Records that no face has Character; true the first time in this document.
     bool NoteMissing(char32_t Character) { return Missing_.insert(Character).second; }
 
+    // --- Laid-out lines (TextLayout.cpp) -----------------------------------------
+    // LayOutLine of Text, kept for the document: one text always lays out the same
+    // in one document, and documents repeat their words. The line stays valid
+    // whatever is laid out or cleared after it.
+    std::shared_ptr<const TextLine> Line(const std::string& Name, std::uint8_t Style, std::u32string_view Text);
+
 private:
     TPDFCompositeFont* CompositeFontOf(const InstalledFace& Face);
 
@@ -115,6 +123,8 @@ private:
     std::map<std::pair<std::string, std::uint8_t>, TPDFCompositeFont*> RequestedFace_;
     std::map<std::tuple<std::string, std::uint8_t, char32_t>, TPDFCompositeFont*> FaceOfCharacter_;
     std::set<char32_t> Missing_;
+    std::map<std::tuple<std::string, std::uint8_t, std::u32string>, std::shared_ptr<const TextLine>, std::less<>>
+        Lines_;
 };
 
 } // namespace vellora

@@ -122,7 +122,8 @@ std::u32string TPDFPage::UnicodeTextOut(long double X, long double Y, long doubl
         TextOut(X, Y, Angle, ToWinAnsi(Characters));
         return {};
     }
-    const TextLine Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters);
+    const auto Laid = Document_.Fonts().Line(FontName_, FontStyle_, Characters);
+    const TextLine& Line = *Laid;
     if (Line.Runs.empty()) return NewlyMissing(Line.Missing);
     // Placed as TextOut places single-byte text: (X, Y) is the top-left corner of
     // the requested font's ascent box.
@@ -132,8 +133,7 @@ std::u32string TPDFPage::UnicodeTextOut(long double X, long double Y, long doubl
     ShowGlyphRuns(Line);
     if (Angle == 0 && Document_.AutoCreateURL()) {
         AddTextLinks(X, Y, Text, [this](const std::string& Part) {
-            const TextLine PartLine = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, DecodeUtf8(Part));
-            return PartLine.Width * FontSize_ / 1000 * Scale_;
+            return Document_.Fonts().Line(FontName_, FontStyle_, DecodeUtf8(Part))->Width * FontSize_ / 1000 * Scale_;
         });
     }
     return NewlyMissing(Line.Missing);
@@ -143,7 +143,7 @@ long double TPDFPage::UnicodeTextWidth(const std::string& Text) {
     if (Text.empty()) return 0;
     const std::u32string Characters = DecodeUtf8(Text);
     if (FitsWinAnsi(Characters)) return TextWidth(ToWinAnsi(Characters));
-    return LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters).Width * FontSize_ / 1000 * Scale_;
+    return Document_.Fonts().Line(FontName_, FontStyle_, Characters)->Width * FontSize_ / 1000 * Scale_;
 }
 
 std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X, long double Y, long double Width,
@@ -151,17 +151,18 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
     if (!(Width > 0) || !(Height > 0) || !std::isfinite(Width) || !std::isfinite(Height)) return {};
     const std::u32string Characters = DecodeUtf8(Text);
     if (IsBlank(Characters)) return {};
-    TextLine Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Characters);
+    auto Laid = Document_.Fonts().Line(FontName_, FontStyle_, Characters);
     // Characters no installed face has still belong in the text: a stand-in glyph
     // takes each one's place, and the run says what it stands for (/ActualText),
     // which extraction gives instead of the glyphs. Nothing shows either way.
-    const bool StandIns = !Line.Missing.empty();
+    const bool StandIns = !Laid->Missing.empty();
     if (StandIns) {
         std::u32string Drawn = Characters;
         for (char32_t& C : Drawn)
-            if (Line.Missing.find(C) != std::u32string::npos) C = U'?';
-        Line = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, Drawn);
+            if (Laid->Missing.find(C) != std::u32string::npos) C = U'?';
+        Laid = Document_.Fonts().Line(FontName_, FontStyle_, Drawn);
     }
+    const TextLine& Line = *Laid;
     const std::u32string Missing = NewlyMissing(Line.Missing);
     if (Line.Runs.empty() || !(Line.Width > 0)) return Missing;
 
@@ -199,8 +200,8 @@ std::u32string TPDFPage::AddInvisibleText(const std::string& Text, long double X
     if (SpaceAfter && !StandIns) {
         // Laid out on its own, so the run keeps its width and a right-to-left word
         // keeps its place; the pen stands at the run's end.
-        const TextLine Space = LayOutLine(Document_.Fonts(), FontName_, FontStyle_, U" ");
-        if (!Space.Runs.empty()) ShowGlyphRuns(Space);
+        const auto Space = Document_.Fonts().Line(FontName_, FontStyle_, U" ");
+        if (!Space->Runs.empty()) ShowGlyphRuns(*Space);
     }
     if (StandIns) {
         EndText();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pdf/PdfCompositeFont.h"
+#include "pdf/PdfFont.h"
 #include "platform/fonts/TextShaping.h"
 
 namespace vellora {
@@ -45,6 +46,10 @@ std::vector<TPDFCompositeFont*> ChooseFonts(TPDFFonts& Fonts, const std::string&
     }
     return Chosen;
 }
+
+// Distinct lines a document keeps at most; beyond, the kept ones are let go and
+// kept anew.
+constexpr std::size_t MaxKeptLines = 100000;
 
 struct LogicalRun {
     std::size_t Start = 0;
@@ -104,6 +109,15 @@ TextLine LayOutLine(TPDFFonts& Fonts, const std::string& Name, std::uint8_t Styl
         if (!Out.Glyphs.empty()) Line.Runs.push_back(std::move(Out));
     }
     return Line;
+}
+
+std::shared_ptr<const TextLine> TPDFFonts::Line(const std::string& Name, std::uint8_t Style, std::u32string_view Text) {
+    const auto Key = std::forward_as_tuple(Name, Style, Text);
+    if (const auto Found = Lines_.find(Key); Found != Lines_.end()) return Found->second;
+    if (Lines_.size() >= MaxKeptLines) Lines_.clear();
+    auto Laid = std::make_shared<const TextLine>(LayOutLine(*this, Name, Style, Text));
+    Lines_.emplace(std::make_tuple(Name, Style, std::u32string(Text)), Laid);
+    return Laid;
 }
 
 } // namespace vellora

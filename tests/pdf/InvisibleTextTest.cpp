@@ -240,5 +240,37 @@ TEST(InvisibleText, CharactersNoFaceHasStillComeBack) {
     EXPECT_EQ(InkOnPage(Dir, Pdf), 0);
 }
 
+// A document lays out each word once per face and style: the same word asked for
+// in another style is drawn in that style's face, and a document begun anew on the
+// same writer lays it out in its own fonts.
+TEST(InvisibleText, TheSameWordInAnotherStyleOrDocumentTakesItsOwnFont) {
+    TempFolder Dir;
+    TPDFDocument Doc(FixedClock);
+    Doc.SetShellOpener([](const std::string&) {});
+    for (const char* Name : {"first.pdf", "second.pdf"}) {
+        SCOPED_TRACE(Name);
+        const std::string Pdf = (Dir.Path / Name).string();
+        Doc.SetFileName(Pdf);
+        Doc.BeginDoc();
+        TPDFPage& Page = *Doc.CurrentPage();
+        Page.SetFont("DejaVu Sans", 0, 10);
+        Page.AddInvisibleText("\xC3\x89t\xC3\xA9", 100, 100, 40, 14, 10);
+        Page.SetFont("DejaVu Sans", 1, 10);
+        Page.AddInvisibleText("\xC3\x89t\xC3\xA9", 150, 100, 40, 14, 10);
+        Page.SetFont("DejaVu Sans", 0, 10);
+        Page.AddInvisibleText("\xC3\x89t\xC3\xA9", 200, 100, 40, 14);
+        Doc.EndDoc();
+        std::string Out;
+        EXPECT_EQ(RunProgram({"qpdf", "--check", Pdf}, Out), 0) << Out;
+        std::string Fonts;
+        ASSERT_EQ(RunProgram({"pdffonts", Pdf}, Fonts), 0);
+        EXPECT_NE(Fonts.find("DejaVu Sans "), std::string::npos) << Fonts;
+        EXPECT_NE(Fonts.find("DejaVu Sans Bold"), std::string::npos) << Fonts;
+        std::string Read;
+        ASSERT_EQ(RunProgram({"pdftotext", "-raw", "-enc", "UTF-8", Pdf, "-"}, Read), 0);
+        EXPECT_EQ(Read.substr(0, Read.find_first_of("\n\f")), "\xC3\x89t\xC3\xA9 \xC3\x89t\xC3\xA9 \xC3\x89t\xC3\xA9");
+    }
+}
+
 } // namespace
 } // namespace vellora
