@@ -23,6 +23,7 @@ namespace {
 struct FixturePage {
     int Width, Height;
     std::string Content;
+    std::string Resources = "";
 };
 
 std::string MakePdf(const std::vector<FixturePage>& Pages) {
@@ -35,8 +36,8 @@ std::string MakePdf(const std::vector<FixturePage>& Pages) {
     for (std::size_t I = 0; I < Pages.size(); ++I) {
         const auto& P = Pages[I];
         Objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(P.Width) + " " +
-                          std::to_string(P.Height) + "] /Contents " + std::to_string(FirstPage + 2 * I + 1) +
-                          " 0 R >>");
+                          std::to_string(P.Height) + "] /Contents " + std::to_string(FirstPage + 2 * I + 1) + " 0 R" +
+                          (P.Resources.empty() ? "" : " /Resources " + P.Resources) + " >>");
         Objects.push_back("<< /Length " + std::to_string(P.Content.size()) + " >>\nstream\n" + P.Content +
                           "\nendstream");
     }
@@ -186,6 +187,28 @@ TEST_F(PdfPageRendererTest, RendersWhatLiesPastThePageAsBlankPaper) {
     EXPECT_TRUE(IsBlack(Half, 20, 10));
     EXPECT_TRUE(IsWhite(Half, 20, 40));
     EXPECT_TRUE(IsWhite(Half, 5, 10));
+}
+
+// Words come back in UTF-8 with their boxes, characters beyond the first 65,536
+// (here through the text a span stands for) included.
+TEST_F(PdfPageRendererTest, ReadsTheWordsOfAPageInUtf8) {
+    const std::string Font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                             "/Encoding /WinAnsiEncoding >> >> >>";
+    const std::string Text = "BT /F1 12 Tf 20 60 Td (Caf\xE9 na\xEFve) Tj ET "
+                             "/Span << /ActualText <FEFFD842DF9F> >> BDC BT /F1 12 Tf 20 30 Td (x) Tj ET EMC";
+    PdfPageRenderer R(Write("words.pdf", MakePdf({{200, 100, Text, Font}})));
+    const PageWords Words = R.Words(1);
+    EXPECT_EQ(Words.PageWidth, 200);
+    EXPECT_EQ(Words.PageHeight, 100);
+    ASSERT_EQ(Words.Words.size(), 3u);
+    const char* Expected[] = {"Caf\xC3\xA9", "na\xC3\xAFve", "\xF0\xA0\xAE\x9F"};
+    for (std::size_t I = 0; I < 3; ++I) {
+        EXPECT_EQ(Words.Words[I].Text, Expected[I]);
+        EXPECT_GT(Words.Words[I].Width, 0);
+        EXPECT_GT(Words.Words[I].Height, 0);
+    }
+    EXPECT_NEAR(Words.Words[0].X, 20, 1);
+    EXPECT_TRUE(Words.Words[0].SpaceAfter);
 }
 
 TEST_F(PdfPageRendererTest, RefusesUnreadableFiles) {

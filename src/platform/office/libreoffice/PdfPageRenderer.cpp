@@ -48,6 +48,36 @@ Span OnPage(double Start, int Pixels, double Extent) {
     return S;
 }
 
+// poppler's own conversion opens a converter of the C library for every word.
+// A lone surrogate, which a well-formed text never has, becomes U+FFFD.
+std::string Utf8Of(const poppler::ustring& Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        char32_t C = Text[I];
+        if (C >= 0xD800 && C <= 0xDFFF) {
+            const bool Paired = C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
+            C = Paired ? 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00) : 0xFFFD;
+        }
+        if (C < 0x80) {
+            Out += static_cast<char>(C);
+        } else if (C < 0x800) {
+            Out += static_cast<char>(0xC0 | (C >> 6));
+            Out += static_cast<char>(0x80 | (C & 0x3F));
+        } else if (C < 0x10000) {
+            Out += static_cast<char>(0xE0 | (C >> 12));
+            Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (C & 0x3F));
+        } else {
+            Out += static_cast<char>(0xF0 | (C >> 18));
+            Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+            Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (C & 0x3F));
+        }
+    }
+    return Out;
+}
+
 PageSizePoints DisplayedSize(const poppler::page& Page) {
     const poppler::rectf Box = Page.page_rect(poppler::crop_box);
     const bool Turned = Page.orientation() == poppler::page::landscape || Page.orientation() == poppler::page::seascape;
@@ -169,8 +199,7 @@ PageWords PdfPageRenderer::Words(int Index) const {
     Out.PageWidth = Size.Width;
     Out.PageHeight = Size.Height;
     for (const poppler::text_box& Box : Page->text_list()) {
-        const poppler::byte_array Utf8 = Box.text().to_utf8();
-        std::string Text(Utf8.begin(), Utf8.end());
+        std::string Text = Utf8Of(Box.text());
         const poppler::rectf R = Box.bbox();
         const bool Blank = Text.find_first_not_of(" \t\r\n") == std::string::npos;
         if (Blank || !(R.width() > 0) || !(R.height() > 0)) continue;
