@@ -123,8 +123,7 @@ private:
     std::map<std::pair<std::string, std::uint8_t>, TPDFCompositeFont*> RequestedFace_;
     std::map<std::tuple<std::string, std::uint8_t, char32_t>, TPDFCompositeFont*> FaceOfCharacter_;
     std::set<char32_t> Missing_;
-    std::map<std::tuple<std::string, std::uint8_t, std::u32string>, std::shared_ptr<const TextLine>, std::less<>>
-        Lines_;
+    std::map<std::tuple<std::string, std::uint8_t, std::u32string>, std::shared_ptr<const TextLine>> Lines_;
 };
 
 } // namespace vellora

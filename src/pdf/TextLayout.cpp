@@ -112,11 +112,11 @@ TextLine LayOutLine(TPDFFonts& Fonts, const std::string& Name, std::uint8_t Styl
 }
 
 std::shared_ptr<const TextLine> TPDFFonts::Line(const std::string& Name, std::uint8_t Style, std::u32string_view Text) {
-    const auto Key = std::forward_as_tuple(Name, Style, Text);
+    auto Key = std::make_tuple(Name, Style, std::u32string(Text));
     if (const auto Found = Lines_.find(Key); Found != Lines_.end()) return Found->second;
     if (Lines_.size() >= MaxKeptLines) Lines_.clear();
     auto Laid = std::make_shared<const TextLine>(LayOutLine(*this, Name, Style, Text));
-    Lines_.emplace(std::make_tuple(Name, Style, std::u32string(Text)), Laid);
+    Lines_.emplace(std::move(Key), Laid);
     return Laid;
 }
 
