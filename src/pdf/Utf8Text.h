@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/Text.h" // EncodeUtf8
+
 namespace vellora {
 
 // Text arrives as UTF-8 (typed in the window, given on the command line, stored in
@@ -14,10 +16,6 @@ namespace vellora {
 // next byte; a whole sequence that stands for no character (over-long, a
 // surrogate, past U+10FFFF) gives one '?'.
 std::u32string DecodeUtf8(std::string_view Text);
-
-// UTF-8 for characters; a value that is no character (a surrogate, past
-// U+10FFFF) gives U+FFFD.
-std::string EncodeUtf8(std::u32string_view Text);
 
 // Whether Windows-1252 holds every character of Text.
 bool FitsWinAnsi(std::u32string_view Text);

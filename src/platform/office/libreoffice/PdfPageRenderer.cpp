@@ -11,6 +11,8 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include "platform/system/Text.h"
+
 namespace vellora {
 
 namespace {
@@ -51,31 +53,15 @@ Span OnPage(double Start, int Pixels, double Extent) {
 // poppler's own conversion opens a converter of the C library for every word.
 // A lone surrogate, which a well-formed text never has, becomes U+FFFD.
 std::string Utf8Of(const poppler::ustring& Text) {
-    std::string Out;
-    Out.reserve(Text.size());
+    std::u32string Characters;
+    Characters.reserve(Text.size());
     for (std::size_t I = 0; I < Text.size(); ++I) {
-        char32_t C = Text[I];
-        if (C >= 0xD800 && C <= 0xDFFF) {
-            const bool Paired = C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
-            C = Paired ? 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00) : 0xFFFD;
-        }
-        if (C < 0x80) {
-            Out += static_cast<char>(C);
-        } else if (C < 0x800) {
-            Out += static_cast<char>(0xC0 | (C >> 6));
-            Out += static_cast<char>(0x80 | (C & 0x3F));
-        } else if (C < 0x10000) {
-            Out += static_cast<char>(0xE0 | (C >> 12));
-            Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (C & 0x3F));
-        } else {
-            Out += static_cast<char>(0xF0 | (C >> 18));
-            Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (C & 0x3F));
-        }
+        const char32_t C = Text[I];
+        const bool Paired =
+            C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
+        Characters += Paired ? static_cast<char32_t>(0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00u)) : C;
     }
-    return Out;
+    return EncodeUtf8(Characters);
 }
 
 PageSizePoints DisplayedSize(const poppler::page& Page) {
