@@ -56,6 +56,18 @@ std::pair<int, int> JpegSize(const std::string& Path) {
     return {-1, -1};
 }
 
+// The options of a stand-in office: the shell script Text, written as Scratch + Name,
+// with its private folders under Scratch + "office/".
+OfficeOptions StandInOffice(const std::string& Scratch, const std::string& Name, const std::string& Text) {
+    const std::string Script = Scratch + Name;
+    WriteAll(Script, Text);
+    fs::permissions(Script, fs::perms::owner_all);
+    OfficeOptions Options;
+    Options.Program = Script;
+    Options.RootFolder = Scratch + "office/";
+    return Options;
+}
+
 bool ProcessAlive(int Pid) {
     return Pid > 0 && ::kill(Pid, 0) == 0;
 }
@@ -487,13 +499,10 @@ TEST(OfficeProcessTest, WordsOutlastingThePicturesAreLeftOut) {
 // Every run's profile is new; the office must not spend a second start setting it up.
 TEST(OfficeProcessTest, ANewProfileStartsTheOfficeOnce) {
     const std::string Scratch = FreshFolder("one-start");
-    const std::string Script = Scratch + "counting-office";
-    WriteAll(Script, "#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts\"\nexec " VELLORA_LO_PROGRAM_DIR
-                     "/soffice.bin \"$@\"\n");
-    fs::permissions(Script, fs::perms::owner_all);
-    OfficeOptions Options;
-    Options.Program = Script;
-    Options.RootFolder = Scratch + "office/";
+    OfficeOptions Options =
+        StandInOffice(Scratch, "counting-office",
+                      "#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts\"\nexec " VELLORA_LO_PROGRAM_DIR
+                      "/soffice.bin \"$@\"\n");
     {
         LibreOfficeBridge Bridge(Options);
         EXPECT_EQ(Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt")->SlideCount(), 1);
@@ -504,12 +513,8 @@ TEST(OfficeProcessTest, ANewProfileStartsTheOfficeOnce) {
 
 TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
     const std::string Scratch = FreshFolder("hang");
-    const std::string Script = Scratch + "hanging-office";
-    WriteAll(Script, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 300\n");
-    fs::permissions(Script, fs::perms::owner_all);
-    OfficeOptions Options;
-    Options.Program = Script;
-    Options.RootFolder = Scratch + "office/";
+    OfficeOptions Options =
+        StandInOffice(Scratch, "hanging-office", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 300\n");
     Options.StartTimeout = 1500ms;
     LibreOfficeBridge Bridge(Options);
     const auto Began = std::chrono::steady_clock::now();
@@ -527,10 +532,9 @@ TEST(OfficeProcessTest, AHangingOfficeIsStoppedAtTheStartLimit) {
 // neither behind: their names were known before it started.
 TEST(OfficeProcessTest, AFailedStartLeavesNoPipes) {
     const std::string Scratch = FreshFolder("failed-start");
-    const std::string Script = Scratch + "dying-office";
     // The real office, listening under another name so we never reach it, killed
     // once it has made its pipes; its arguments and the pipes it had are noted.
-    WriteAll(Script, R"(#!/bin/bash
+    OfficeOptions Options = StandInOffice(Scratch, "dying-office", R"(#!/bin/bash
 dir=$(dirname "$0")
 echo "$@" > "$dir/args"
 args=()
@@ -554,10 +558,6 @@ wait $office
 rm -f "$decoy"
 exit 3
 )");
-    fs::permissions(Script, fs::perms::owner_all);
-    OfficeOptions Options;
-    Options.Program = Script;
-    Options.RootFolder = Scratch + "office/";
     {
         LibreOfficeBridge Bridge(Options);
         ExpectOfficeError([&] { Bridge.OpenPresentation(OfficeFixtures + "slides1.ppt"); },
@@ -645,16 +645,12 @@ TEST(OfficeProcessTest, AnOfficeCrashingAsItStartsGetsOneMoreStart) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const std::string Scratch = FreshFolder("crash");
-        const std::string Script = Scratch + "crashing-office";
-        WriteAll(Script, "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho started >> \"$d/starts\"\n"
-                         "if [ \"$(wc -l < \"$d/starts\")\" -le " +
-                             std::to_string(Case.Crashes) +
-                             " ]; then ulimit -c 0; kill -SEGV $$; fi\n"
-                             "exec " VELLORA_LO_PROGRAM_DIR "/soffice.bin \"$@\"\n");
-        fs::permissions(Script, fs::perms::owner_all);
-        OfficeOptions Options;
-        Options.Program = Script;
-        Options.RootFolder = Scratch + "office/";
+        OfficeOptions Options = StandInOffice(Scratch, "crashing-office",
+                                              "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho started >> \"$d/starts\"\n"
+                                              "if [ \"$(wc -l < \"$d/starts\")\" -le " +
+                                                  std::to_string(Case.Crashes) +
+                                                  " ]; then ulimit -c 0; kill -SEGV $$; fi\n"
+                                                  "exec " VELLORA_LO_PROGRAM_DIR "/soffice.bin \"$@\"\n");
         {
             LibreOfficeBridge Bridge(Options);
             if (Case.Converts)
@@ -708,12 +704,7 @@ TEST(OfficeProcessTest, HungAndCrashedOfficesAreKilledReportedAndReplaced) {
 // that keeps reporting progress runs on past the limit, one that stops is killed.
 TEST(OfficeProcessTest, TheWatchdogWaitsWhileTheOfficeReportsProgress) {
     const std::string Scratch = FreshFolder("progress");
-    const std::string Script = Scratch + "busy-office";
-    WriteAll(Script, "#!/bin/sh\nexec sleep 300\n");
-    fs::permissions(Script, fs::perms::owner_all);
-    OfficeOptions Options;
-    Options.Program = Script;
-    Options.RootFolder = Scratch + "office/";
+    OfficeOptions Options = StandInOffice(Scratch, "busy-office", "#!/bin/sh\nexec sleep 300\n");
     OfficeProcess Process(Options);
     Process.Start();
     {
@@ -744,14 +735,11 @@ TEST(OfficeProcessTest, TheWatchdogWaitsWhileTheOfficeWritesWhenAskedTo) {
          {Case{OfficeProcess::Moving::ReportingOrWriting, true}, Case{OfficeProcess::Moving::Reporting, false}}) {
         SCOPED_TRACE(C.OutlivesTheLimit ? "writing counts" : "writing does not count");
         const std::string Scratch = FreshFolder("writing");
-        const std::string Script = Scratch + "writing-office";
         // Writes a line every tenth of a second for four seconds, then stalls.
-        WriteAll(Script, "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do echo line; sleep 0.1; i=$((i+1)); done >\"$0.out\"\n"
-                         "exec sleep 300\n");
-        fs::permissions(Script, fs::perms::owner_all);
-        OfficeOptions Options;
-        Options.Program = Script;
-        Options.RootFolder = Scratch + "office/";
+        OfficeOptions Options =
+            StandInOffice(Scratch, "writing-office",
+                          "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do echo line; sleep 0.1; i=$((i+1)); done >\"$0.out\"\n"
+                          "exec sleep 300\n");
         OfficeProcess Process(Options);
         Process.Start();
         ASSERT_TRUE(Process.WritingCanBeWatched());
